@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs what building and testing the pack needs on Debian 12, when it is missing.
+# As root it runs apt-get itself; otherwise it prints the one line to run and fails.
+set -eu
+PACKAGES="g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
+fonts-dejavu-core adwaita-icon-theme xvfb xauth"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  echo "installing:$missing" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >&2
+else
+  echo "missing packages; run as root:" >&2
+  echo "  apt-get install -y$missing" >&2
+  exit 1
+fi

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Builds the pack with warnings as errors and runs every test, then does both again
+# under AddressSanitizer, UndefinedBehaviorSanitizer and leak checking.
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+"$ROOT/scripts/setup-deps.sh"
+JOBS=$(nproc)
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON
+cmake --build "$ROOT/build" -j "$JOBS"
+ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
+
+cmake -S "$ROOT" -B "$ROOT/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_WERROR=ON \
+  -DQUILLON_SANITIZE=ON -DQUILLON_BUILD_BENCH=OFF
+cmake --build "$ROOT/build-sanitize" -j "$JOBS"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$ROOT/build-sanitize" --output-on-failure -j "$JOBS"
+echo "all tests passed (plain and sanitized)"

@@ -1,8 +1,9 @@
 # Warnings and sanitizers shared by every target of the pack.
 add_library(quillon_build_flags INTERFACE)
 target_compile_options(quillon_build_flags INTERFACE
+  # Designated initializers that leave members at their defaults are idiomatic here.
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough)
+  -Wno-missing-field-initializers -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough)
 if(QUILLON_WERROR)
   target_compile_options(quillon_build_flags INTERFACE -Werror)
 endif()
@@ -16,6 +17,10 @@ endif()
 # public headers in <dir>/include and private ones in <dir>/src.
 function(quillon_library name alias)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(NOT _srcs)  # a library whose sources are still to come
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "")
+    set(_srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+  endif()
   add_library(${name} ${_srcs})
   add_library(Quillon::${alias} ALIAS ${name})
   set_target_properties(${name} PROPERTIES EXPORT_NAME ${alias})

@@ -1,0 +1,81 @@
+// The framework's component: an object with an owner that frees it, a name, a tag, and
+// state flags that tell whether it is being designed or restored from a stored form.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quillon/rtl/persistent.h"
+#include "quillon/rtl/set.h"
+
+namespace quillon::rtl {
+
+enum class TComponentStateFlag { csLoading, csReading, csWriting, csDestroying, csDesigning };
+using TComponentState = TSet<TComponentStateFlag, uint8_t>;
+
+class TComponent : public TPersistent {
+  QUILLON_CLASS(TComponent)
+
+ public:
+  // A component owned by `AOwner` (may be nullptr) is freed with it. Components with an
+  // owner must be created with new; deleting one earlier takes it out of its owner.
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+
+  TComponent* Owner() const { return owner_; }
+  const std::string& Name() const { return name_; }
+  // Renames the component; fails with Exception "A component named X already exists" when
+  // a sibling of the same owner has that name (letter case ignored).
+  void SetName(std::string_view value);
+  int32_t Tag() const { return tag_; }
+  void SetTag(int32_t value) { tag_ = value; }
+
+  TComponentState ComponentState() const { return state_; }
+  bool Designing() const { return state_.Contains(TComponentStateFlag::csDesigning); }
+  // Puts this component and every component it owns in or out of design mode.
+  void SetDesigning(bool value);
+  // Sets or clears one state flag of this component alone (the form reader uses it).
+  void SetStateFlag(TComponentStateFlag flag, bool on);
+
+  // Called once a stored form has been read completely; clears the loading flag.
+  virtual void Loaded();
+
+  int32_t ComponentCount() const { return static_cast<int32_t>(components_.size()); }
+  // The owned component at `index`; EListError outside 0..ComponentCount-1.
+  TComponent* Components(int32_t index) const;
+  // The owned component named `name` (letter case ignored), or nullptr.
+  TComponent* FindComponent(std::string_view name) const;
+  template <class T>
+  T* FindComponent(std::string_view name) const {
+    TComponent* c = FindComponent(name);
+    return c && c->Is<T>() ? static_cast<T*>(c) : nullptr;
+  }
+
+  // The component that holds this one in a stored form's nesting (a control's parent);
+  // nullptr for the owner's top level.
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  // Called by the form reader with the component whose "object ... end" block encloses this one.
+  virtual void SetParentComponent(TComponent*) {}
+
+  // The published method `name` bound to this object, or an empty event.
+  TNotifyEvent MethodAddress(std::string_view name);
+  // The handler name a stored form gave the event property `property`, or "".
+  std::string_view EventHandlerName(std::string_view property) const;
+  void SetEventHandlerName(std::string_view property, std::string_view handler);
+
+ private:
+  void Insert(TComponent* child);
+  void Remove(TComponent* child);
+
+  TComponent* owner_;
+  std::vector<TComponent*> components_;
+  std::string name_;
+  int32_t tag_ = 0;
+  TComponentState state_;
+  std::map<std::string, std::string, std::less<>> eventHandlers_;
+};
+
+}  // namespace quillon::rtl

@@ -1,0 +1,75 @@
+// The framework's date-time value and its text forms.
+//
+// A TDateTime counts days from 30 December 1899 00:00 in its whole part; the fraction is the
+// part of the day elapsed. Before that day the value is the negative day count minus the
+// fraction (-1.25 is 29 December 1899, 06:00). Years 1 to 9999 are valid.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillon::rtl {
+
+using TDateTime = double;
+
+// Calendar fields of one instant, as the system's clock services give them.
+struct TSystemTime {
+  uint16_t wYear = 0;
+  uint16_t wMonth = 0;
+  uint16_t wDayOfWeek = 0;
+  uint16_t wDay = 0;
+  uint16_t wHour = 0;
+  uint16_t wMinute = 0;
+  uint16_t wSecond = 0;
+  uint16_t wMilliseconds = 0;
+};
+
+// Days from 30 December 1899 to the date; fails with EConvertError "Invalid argument to date
+// encode" outside years 1..9999 or for a day the month does not have.
+TDateTime EncodeDate(int year, int month, int day);
+// The part of the day; fails with EConvertError "Invalid argument to time encode" beyond
+// 23:59:59.999.
+TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
+// Date and time fields of `value`, rounded to the millisecond. Values outside years 1..9999
+// give year 0 and the other fields 0.
+void DecodeDate(TDateTime value, int& year, int& month, int& day);
+void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
+// Date part D plus time part T, or D - T when D is negative (days before 30 December 1899).
+TDateTime SystemTimeToDateTime(const TSystemTime& time);
+// The leap-year rule of the Gregorian calendar.
+bool IsLeapYear(int year);
+
+// The date and time conventions of the user's locale, in the framework's format letters
+// (d, dd, m, mm, yy, yyyy; h, hh, n, nn, s, ss, ampm). "/" in a format stands for
+// DateSeparator and ":" for TimeSeparator.
+struct TFormatSettings {
+  std::string ShortDateFormat = "mm/dd/yy";
+  char DateSeparator = '/';
+  std::string LongTimeFormat = "hh:nn:ss";
+  char TimeSeparator = ':';
+  std::string TimeAMString = "AM";
+  std::string TimePMString = "PM";
+  // A two-digit year is put in the century that brings it within this many years of the
+  // current year.
+  int TwoDigitYearCenturyWindow = 50;
+
+  // The conventions of the named LC_TIME locale ("" for the one the environment selects);
+  // the C locale's when that locale cannot be loaded.
+  static TFormatSettings FromLocale(const char* localeName);
+};
+
+// The process's settings: read from the environment's LC_TIME locale on first use; a
+// program or test may change them.
+TFormatSettings& FormatSettings();
+
+// The short date, then a blank and the long time unless the time of day is exactly midnight.
+std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings = FormatSettings());
+// The text of `value` under a format of the framework's letters.
+std::string FormatDateTime(std::string_view format, TDateTime value,
+                           const TFormatSettings& settings = FormatSettings());
+// Parses a date in the order of ShortDateFormat, fields separated by DateSeparator; a missing
+// year is the current one. Fails with EConvertError "'%s' is not a valid date".
+TDateTime StrToDate(std::string_view text, const TFormatSettings& settings = FormatSettings());
+
+}  // namespace quillon::rtl

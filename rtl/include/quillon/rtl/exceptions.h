@@ -1,0 +1,59 @@
+// The framework's exceptions. Every failure the pack reports is one of these, so a
+// caller can catch Exception and show Message() to the user.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace quillon::rtl {
+
+// Base of all framework exceptions: carries the user-facing message.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+  // The exception's class name, as the framework reports it ("EListError").
+  virtual std::string_view ClassName() const noexcept { return "Exception"; }
+
+ private:
+  std::string message_;
+};
+
+// A list position outside 0..Count-1: "List index out of bounds (%d)".
+class EListError : public Exception {
+ public:
+  using Exception::Exception;
+  static EListError IndexOutOfBounds(long long index);
+  std::string_view ClassName() const noexcept override { return "EListError"; }
+};
+
+// A failed assignment or conversion ("Cannot assign a %s to a %s", "Invalid argument to date encode").
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+  std::string_view ClassName() const noexcept override { return "EConvertError"; }
+};
+
+// A file that cannot be opened or read. ErrorCode() is the system's errno (2 for a missing file).
+class EInOutError : public Exception {
+ public:
+  EInOutError(int code, std::string message) : Exception(std::move(message)), code_(code) {}
+  // Builds the error for errno `code` with the system's own message.
+  static EInOutError FromErrno(int code);
+  int ErrorCode() const noexcept { return code_; }
+  std::string_view ClassName() const noexcept override { return "EInOutError"; }
+
+ private:
+  int code_;
+};
+
+// Form text that cannot be read; the message names the line.
+class EReadError : public Exception {
+ public:
+  using Exception::Exception;
+  std::string_view ClassName() const noexcept override { return "EReadError"; }
+};
+
+}  // namespace quillon::rtl

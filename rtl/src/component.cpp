@@ -1,0 +1,98 @@
+#include "quillon/rtl/component.h"
+
+#include <algorithm>
+
+#include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/format.h"
+#include "quillon/rtl/properties.h"
+
+namespace quillon::rtl {
+
+const TClass& TComponent::StaticClass() {
+  static const TClass cls =
+      ClassBuilder<TComponent>("TComponent", &TPersistent::StaticClass())
+          .Property("Name", &TComponent::Name, &TComponent::SetName, PropOptions{.Stored = false})
+          .Property("Tag", &TComponent::Tag, &TComponent::SetTag, DefaultValue(int32_t{0}))
+          .Build();
+  return cls;
+}
+
+TComponent::TComponent(TComponent* AOwner) : owner_(nullptr) {
+  if (AOwner) AOwner->Insert(this);
+  if (AOwner && AOwner->Designing()) state_.Include(TComponentStateFlag::csDesigning);
+}
+
+TComponent::~TComponent() {
+  state_.Include(TComponentStateFlag::csDestroying);
+  // Free the owned components last first; each takes itself out of components_.
+  while (!components_.empty()) delete components_.back();
+  if (owner_) owner_->Remove(this);
+}
+
+void TComponent::Insert(TComponent* child) {
+  components_.push_back(child);
+  child->owner_ = this;
+}
+
+void TComponent::Remove(TComponent* child) {
+  auto it = std::find(components_.rbegin(), components_.rend(), child);
+  if (it != components_.rend()) components_.erase(std::next(it).base());
+  child->owner_ = nullptr;
+}
+
+void TComponent::SetName(std::string_view value) {
+  if (value == name_) return;
+  if (owner_ && !value.empty()) {
+    TComponent* other = owner_->FindComponent(value);
+    if (other && other != this) throw Exception(Format("A component named %s already exists", {value}));
+  }
+  name_ = std::string(value);
+}
+
+void TComponent::SetDesigning(bool value) {
+  SetStateFlag(TComponentStateFlag::csDesigning, value);
+  for (TComponent* c : components_) c->SetDesigning(value);
+}
+
+void TComponent::SetStateFlag(TComponentStateFlag flag, bool on) {
+  if (on)
+    state_.Include(flag);
+  else
+    state_.Exclude(flag);
+}
+
+void TComponent::Loaded() {
+  state_.Exclude(TComponentStateFlag::csLoading);
+}
+
+TComponent* TComponent::Components(int32_t index) const {
+  if (index < 0 || index >= ComponentCount()) throw EListError::IndexOutOfBounds(index);
+  return components_[static_cast<size_t>(index)];
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : components_)
+    if (SameText(c->name_, name)) return c;
+  return nullptr;
+}
+
+TNotifyEvent TComponent::MethodAddress(std::string_view name) {
+  const TMethodInfo* method = ClassType().FindMethod(name);
+  if (!method) return {};
+  return [this, invoke = method->Invoke](TObject* sender) { invoke(*this, sender); };
+}
+
+std::string_view TComponent::EventHandlerName(std::string_view property) const {
+  auto it = eventHandlers_.find(property);
+  return it == eventHandlers_.end() ? std::string_view() : std::string_view(it->second);
+}
+
+void TComponent::SetEventHandlerName(std::string_view property, std::string_view handler) {
+  if (handler.empty())
+    eventHandlers_.erase(std::string(property));
+  else
+    eventHandlers_[std::string(property)] = std::string(handler);
+}
+
+}  // namespace quillon::rtl

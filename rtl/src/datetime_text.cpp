@@ -1,0 +1,346 @@
+// Date and time texts under the framework's format letters, and the locale reading behind them.
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cctype>
+#include <ctime>
+#include <string>
+
+#include "quillon/rtl/datetime.h"
+#include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/format.h"
+
+namespace quillon::rtl {
+namespace {
+
+// Turns a strftime pattern (nl_langinfo's D_FMT, T_FMT) into the framework's letters, with
+// the first separator between fields standing in as '/' (dates) or ':' (times).
+std::string FromStrftime(std::string_view pattern, char placeholder, char& separator, nl_item ampmItem,
+                         locale_t locale, int depth = 0) {
+  std::string out;
+  bool haveSeparator = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    char c = pattern[i];
+    if (c != '%' || i + 1 >= pattern.size()) {
+      const bool fieldChar = std::isalnum(static_cast<unsigned char>(c)) != 0;
+      if (!fieldChar && c != ' ' && (static_cast<unsigned char>(c) < 0x80)) {
+        if (!haveSeparator) {
+          separator = c;
+          haveSeparator = true;
+        }
+        out += c == separator ? placeholder : c;
+      } else if (fieldChar) {
+        out += '"';
+        out += c;
+        out += '"';
+      } else {
+        out += c;
+      }
+      continue;
+    }
+    c = pattern[++i];
+    while ((c == 'E' || c == 'O' || c == '-' || c == '_' || c == '0') && i + 1 < pattern.size())
+      c = pattern[++i];
+    switch (c) {
+      case 'd':
+        out += "dd";
+        break;
+      case 'e':
+        out += "d";
+        break;
+      case 'm':
+        out += "mm";
+        break;
+      case 'y':
+        out += "yy";
+        break;
+      case 'Y':
+        out += "yyyy";
+        break;
+      case 'H':
+        out += "hh";
+        break;
+      case 'k':
+        out += "h";
+        break;
+      case 'I':
+        out += "hh";
+        break;
+      case 'l':
+        out += "h";
+        break;
+      case 'M':
+        out += "nn";
+        break;
+      case 'S':
+        out += "ss";
+        break;
+      case 'p':
+      case 'P':
+        out += "ampm";
+        break;
+      case 'b':
+      case 'h':
+        out += "mmm";
+        break;
+      case 'B':
+        out += "mmmm";
+        break;
+      case 'a':
+        out += "ddd";
+        break;
+      case 'A':
+        out += "dddd";
+        break;
+      case 'n':
+      case 't':
+        out += ' ';
+        break;
+      case '%':
+        out += '%';
+        break;
+      case 'D':
+        out += FromStrftime("%m/%d/%y", placeholder, separator, ampmItem, locale, depth + 1);
+        haveSeparator = true;
+        break;
+      case 'F':
+        out += FromStrftime("%Y-%m-%d", placeholder, separator, ampmItem, locale, depth + 1);
+        haveSeparator = true;
+        break;
+      case 'T':
+        out += FromStrftime("%H:%M:%S", placeholder, separator, ampmItem, locale, depth + 1);
+        haveSeparator = true;
+        break;
+      case 'R':
+        out += FromStrftime("%H:%M", placeholder, separator, ampmItem, locale, depth + 1);
+        haveSeparator = true;
+        break;
+      case 'r':
+        if (depth < 2) {
+          out += FromStrftime(nl_langinfo_l(ampmItem, locale), placeholder, separator, ampmItem, locale,
+                              depth + 1);
+          haveSeparator = true;
+        }
+        break;
+      default:
+        break;  // fields the framework's letters cannot say are left out
+    }
+  }
+  return out;
+}
+
+// The year 'now' in the local calendar.
+int CurrentYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
+
+const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+const char* const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kLongDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+
+bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
+  if (text.size() - at < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i]) return false;
+  return true;
+}
+
+std::string TwoDigits(int v) {
+  std::string s = IntToStr(v);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+}  // namespace
+
+TFormatSettings TFormatSettings::FromLocale(const char* localeName) {
+  TFormatSettings s;
+  locale_t locale = newlocale(LC_TIME_MASK, localeName, static_cast<locale_t>(nullptr));
+  if (!locale) return s;
+  char dateSeparator = '/';
+  char timeSeparator = ':';
+  std::string date = FromStrftime(nl_langinfo_l(D_FMT, locale), '/', dateSeparator, T_FMT_AMPM, locale);
+  std::string time = FromStrftime(nl_langinfo_l(T_FMT, locale), ':', timeSeparator, T_FMT_AMPM, locale);
+  if (!date.empty()) {
+    s.ShortDateFormat = date;
+    s.DateSeparator = dateSeparator;
+  }
+  if (!time.empty()) {
+    s.LongTimeFormat = time;
+    s.TimeSeparator = timeSeparator;
+  }
+  const std::string am = nl_langinfo_l(AM_STR, locale);
+  const std::string pm = nl_langinfo_l(PM_STR, locale);
+  if (!am.empty()) s.TimeAMString = am;
+  if (!pm.empty()) s.TimePMString = pm;
+  freelocale(locale);
+  return s;
+}
+
+std::string FormatDateTime(std::string_view format, TDateTime value, const TFormatSettings& settings) {
+  int year, month, day, hour, minute, second, msec;
+  DecodeDate(value, year, month, day);
+  DecodeTime(value, hour, minute, second, msec);
+  const bool twelveHour =
+      format.find("ampm") != std::string_view::npos || format.find("AMPM") != std::string_view::npos;
+  int64_t dayNumber = static_cast<int64_t>(value) + 693594;               // for the weekday
+  const int weekday = static_cast<int>((((dayNumber + 1) % 7) + 7) % 7);  // 1 January of year 1 was a Monday
+  std::string out;
+  for (size_t i = 0; i < format.size();) {
+    const char c = format[i];
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t run = 1;
+    while (i + run < format.size() && std::tolower(static_cast<unsigned char>(format[i + run])) == lower)
+      ++run;
+    if (c == '"' || c == '\'') {
+      const size_t end = format.find(c, i + 1);
+      out.append(format.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+      i = end == std::string_view::npos ? format.size() : end + 1;
+      continue;
+    }
+    if (StartsWithNoCase(format, i, "ampm")) {
+      out += hour < 12 ? settings.TimeAMString : settings.TimePMString;
+      i += 4;
+      continue;
+    }
+    switch (lower) {
+      case 'd':
+        if (run == 1)
+          out += IntToStr(day);
+        else if (run == 2)
+          out += TwoDigits(day);
+        else if (run == 3)
+          out += kShortDays[weekday];
+        else
+          out += kLongDays[weekday];
+        break;
+      case 'm':
+        if (run == 1)
+          out += IntToStr(month);
+        else if (run == 2)
+          out += TwoDigits(month);
+        else if (month >= 1)
+          out += run == 3 ? kShortMonths[month - 1] : kLongMonths[month - 1];
+        break;
+      case 'y':
+        if (run <= 2)
+          out += TwoDigits(year % 100);
+        else
+          out += Format("%04d", {year});
+        break;
+      case 'h': {
+        int h = hour;
+        if (twelveHour) h = h % 12 == 0 ? 12 : h % 12;
+        out += run == 1 ? IntToStr(h) : TwoDigits(h);
+        break;
+      }
+      case 'n':
+        out += run == 1 ? IntToStr(minute) : TwoDigits(minute);
+        break;
+      case 's':
+        out += run == 1 ? IntToStr(second) : TwoDigits(second);
+        break;
+      case 'z':
+        out += run == 1 ? IntToStr(msec) : Format("%03d", {msec});
+        break;
+      case '/':
+        out.append(run, settings.DateSeparator);
+        break;
+      case ':':
+        out.append(run, settings.TimeSeparator);
+        break;
+      default:
+        out.append(format.substr(i, run));
+        break;
+    }
+    i += run;
+  }
+  return out;
+}
+
+std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
+  std::string text = FormatDateTime(settings.ShortDateFormat, value, settings);
+  int hour, minute, second, msec;
+  DecodeTime(value, hour, minute, second, msec);
+  if (hour != 0 || minute != 0 || second != 0 || msec != 0) {
+    text += ' ';
+    text += FormatDateTime(settings.LongTimeFormat, value, settings);
+  }
+  return text;
+}
+
+TDateTime StrToDate(std::string_view text, const TFormatSettings& settings) {
+  auto fail = [&]() -> EConvertError { return EConvertError(Format("'%s' is not a valid date", {text})); };
+  // The order of day, month and year in the short format.
+  std::string order;
+  for (char c : settings.ShortDateFormat) {
+    const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((l == 'd' || l == 'm' || l == 'y') && order.find(l) == std::string::npos) order += l;
+  }
+  if (order.size() != 3) order = "mdy";
+  int values[3] = {0, 0, 0};
+  size_t digits[3] = {0, 0, 0};
+  int count = 0;
+  size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < text.size() && text[i] == ' ') ++i;
+  };
+  skipBlanks();
+  while (count < 3) {
+    size_t start = i;
+    int v = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && i - start < 5)
+      v = v * 10 + (text[i++] - '0');
+    if (i == start) throw fail();
+    values[count] = v;
+    digits[count] = i - start;
+    ++count;
+    skipBlanks();
+    if (i < text.size() && text[i] == settings.DateSeparator) {
+      ++i;
+      skipBlanks();
+      if (count == 3) break;
+      continue;
+    }
+    break;
+  }
+  skipBlanks();
+  if (i != text.size() || count < 2) throw fail();
+  int year = 0, month = 0, day = 0;
+  size_t yearDigits = 0;
+  if (count == 3) {
+    for (int k = 0; k < 3; ++k) {
+      if (order[k] == 'd') day = values[k];
+      if (order[k] == 'm') month = values[k];
+      if (order[k] == 'y') {
+        year = values[k];
+        yearDigits = digits[k];
+      }
+    }
+  } else {
+    // Two fields: day and month in their order, the year is the current one.
+    const bool monthFirst = order.find('m') < order.find('d');
+    month = monthFirst ? values[0] : values[1];
+    day = monthFirst ? values[1] : values[0];
+    year = CurrentYear();
+    yearDigits = 4;
+  }
+  if (yearDigits <= 2 && settings.TwoDigitYearCenturyWindow > 0) {
+    const int base = CurrentYear() - settings.TwoDigitYearCenturyWindow;
+    year += base / 100 * 100;
+    if (year < base) year += 100;
+  }
+  try {
+    return EncodeDate(year, month, day);
+  } catch (const EConvertError&) {
+    throw fail();
+  }
+}
+
+}  // namespace quillon::rtl

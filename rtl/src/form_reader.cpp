@@ -1,0 +1,313 @@
+// Reading stored forms in the text form format.
+#include <vector>
+
+#include "form_lexer.h"
+#include "quillon/rtl/collection.h"
+#include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/form_stream.h"
+#include "quillon/rtl/format.h"
+#include "quillon/rtl/properties.h"
+#include "quillon/rtl/strings.h"
+
+namespace quillon::rtl {
+namespace {
+
+using detail::FormLexer;
+using detail::Token;
+using detail::TokenKind;
+
+bool IsObjectKeyword(const Token& t) {
+  return t.Kind == TokenKind::Identifier &&
+         (SameText(t.Text, "object") || SameText(t.Text, "inherited") || SameText(t.Text, "inline"));
+}
+
+class FormReader {
+ public:
+  FormReader(TComponent& root, std::string_view text) : root_(root), lexer_(text) {}
+
+  void Read() {
+    Advance();
+    try {
+      ReadObject(nullptr);
+      if (token_.Kind != TokenKind::End) Fail("Text after the final 'end'");
+    } catch (...) {
+      // Take back what this read created, so that a failed read leaves nothing behind.
+      for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
+      root_.SetStateFlag(TComponentStateFlag::csReading, false);
+      root_.SetStateFlag(TComponentStateFlag::csLoading, false);
+      throw;
+    }
+    root_.Loaded();
+    for (TComponent* c : created_) c->Loaded();
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw EReadError(Format("Line %d: %s", {token_.Line, what}));
+  }
+  void Advance() { token_ = lexer_.Next(); }
+  bool AtSymbol(char c) const { return token_.Kind == TokenKind::Symbol && token_.Text[0] == c; }
+  bool AtWord(std::string_view w) const {
+    return token_.Kind == TokenKind::Identifier && SameText(token_.Text, w);
+  }
+  void Expect(char c) {
+    if (!AtSymbol(c)) Fail(Format("'%s' expected", {std::string(1, c)}));
+    Advance();
+  }
+  std::string Identifier(const char* what) {
+    if (token_.Kind != TokenKind::Identifier) Fail(Format("%s expected", {what}));
+    std::string s = token_.Text;
+    Advance();
+    return s;
+  }
+
+  // object Name: TClass <properties> <objects> end. `parent` is null for the root.
+  void ReadObject(TComponent* parent) {
+    if (!IsObjectKeyword(token_)) Fail("'object' expected");
+    const int headerLine = token_.Line;
+    Advance();
+    std::string name = Identifier("Component name");
+    std::string className;
+    if (AtSymbol(':')) {
+      Advance();
+      className = Identifier("Class name");
+    } else {
+      className.swap(name);  // "object TClass" names no component
+    }
+    TComponent* component = nullptr;
+    if (!parent) {
+      if (!SameText(className, root_.ClassName()))
+        Fail(Format("The text describes a %s, not a %s", {className, root_.ClassName()}));
+      component = &root_;
+    } else {
+      const TClass* cls = FindClass(className);
+      if (!cls) Fail(Format("Class %s not found", {className}));
+      component = cls->CreateComponent(&root_);
+      if (!component) Fail(Format("Class %s cannot be created by a form", {className}));
+      created_.push_back(component);
+    }
+    component->SetStateFlag(TComponentStateFlag::csLoading, true);
+    component->SetStateFlag(TComponentStateFlag::csReading, true);
+    try {
+      component->SetName(name);
+    } catch (const EReadError&) {
+      throw;
+    } catch (const Exception& e) {
+      throw EReadError(Format("Line %d: %s", {headerLine, e.Message()}));
+    }
+    if (parent) component->SetParentComponent(parent);
+
+    while (!AtWord("end")) {
+      if (token_.Kind == TokenKind::End) Fail(Format("'end' expected for object %s", {name}));
+      if (IsObjectKeyword(token_))
+        ReadObject(component);
+      else
+        ReadProperty(*component, *component);
+    }
+    Advance();
+    component->SetStateFlag(TComponentStateFlag::csReading, false);
+  }
+
+  // Name(.Name)* = value, applied to `target` (a component or a collection item);
+  // `component` is the component whose events the property may name.
+  void ReadProperty(TObject& target, TComponent* component) {
+    const int line = token_.Line;
+    std::string path = Identifier("Property name");
+    std::vector<std::string> parts{path};
+    while (AtSymbol('.')) {
+      Advance();
+      parts.push_back(Identifier("Property name"));
+      path += "." + parts.back();
+    }
+    Expect('=');
+    TObject* object = &target;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      const TPropInfo* p = object->ClassType().FindProperty(parts[i]);
+      if (!p || p->Type->Kind != TTypeKind::Class || !p->Get)
+        FailAt(line, Format("Property %s does not exist", {path}));
+      object = ValueAsObject(p->Get(*object));
+      if (!object) FailAt(line, Format("Property %s does not exist", {path}));
+    }
+    const std::string& last = parts.back();
+    if (object->Is<TStrings>() && SameText(last, "Strings")) {
+      ReadStrings(static_cast<TStrings&>(*object));
+      return;
+    }
+    const TPropInfo* p = object->ClassType().FindProperty(last);
+    if (!p) FailAt(line, Format("Property %s does not exist", {path}));
+    ReadValue(*object, *p, path, line, component);
+  }
+  void ReadProperty(TObject& target, TComponent& component) { ReadProperty(target, &component); }
+
+  [[noreturn]] void FailAt(int line, const std::string& what) const {
+    throw EReadError(Format("Line %d: %s", {line, what}));
+  }
+
+  void ReadStrings(TStrings& list) {
+    Expect('(');
+    list.Clear();
+    while (!AtSymbol(')')) {
+      if (token_.Kind != TokenKind::String) Fail("String expected in the list");
+      list.Add(token_.Text);
+      Advance();
+    }
+    Advance();
+  }
+
+  void Store(TObject& object, const TPropInfo& p, const std::string& path, int line, const TValue& v) {
+    if (!p.Set) FailAt(line, Format("Property %s is read-only", {path}));
+    p.Set(object, v);
+  }
+
+  [[noreturn]] void BadValue(const std::string& path, int line) const {
+    FailAt(line, Format("Invalid value for property %s", {path}));
+  }
+
+  void ReadValue(TObject& object, const TPropInfo& p, const std::string& path, int line,
+                 TComponent* component) {
+    const TTypeInfo& type = *p.Type;
+    switch (type.Kind) {
+      case TTypeKind::Integer: {
+        int64_t v = 0;
+        if (token_.Kind == TokenKind::Integer) {
+          v = token_.Integer;
+        } else if (token_.Kind == TokenKind::Identifier && type.IdentToInt) {
+          auto found = type.IdentToInt(token_.Text);
+          if (!found) BadValue(path, line);
+          v = *found;
+        } else {
+          BadValue(path, line);
+        }
+        if (v < type.MinValue || v > type.MaxValue)
+          FailAt(line, Format("Value %d out of range for property %s", {v, path}));
+        Advance();
+        Store(object, p, path, line, v);
+        return;
+      }
+      case TTypeKind::Boolean: {
+        if (!AtWord("True") && !AtWord("False")) BadValue(path, line);
+        const bool v = AtWord("True");
+        Advance();
+        Store(object, p, path, line, v);
+        return;
+      }
+      case TTypeKind::Float: {
+        if (token_.Kind != TokenKind::Integer && token_.Kind != TokenKind::Float) BadValue(path, line);
+        const double v = token_.Float;
+        Advance();
+        Store(object, p, path, line, v);
+        return;
+      }
+      case TTypeKind::String: {
+        if (token_.Kind != TokenKind::String) BadValue(path, line);
+        std::string v = token_.Text;
+        Advance();
+        Store(object, p, path, line, std::move(v));
+        return;
+      }
+      case TTypeKind::Enumeration: {
+        const int ordinal = token_.Kind == TokenKind::Identifier ? type.IndexOfName(token_.Text) : -1;
+        if (ordinal < 0) BadValue(path, line);
+        Advance();
+        Store(object, p, path, line, static_cast<int64_t>(ordinal));
+        return;
+      }
+      case TTypeKind::Set: {
+        Expect('[');
+        int64_t bits = 0;
+        while (!AtSymbol(']')) {
+          const int ordinal =
+              token_.Kind == TokenKind::Identifier ? type.ElementType->IndexOfName(token_.Text) : -1;
+          if (ordinal < 0) BadValue(path, line);
+          bits |= int64_t{1} << ordinal;
+          Advance();
+          if (AtSymbol(','))
+            Advance();
+          else if (!AtSymbol(']'))
+            BadValue(path, line);
+        }
+        Advance();
+        Store(object, p, path, line, bits);
+        return;
+      }
+      case TTypeKind::Class: {
+        if (AtSymbol('<')) {
+          TObject* held = p.Get ? ValueAsObject(p.Get(object)) : nullptr;
+          if (!held || !held->Is<TCollection>()) BadValue(path, line);
+          ReadCollection(static_cast<TCollection&>(*held));
+          return;
+        }
+        if (token_.Kind == TokenKind::Identifier) {
+          TObject* referenced = nullptr;
+          if (!AtWord("nil")) {
+            referenced = root_.FindComponent(token_.Text);
+            if (SameText(token_.Text, root_.Name())) referenced = &root_;
+            if (!referenced) FailAt(line, Format("Component %s not found", {token_.Text}));
+            if (type.ClassOf && !referenced->InheritsFrom(type.ClassOf())) BadValue(path, line);
+          }
+          Advance();
+          Store(object, p, path, line, referenced);
+          return;
+        }
+        BadValue(path, line);
+      }
+      case TTypeKind::Method: {
+        if (token_.Kind != TokenKind::Identifier) BadValue(path, line);
+        const std::string handler = token_.Text;
+        TNotifyEvent event = root_.MethodAddress(handler);
+        if (!event) FailAt(line, Format("Method %s not found in %s", {handler, root_.ClassName()}));
+        Advance();
+        p.SetEvent(object, std::move(event));
+        if (component && &object == component) component->SetEventHandlerName(path, handler);
+        return;
+      }
+    }
+    BadValue(path, line);
+  }
+
+  void ReadCollection(TCollection& collection) {
+    Expect('<');
+    collection.Clear();
+    while (!AtSymbol('>')) {
+      if (!AtWord("item")) Fail("'item' expected");
+      Advance();
+      TCollectionItem* item = collection.Add();
+      while (!AtWord("end")) {
+        if (token_.Kind == TokenKind::End) Fail("'end' expected for a collection item");
+        ReadProperty(*item, nullptr);
+      }
+      Advance();
+    }
+    Advance();
+    collection.Changed();
+  }
+
+  TComponent& root_;
+  FormLexer lexer_;
+  Token token_;
+  std::vector<TComponent*> created_;
+};
+
+}  // namespace
+
+void ReadComponentText(TComponent& root, std::string_view text) {
+  FormReader(root, text).Read();
+}
+
+std::unique_ptr<TComponent> CreateComponentFromText(std::string_view text, TComponent* owner) {
+  detail::FormLexer lexer(text);
+  Token t = lexer.Next();
+  if (!IsObjectKeyword(t)) throw EReadError(Format("Line %d: 'object' expected", {t.Line}));
+  Token name = lexer.Next();
+  Token next = lexer.Next();
+  std::string className = name.Text;
+  if (next.Kind == TokenKind::Symbol && next.Text == ":") className = lexer.Next().Text;
+  const TClass* cls = FindClass(className);
+  if (!cls) throw EReadError(Format("Line %d: Class %s not found", {t.Line, className}));
+  std::unique_ptr<TComponent> root(cls->CreateComponent(owner));
+  if (!root) throw EReadError(Format("Line %d: Class %s cannot be created by a form", {t.Line, className}));
+  ReadComponentText(*root, text);
+  return root;
+}
+
+}  // namespace quillon::rtl

@@ -1,0 +1,76 @@
+#include "quillon/rtl/object.h"
+
+#include <cctype>
+
+#include "quillon/rtl/component.h"
+
+namespace quillon::rtl {
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+int TTypeInfo::IndexOfName(std::string_view name) const {
+  for (size_t i = 0; i < Names.size(); ++i)
+    if (SameText(Names[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+TClass::TClass(std::string name, const TClass* parent, std::vector<TPropInfo> properties,
+               std::vector<TMethodInfo> methods, ComponentFactory componentFactory, ItemFactory itemFactory)
+    : name_(std::move(name)),
+      parent_(parent),
+      own_(std::move(properties)),
+      methods_(std::move(methods)),
+      componentFactory_(std::move(componentFactory)),
+      itemFactory_(std::move(itemFactory)) {
+  if (parent_) all_ = parent_->Properties();
+  for (const TPropInfo& p : own_) {
+    // A class may redeclare an inherited property (to publish it with another default).
+    bool replaced = false;
+    for (auto& inherited : all_)
+      if (SameText(inherited->Name, p.Name)) {
+        inherited = &p;
+        replaced = true;
+      }
+    if (!replaced) all_.push_back(&p);
+  }
+}
+
+bool TClass::InheritsFrom(const TClass& other) const {
+  for (const TClass* c = this; c; c = c->parent_)
+    if (c == &other) return true;
+  return false;
+}
+
+const TPropInfo* TClass::FindProperty(std::string_view name) const {
+  for (const TPropInfo* p : all_)
+    if (SameText(p->Name, name)) return p;
+  return nullptr;
+}
+
+const TMethodInfo* TClass::FindMethod(std::string_view name) const {
+  for (const TClass* c = this; c; c = c->parent_)
+    for (const TMethodInfo& m : c->methods_)
+      if (SameText(m.Name, name)) return &m;
+  return nullptr;
+}
+
+TComponent* TClass::CreateComponent(TComponent* owner) const {
+  return componentFactory_ ? componentFactory_(owner) : nullptr;
+}
+
+TCollectionItem* TClass::CreateItem(TCollection* collection) const {
+  return itemFactory_ ? itemFactory_(collection) : nullptr;
+}
+
+const TClass& TObject::StaticClass() {
+  static const TClass cls("TObject", nullptr, {}, {}, nullptr, nullptr);
+  return cls;
+}
+
+}  // namespace quillon::rtl

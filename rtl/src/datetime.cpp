@@ -45,7 +45,7 @@ TDateTime EncodeDate(int year, int month, int day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > kDaysInMonth[IsLeapYear(year)][month - 1])
     throw EConvertError("Invalid argument to date encode");
-  return static_cast<double>(DayNumber(year, month, day) - kDateDelta - 1);
+  return static_cast<double>(DayNumber(year, month, day) - kDateDelta);
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {

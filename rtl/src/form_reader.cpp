@@ -77,13 +77,13 @@ class FormReader {
     TComponent* component = nullptr;
     if (!parent) {
       if (!SameText(className, root_.ClassName()))
-        Fail(Format("The text describes a %s, not a %s", {className, root_.ClassName()}));
+        FailAt(headerLine, Format("The text describes a %s, not a %s", {className, root_.ClassName()}));
       component = &root_;
     } else {
       const TClass* cls = FindClass(className);
-      if (!cls) Fail(Format("Class %s not found", {className}));
+      if (!cls) FailAt(headerLine, Format("Class %s not found", {className}));
       component = cls->CreateComponent(&root_);
-      if (!component) Fail(Format("Class %s cannot be created by a form", {className}));
+      if (!component) FailAt(headerLine, Format("Class %s cannot be created by a form", {className}));
       created_.push_back(component);
     }
     component->SetStateFlag(TComponentStateFlag::csLoading, true);

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/form_stream.h"
+#include "support/sample_components.h"
+
+namespace sample {
+namespace {
+
+class FormStream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterSampleClasses();
+    Log().clear();
+  }
+};
+
+constexpr const char* kForm = R"(object Form1: TSampleForm
+  object Widget1: TSampleWidget
+    Caption = 'It''s'#13#10'two lines'
+    Count = 7
+    Mask = 4294967295
+    Big = -5368709120
+    Enabled = False
+    When = 45351.5
+    Shape = shTriangle
+    Shapes = [shCircle, shTriangle]
+    Color = clRed
+    Lines.Strings = (
+      'first'
+      'second')
+    Font.Name = 'Mono'
+    Font.Height = -13
+    Columns = <
+      item
+        Caption = 'Name'
+        Width = 90
+      end
+      item
+        Caption = 'Size'
+      end>
+    OnClick = WidgetClick
+    object Widget2: TSampleWidget
+      Caption = 'inner' +
+        ' text'
+      Buddy = Widget1
+    end
+  end
+end
+)";
+
+TEST_F(FormStream, ReadsEveryKindOfValue) {
+  TSampleForm form(nullptr);
+  ReadComponentText(form, kForm);
+  EXPECT_EQ(form.Name(), "Form1");
+  auto* w = form.FindComponent<TSampleWidget>("Widget1");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Owner(), &form);
+  EXPECT_EQ(w->Caption(), "It's\r\ntwo lines");
+  EXPECT_EQ(w->Count(), 7);
+  EXPECT_EQ(w->Mask(), 4294967295u);
+  EXPECT_EQ(w->Big(), -5368709120LL);
+  EXPECT_FALSE(w->Enabled());
+  EXPECT_DOUBLE_EQ(w->When(), 45351.5);
+  EXPECT_EQ(w->Shape(), TShape::shTriangle);
+  EXPECT_EQ(w->Shapes(), (TShapes{TShape::shCircle, TShape::shTriangle}));
+  EXPECT_EQ(w->Color(), 0xFF);
+  EXPECT_EQ(w->Lines()->Text(), "first\nsecond\n");
+  EXPECT_EQ(w->Font()->Name(), "Mono");
+  EXPECT_EQ(w->Font()->Height(), -13);
+  ASSERT_EQ(w->Columns()->Count(), 2);
+  EXPECT_EQ(static_cast<TSampleColumn*>(w->Columns()->Items(1))->Width(), 50);
+  auto* inner = form.FindComponent<TSampleWidget>("Widget2");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->Caption(), "inner text");
+  EXPECT_EQ(inner->GetParentComponent(), w);
+  EXPECT_EQ(inner->Buddy(), w);
+  w->Click();
+  ASSERT_EQ(form.clicks.size(), 1u);
+  EXPECT_EQ(form.clicks[0], w);
+}
+
+TEST_F(FormStream, AppliesWritersInTextOrderWhileReadingThenCallsLoaded) {
+  TSampleForm form(nullptr);
+  ReadComponentText(form, R"(object Form1: TSampleForm
+  object W: TSampleWidget
+    Count = 1
+    Caption = 'x'
+  end
+end)");
+  const std::vector<std::string> expected = {"W.Count reading loading", "W.Caption reading loading",
+                                             "Form1.Loaded", "W.Loaded"};
+  EXPECT_EQ(Log(), expected);
+  EXPECT_FALSE(form.FindComponent("W")->ComponentState().Contains(TComponentStateFlag::csLoading));
+}
+
+TEST_F(FormStream, WritesWhatDiffersFromTheDefaultsAndReadsItBack) {
+  TSampleForm form(nullptr);
+  ReadComponentText(form, kForm);
+  const std::string text = WriteComponentText(form);
+  EXPECT_NE(text.find("    Caption = 'It''s'#13#10'two lines'\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    Color = clRed\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    OnClick = WidgetClick\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    object Widget2: TSampleWidget\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Tag ="), std::string::npos) << text;  // at its default
+
+  TSampleForm copy(nullptr);
+  ReadComponentText(copy, text);
+  EXPECT_EQ(WriteComponentText(copy), text);
+}
+
+TEST_F(FormStream, WritesOrdinalsAlwaysAndEmptyValuesNever) {
+  TSampleForm form(nullptr);
+  form.SetName("F");
+  auto* w = new TSampleWidget(&form);
+  w->SetName("W");
+  const std::string text = WriteComponentText(form);
+  // No default declared: ordinals and sets always; empty strings and a zero date never.
+  EXPECT_EQ(text,
+            "object F: TSampleForm\n"
+            "  object W: TSampleWidget\n"
+            "    Mask = 0\n"
+            "    Big = 0\n"
+            "    Shape = shCircle\n"
+            "    Shapes = []\n"
+            "    Font.Name = 'Sans'\n"
+            "  end\n"
+            "end\n");
+}
+
+TEST_F(FormStream, UnreadableTextNamesTheLineAndLeavesNothing) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"object F: TSampleForm\n  object W: TNoSuchClass\n  end\nend", "Line 2: Class TNoSuchClass not found"},
+      {"object F: TSampleForm\n  object W: TSampleWidget\n    Colour = 1\n  end\nend",
+       "Line 3: Property Colour does not exist"},
+      {"object F: TSampleForm\n  object W: TSampleWidget\n    Count = 'seven'\n  end\nend",
+       "Line 3: Invalid value for property Count"},
+      {"object F: TSampleForm\n  object W: TSampleWidget\n    Count = 4294967296\n  end\nend",
+       "Line 3: Value 4294967296 out of range for property Count"},
+      {"object F: TSampleForm\n  object W: TSampleWidget\n    Shape = shOval\n  end\nend",
+       "Line 3: Invalid value for property Shape"},
+      {"object F: TSampleForm\n  object W: TSampleWidget\n    OnClick = Nowhere\n  end\nend",
+       "Line 3: Method Nowhere not found in TSampleForm"},
+      {"object F: TSampleForm\n  object W: TSampleWidget\n    Caption = 'x'\n",
+       "Line 4: 'end' expected for object W"},
+      {"object F: TSampleForm\n  object W: TSampleWidget\n    Caption = 'open\n  end\nend",
+       "Line 3: Unterminated string"},
+      {"object F: TSampleWidget\nend", "Line 1: The text describes a TSampleWidget, not a TSampleForm"},
+      {"object F: TSampleForm\n  object W: TSampleWidget\n  end\n  object W: TSampleWidget\n  end\nend",
+       "Line 4: A component named W already exists"},
+  };
+  for (const Case& c : cases) {
+    TSampleForm form(nullptr);
+    try {
+      ReadComponentText(form, c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_EQ(form.ComponentCount(), 0) << c.text;
+    EXPECT_TRUE(form.ComponentState().Empty()) << c.text;
+  }
+}
+
+TEST_F(FormStream, AWriterFailurePassesThroughAndFreesWhatWasCreated) {
+  TSampleForm form(nullptr);
+  EXPECT_THROW(ReadComponentText(form,
+                                 "object F: TSampleForm\n  object A: TSampleWidget\n  end\n"
+                                 "  object T: TFailingWidget\n    Trap = 1\n  end\nend"),
+               EConvertError);
+  EXPECT_EQ(form.ComponentCount(), 0);
+}
+
+TEST_F(FormStream, CreatesTheRootFromItsClass) {
+  auto root = CreateComponentFromText("object Main: TSampleForm\n  object W: TSampleWidget\n  end\nend");
+  ASSERT_TRUE(root->Is<TSampleForm>());
+  EXPECT_EQ(root->ComponentCount(), 1);
+  EXPECT_THROW(CreateComponentFromText("object X: TUnknown\nend"), EReadError);
+}
+
+}  // namespace
+}  // namespace sample

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/format.h"
+
+namespace quillon::rtl {
+namespace {
+
+TEST(Format, FramesTheFrameworkMessages) {
+  EXPECT_EQ(Format("List index out of bounds (%d)", {-1}), "List index out of bounds (-1)");
+  EXPECT_EQ(Format("Cannot assign a %s to a %s", {"nil", "TFoundFile"}),
+            "Cannot assign a nil to a TFoundFile");
+  EXPECT_EQ(Format("%u %x %X %5d|%-4s|%03d %%", {4294967295u, 255, 255, 42, "ab", 7}),
+            "4294967295 ff FF    42|ab  |007 %");
+  EXPECT_EQ(Format("%.2f", {2.5}), "2.50");
+}
+
+TEST(Format, RejectsMissingOrMismatchedArguments) {
+  EXPECT_THROW(Format("%d %d", {1}), EConvertError);
+  EXPECT_THROW(Format("%s", {1}), EConvertError);
+  EXPECT_THROW(Format("%d", {"text"}), EConvertError);
+  EXPECT_THROW(Format("%q", {1}), EConvertError);
+}
+
+TEST(IntToStr, WritesSignedDecimals) {
+  EXPECT_EQ(IntToStr(0), "0");
+  EXPECT_EQ(IntToStr(-9223372036854775807LL - 1), "-9223372036854775808");
+  EXPECT_EQ(IntToStr(5368709120LL), "5368709120");
+}
+
+TEST(EInOutError, CarriesTheSystemCode) {
+  const EInOutError e = EInOutError::FromErrno(2);
+  EXPECT_EQ(e.ErrorCode(), 2);
+  EXPECT_EQ(e.Message(), "No such file or directory");
+}
+
+}  // namespace
+}  // namespace quillon::rtl

@@ -1,0 +1,98 @@
+// Directory enumeration: the one service under FindFirst and the file finder.
+//
+// The process uses one FileSystem at a time: the POSIX one unless a test has installed
+// another (a fake that reports entries no real file system can show). Every call that
+// fails reports an errno value; nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "quillon/platform/file_time.h"
+
+namespace quillon::platform {
+
+// What a listing tells about one entry before it is examined: its name and its attribute
+// word except, possibly, the read-only bit (which over POSIX needs the entry's mode).
+struct DirectoryEntry {
+  std::string_view name;
+  uint32_t attributes = 0;
+};
+
+// What examining one entry tells (links are never followed).
+struct EntryDetails {
+  uint32_t attributes = 0;
+  uint64_t size = 0;
+  FILETIME creationTime;
+  FILETIME lastAccessTime;
+  FILETIME lastWriteTime;
+  std::string alternateName;  // the short name; empty where the system has none
+};
+
+// Identity of an open directory, to notice a tree that leads back into itself.
+struct DirectoryId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+
+  friend bool operator==(const DirectoryId&, const DirectoryId&) = default;
+};
+
+// One open directory, read once from start to end.
+class DirectoryReader {
+ public:
+  virtual ~DirectoryReader() = default;
+
+  // The next entry, in the directory's own order; false at the end or when reading fails
+  // (the listing then ends early). `entry.name` stays valid until the next call.
+  virtual bool Next(DirectoryEntry& entry) = 0;
+
+  // Examines the entry `name` of this directory. False, with an errno value in `error`, when
+  // it has gone or cannot be examined.
+  virtual bool Describe(std::string_view name, EntryDetails& details, int& error) = 0;
+
+  // Opens the subdirectory `name` of this directory, not following a link. Null, with an
+  // errno value in `error`, when it cannot be opened.
+  virtual std::unique_ptr<DirectoryReader> OpenChild(std::string_view name, int& error) = 0;
+
+  // The device and inode of this directory.
+  virtual DirectoryId Id() const = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens the directory `path` (links in the path are followed, as a user typed it). Null,
+  // with an errno value in `error` (ENOENT, ENOTDIR, EACCES, ...), when it cannot be read.
+  virtual std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, int& error) = 0;
+
+  // Examines the single entry that `path` names, without listing its directory. False, with
+  // an errno value in `error`, when it does not exist or cannot be examined.
+  virtual bool DescribePath(const std::string& path, EntryDetails& details, int& error) = 0;
+};
+
+// The file system in use: the POSIX one unless another is installed.
+FileSystem& CurrentFileSystem();
+
+// Makes `fileSystem` the one in use (null restores the POSIX one) and returns the one that
+// was in use before. The caller keeps ownership and must keep it alive while installed.
+FileSystem* InstallFileSystem(FileSystem* fileSystem);
+
+// Installs a file system for the lifetime of the guard, then puts the previous one back.
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem& fileSystem) : previous_(InstallFileSystem(&fileSystem)) {}
+  ~ScopedFileSystem() { InstallFileSystem(previous_); }
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
+
+// The POSIX file system (what CurrentFileSystem gives when nothing is installed).
+FileSystem& PosixFileSystem();
+
+}  // namespace quillon::platform

@@ -1,0 +1,69 @@
+// The framework's directory search: FindFirst, FindNext and FindClose over the file system
+// in use (directory.h), with the record they fill.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "quillon/platform/file_time.h"
+
+namespace quillon::platform {
+
+// The framework's attribute filter bits (the same values as the attribute word's).
+inline constexpr int32_t faReadOnly = 0x01;
+inline constexpr int32_t faHidden = 0x02;
+inline constexpr int32_t faSysFile = 0x04;
+inline constexpr int32_t faVolumeID = 0x08;
+inline constexpr int32_t faDirectory = 0x10;
+inline constexpr int32_t faArchive = 0x20;
+inline constexpr int32_t faAnyFile = 0x3F;
+
+// What the platform's search reports for one entry.
+struct WIN32_FIND_DATA {
+  uint32_t dwFileAttributes = 0;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  uint32_t nFileSizeHigh = 0;
+  uint32_t nFileSizeLow = 0;
+  std::string cFileName;           // the long name
+  std::string cAlternateFileName;  // the short name; empty when there is none
+};
+
+namespace detail {
+class SearchHandle;
+}
+
+// One running search and its current entry. Movable, not copyable; destroying it ends the
+// search as FindClose does.
+struct TSearchRec {
+  int64_t Size = 0;         // the entry's size in bytes (0 for a directory)
+  int32_t Attr = 0;         // the entry's attribute word
+  std::string Name;         // the entry's name
+  int32_t ExcludeAttr = 0;  // the bits among 0x02, 0x04, 0x08, 0x10 that the search skips
+  WIN32_FIND_DATA FindData;
+  std::unique_ptr<detail::SearchHandle> FindHandle;  // null when no search is open
+
+  TSearchRec();
+  ~TSearchRec();
+  TSearchRec(TSearchRec&&) noexcept;
+  TSearchRec& operator=(TSearchRec&&) noexcept;
+};
+
+// Starts a search of the directory that `Path` names up to its last "/" (the current one when
+// there is none), for the entries whose names match the wildcard mask after it (wildcard.h).
+// Entries that carry any of the bits 0x02, 0x04, 0x08 or 0x10 that `Attr` lacks are skipped.
+// Fills `F` with the first remaining entry and returns 0; otherwise returns an errno value:
+// that of the directory when it cannot be read, ENOENT when nothing matches (a path that ends
+// in "/" names no entry). A search that `F` held before is ended first.
+int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& F);
+
+// Fills `F` with the next matching entry and returns 0, or returns ENOENT at the end (and for
+// a record that holds no search).
+int FindNext(TSearchRec& F);
+
+// Ends the search; does nothing for a record whose FindFirst failed or that holds none.
+void FindClose(TSearchRec& F);
+
+}  // namespace quillon::platform

@@ -1,0 +1,258 @@
+// The POSIX file system: getdents64 over a directory descriptor, statx relative to it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "quillon/platform/directory.h"
+#include "quillon/platform/file_attributes.h"
+
+namespace quillon::platform {
+
+namespace {
+
+// Large enough that most directories come in one call; allocated only while a listing runs.
+constexpr size_t kListingBufferSize = 32 * 1024;
+constexpr unsigned kDetailsMask =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME;
+// Links are examined, never followed; examining must not trigger an automount either.
+constexpr int kExamineFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+
+uint32_t AttributesOfType(mode_t type) {
+  switch (type) {
+    case S_IFDIR:
+      return FILE_ATTRIBUTE_DIRECTORY;
+    case S_IFREG:
+      return FILE_ATTRIBUTE_ARCHIVE;
+    case S_IFLNK:
+      return FILE_ATTRIBUTE_REPARSE_POINT;
+    default:  // devices, FIFOs and sockets
+      return FILE_ATTRIBUTE_SYSTEM;
+  }
+}
+
+// The attribute word that a listing's d_type gives, or false when the file system leaves
+// the type unknown.
+bool AttributesOfDirentType(unsigned char type, uint32_t& attributes) {
+  switch (type) {
+    case DT_DIR:
+      attributes = FILE_ATTRIBUTE_DIRECTORY;
+      return true;
+    case DT_REG:
+      attributes = FILE_ATTRIBUTE_ARCHIVE;
+      return true;
+    case DT_LNK:
+      attributes = FILE_ATTRIBUTE_REPARSE_POINT;
+      return true;
+    case DT_CHR:
+    case DT_BLK:
+    case DT_FIFO:
+    case DT_SOCK:
+      attributes = FILE_ATTRIBUTE_SYSTEM;
+      return true;
+    default:
+      return false;
+  }
+}
+
+FILETIME ToFileTime(const struct statx_timestamp& stamp) {
+  return UnixTimeToFileTime(stamp.tv_sec, stamp.tv_nsec);
+}
+
+void FillDetails(const struct statx& st, std::string_view name, EntryDetails& details) {
+  const auto type = static_cast<mode_t>(st.stx_mode & S_IFMT);
+  details.attributes = AttributesOfType(type) | HiddenBitOfName(name);
+  if ((st.stx_mode & S_IWUSR) == 0) details.attributes |= FILE_ATTRIBUTE_READONLY;
+  details.size = type == S_IFDIR ? 0 : st.stx_size;
+  details.lastWriteTime = ToFileTime(st.stx_mtime);
+  details.lastAccessTime = ToFileTime(st.stx_atime);
+  details.creationTime =
+      (st.stx_mask & STATX_BTIME) != 0 ? ToFileTime(st.stx_btime) : ToFileTime(st.stx_ctime);
+  details.alternateName.clear();
+}
+
+// A NUL-terminated copy of one entry name; refuses what no single name can be.
+class NameBuffer {
+ public:
+  bool Set(std::string_view name, int& error) {
+    if (name.empty() || name.size() > NAME_MAX) {
+      error = name.empty() ? ENOENT : ENAMETOOLONG;
+      return false;
+    }
+    if (std::memchr(name.data(), '/', name.size()) != nullptr ||
+        std::memchr(name.data(), '\0', name.size()) != nullptr) {
+      error = EINVAL;
+      return false;
+    }
+    std::memcpy(text_, name.data(), name.size());
+    text_[name.size()] = '\0';
+    return true;
+  }
+  const char* c_str() const { return text_; }
+
+ private:
+  char text_[NAME_MAX + 1];
+};
+
+bool HasNul(const std::string& text) {
+  return text.find('\0') != std::string::npos;
+}
+
+std::string_view LastComponent(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+DirectoryId RootId() {
+  static const DirectoryId id = [] {
+    struct stat st {};
+    if (::stat("/", &st) != 0) return DirectoryId{~uint64_t{0}, ~uint64_t{0}};
+    return DirectoryId{st.st_dev, st.st_ino};
+  }();
+  return id;
+}
+
+class PosixDirectoryReader final : public DirectoryReader {
+ public:
+  PosixDirectoryReader(int fd, DirectoryId id) : fd_(fd), id_(id), isRoot_(id == RootId()) {}
+  ~PosixDirectoryReader() override { ::close(fd_); }
+  PosixDirectoryReader(const PosixDirectoryReader&) = delete;
+  PosixDirectoryReader& operator=(const PosixDirectoryReader&) = delete;
+
+  bool Next(DirectoryEntry& entry) override {
+    for (;;) {
+      if (position_ >= filled_ && !Refill()) return false;
+      const auto* record = reinterpret_cast<const struct dirent64*>(buffer_.get() + position_);
+      position_ += record->d_reclen;
+      const size_t room = record->d_reclen - offsetof(struct dirent64, d_name);
+      const std::string_view name(record->d_name, ::strnlen(record->d_name, room));
+      // The root has no "." or ".." entries, as a drive's root has none.
+      if (isRoot_ && IsDotOrDotDot(name)) continue;
+      uint32_t attributes = 0;
+      if (!AttributesOfDirentType(record->d_type, attributes) && !TypeOf(name, attributes)) continue;
+      entry.name = name;
+      entry.attributes = attributes | HiddenBitOfName(name);
+      return true;
+    }
+  }
+
+  bool Describe(std::string_view name, EntryDetails& details, int& error) override {
+    NameBuffer buffer;
+    if (!buffer.Set(name, error)) return false;
+    struct statx st {};
+    if (::statx(fd_, buffer.c_str(), kExamineFlags, kDetailsMask, &st) != 0) {
+      error = errno;
+      return false;
+    }
+    FillDetails(st, name, details);
+    return true;
+  }
+
+  std::unique_ptr<DirectoryReader> OpenChild(std::string_view name, int& error) override;
+
+  DirectoryId Id() const override { return id_; }
+
+ private:
+  bool Refill() {
+    if (done_) return false;
+    if (!buffer_) {
+      buffer_.reset(new (std::align_val_t{64}, std::nothrow) char[kListingBufferSize]);
+      if (!buffer_) return Finish();
+    }
+    const ssize_t got = ::getdents64(fd_, buffer_.get(), kListingBufferSize);
+    if (got <= 0) return Finish();  // the end, or a read error that ends the listing
+    position_ = 0;
+    filled_ = static_cast<size_t>(got);
+    return true;
+  }
+
+  bool Finish() {
+    done_ = true;
+    buffer_.reset();  // a directory kept open for its children needs no buffer any more
+    position_ = filled_ = 0;
+    return false;
+  }
+
+  // The type of an entry whose listing left it unknown; false when it has gone.
+  bool TypeOf(std::string_view name, uint32_t& attributes) {
+    NameBuffer buffer;
+    int error = 0;
+    if (!buffer.Set(name, error)) return false;
+    struct statx st {};
+    if (::statx(fd_, buffer.c_str(), kExamineFlags, STATX_TYPE, &st) != 0) return false;
+    attributes = AttributesOfType(static_cast<mode_t>(st.stx_mode & S_IFMT));
+    return true;
+  }
+
+  struct AlignedDelete {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{64}); }
+  };
+
+  int fd_;
+  DirectoryId id_;
+  bool isRoot_;
+  bool done_ = false;
+  std::unique_ptr<char[], AlignedDelete> buffer_;
+  size_t position_ = 0;
+  size_t filled_ = 0;
+};
+
+std::unique_ptr<DirectoryReader> ReaderOf(int fd, int& error) {
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixDirectoryReader>(fd, DirectoryId{st.st_dev, st.st_ino});
+}
+
+std::unique_ptr<DirectoryReader> PosixDirectoryReader::OpenChild(std::string_view name, int& error) {
+  NameBuffer buffer;
+  if (!buffer.Set(name, error)) return nullptr;
+  return ReaderOf(::openat(fd_, buffer.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), error);
+}
+
+class PosixFileSystemImpl final : public FileSystem {
+ public:
+  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, int& error) override {
+    if (path.empty() || HasNul(path)) {
+      error = path.empty() ? ENOENT : EINVAL;
+      return nullptr;
+    }
+    return ReaderOf(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), error);
+  }
+
+  bool DescribePath(const std::string& path, EntryDetails& details, int& error) override {
+    if (path.empty() || HasNul(path)) {
+      error = path.empty() ? ENOENT : EINVAL;
+      return false;
+    }
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), kExamineFlags, kDetailsMask, &st) != 0) {
+      error = errno;
+      return false;
+    }
+    FillDetails(st, LastComponent(path), details);
+    return true;
+  }
+};
+
+}  // namespace
+
+FileSystem& PosixFileSystem() {
+  static PosixFileSystemImpl instance;
+  return instance;
+}
+
+}  // namespace quillon::platform

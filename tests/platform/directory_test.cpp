@@ -1,0 +1,115 @@
+#include "quillon/platform/directory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "quillon/platform/fake_file_system.h"
+#include "quillon/platform/file_attributes.h"
+#include "support/temp_tree.h"
+
+namespace quillon::platform {
+namespace {
+
+using test::TempTree;
+
+std::vector<std::string> Names(DirectoryReader& reader) {
+  std::vector<std::string> names;
+  DirectoryEntry entry;
+  while (reader.Next(entry)) names.emplace_back(entry.name);
+  return names;
+}
+
+TEST(PosixDirectory, ListsEveryEntryOnceEvenBeyondOneBufferFull) {
+  TempTree tree;
+  constexpr int kCount = 3000;  // about 100 KiB of listing records
+  for (int i = 0; i < kCount; ++i) tree.File("file-with-a-longish-name-" + std::to_string(i));
+  int error = 0;
+  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), error);
+  ASSERT_NE(reader, nullptr);
+  std::vector<std::string> names = Names(*reader);
+  EXPECT_EQ(names.size(), size_t{kCount} + 2);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  DirectoryEntry entry;
+  EXPECT_FALSE(reader->Next(entry));  // stays at the end
+}
+
+TEST(PosixDirectory, NeverFollowsALinkToADirectory) {
+  TempTree tree;
+  tree.Dir("real");
+  tree.Symlink("link", "real");
+  int error = 0;
+  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), error);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->OpenChild("link", error), nullptr);
+  EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
+  auto child = reader->OpenChild("real", error);
+  ASSERT_NE(child, nullptr);
+  EntryDetails details;
+  ASSERT_TRUE(reader->Describe("link", details, error));
+  EXPECT_EQ(details.attributes, FILE_ATTRIBUTE_REPARSE_POINT);
+  // The start path is the user's: a link there is followed.
+  auto viaLink = PosixFileSystem().OpenDirectory(tree.Path("link"), error);
+  ASSERT_NE(viaLink, nullptr);
+  EXPECT_EQ(viaLink->Id(), child->Id());
+}
+
+TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
+  TempTree tree;
+  tree.Dir("sub");
+  int error = 0;
+  auto reader = PosixFileSystem().OpenDirectory(tree.Path("sub"), error);
+  ASSERT_NE(reader, nullptr);
+  EntryDetails details;
+  struct Case {
+    std::string name;
+    int error;
+  };
+  const Case cases[] = {{"../sub", EINVAL},
+                        {std::string("a\0b", 3), EINVAL},
+                        {"", ENOENT},
+                        {std::string(300, 'x'), ENAMETOOLONG},
+                        {"missing", ENOENT}};
+  for (const Case& c : cases) {
+    error = 0;
+    EXPECT_FALSE(reader->Describe(c.name, details, error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+    error = 0;
+    EXPECT_EQ(reader->OpenChild(c.name, error), nullptr) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+  EXPECT_EQ(PosixFileSystem().OpenDirectory("", error), nullptr);
+  EXPECT_EQ(error, ENOENT);
+}
+
+TEST(FakeDirectory, AnAliasSharesTheIdentityAndEntriesOfItsTarget) {
+  FakeFileSystem fake;
+  fake.AddDirectory("/", "a");
+  fake.AddFile("/a", "f");
+  fake.AddAlias("/a", "loop", "/a");
+  int error = 0;
+  auto a = fake.OpenDirectory("/a", error);
+  ASSERT_NE(a, nullptr);
+  auto loop = a->OpenChild("loop", error);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(loop->Id(), a->Id());
+  EXPECT_EQ(Names(*loop), (std::vector<std::string>{"f", "loop"}));
+  EXPECT_EQ(fake.OpenDirectory("/a/loop/loop/f", error), nullptr);
+  EXPECT_EQ(error, ENOTDIR);
+}
+
+TEST(FakeDirectory, IsInstalledForTheLifetimeOfTheGuard) {
+  FakeFileSystem fake;
+  {
+    ScopedFileSystem installed(fake);
+    EXPECT_EQ(&CurrentFileSystem(), &fake);
+  }
+  EXPECT_EQ(&CurrentFileSystem(), &PosixFileSystem());
+}
+
+}  // namespace
+}  // namespace quillon::platform

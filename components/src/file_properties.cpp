@@ -1,0 +1,126 @@
+#include "quillon/file_properties.h"
+
+#include "quillon/platform/file_attributes.h"
+#include "quillon/platform/file_time.h"
+#include "quillon/rtl/file_name.h"
+
+namespace quillon {
+namespace {
+
+// The attribute bits that have an element, in the order they are applied.
+struct AttrMapping {
+  uint16_t bit;
+  TFAttrValues element;
+};
+constexpr AttrMapping kAttrMap[] = {
+    {0x0001, TFAttrValues::aReadOnly},   {0x0002, TFAttrValues::aHidden},  {0x0004, TFAttrValues::aSysFile},
+    {0x0010, TFAttrValues::aDirectory},  {0x0020, TFAttrValues::aArchive}, {0x0100, TFAttrValues::aTemporary},
+    {0x0800, TFAttrValues::aCompressed}, {0x1000, TFAttrValues::aOffline},
+};
+
+// The length of the UTF-8 sequence that begins with `lead`, or 1 for a byte that begins
+// none (so a name that is not UTF-8 is counted byte by byte).
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC2) return 2;
+  return 1;
+}
+
+// From the first "." on, at most four characters; a character is a whole UTF-8 sequence, so
+// the extension never ends inside one.
+std::string Extension(const std::string& name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return "";
+  size_t end = dot;
+  for (int characters = 0; characters < 4 && end < name.size(); ++characters) {
+    size_t length = SequenceLength(static_cast<unsigned char>(name[end]));
+    if (end + length > name.size()) length = 1;
+    for (size_t i = 1; i < length; ++i)
+      if ((static_cast<unsigned char>(name[end + i]) & 0xC0) != 0x80) length = 1;
+    end += length;
+  }
+  return name.substr(dot, end - dot);
+}
+
+std::string DirectoryPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+const rtl::TClass& TFileProperties::StaticClass() {
+  using C = TFileProperties;
+  const rtl::PropOptions date{.Type = &rtl::DateTimeTypeInfo()};
+  static const rtl::TClass cls =
+      rtl::ClassBuilder<C>("TFileProperties", &rtl::TComponent::StaticClass())
+          .Property("About", &C::About, &C::SetAbout)
+          .Property("Attribute", &C::Attribute, &C::SetNoneBool)
+          .Property("FileName", &C::FileName, &C::SetNone)
+          .Property("FileShortName", &C::FileShortName, &C::SetNone)
+          .Property("FileExt", &C::FileExt, &C::SetNone)
+          .Property("FilePath", &C::FilePath, &C::SetNone)
+          .Property("FileSize", &C::FileSize, &C::SetNoneInt)
+          .Property("FileLastWrite", &C::FileLastWrite, &C::SetNoneDt, date)
+          .Property("FileCreation", &C::FileCreation, &C::SetNoneDt, date)
+          .Property("FileLastAccess", &C::FileLastAccess, &C::SetNoneDt, date)
+          .Property("Files", &C::Files, &C::SetFileName, rtl::PropOptions{.Type = &rtl::FileNameTypeInfo()})
+          .Creatable()
+          .Build();
+  return cls;
+}
+
+TFileProperties::TFileProperties(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+
+void TFileProperties::SetFileName(const std::string& Value) {
+  if (Value == files_) return;
+  files_ = Value;
+  SetFProp();
+}
+
+void TFileProperties::SetFProp() {
+  platform::TSearchRec sr;
+  if (platform::FindFirst(files_, platform::faAnyFile, sr) == 0) {
+    const platform::WIN32_FIND_DATA& data = sr.FindData;
+    // Every value is worked out before any is stored, so that a time stamp that cannot
+    // become a date leaves all the results describing the same earlier entry.
+    const rtl::TDateTime creation = FileTimeToDateTime(data.ftCreationTime);
+    const rtl::TDateTime lastWrite = FileTimeToDateTime(data.ftLastWriteTime);
+    const rtl::TDateTime lastAccess = FileTimeToDateTime(data.ftLastAccessTime);
+    fileName_ = data.cFileName;
+    fileShortName_ = data.cAlternateFileName;
+    fileExt_ = Extension(fileName_);
+    filePath_ = DirectoryPart(files_);
+    fileSize_ = static_cast<int32_t>(data.nFileSizeLow);
+    fileCreation_ = creation;
+    fileLastWrite_ = lastWrite;
+    fileLastAccess_ = lastAccess;
+    for (const AttrMapping& m : kAttrMap) GetFileAttribute(data, m.bit);
+  }
+  platform::FindClose(sr);
+}
+
+void TFileProperties::GetFileAttribute(const platform::WIN32_FIND_DATA& FindData, uint16_t Attr) {
+  for (const AttrMapping& m : kAttrMap) {
+    if (m.bit != Attr) continue;
+    if ((FindData.dwFileAttributes & Attr) == Attr)
+      attribute_.Include(m.element);
+    else
+      attribute_.Exclude(m.element);
+    return;
+  }
+}
+
+rtl::TDateTime TFileProperties::FileTimeToDateTime(const platform::FILETIME& FileTime) {
+  // When a step cannot convert, the value it would have changed stays as it was: the UTC
+  // time when there is no local time for it, and calendar fields of zero (which no date
+  // has) when the time cannot be split.
+  platform::FILETIME local = FileTime;
+  (void)platform::FileTimeToLocalFileTime(FileTime, local);
+  platform::SYSTEMTIME fields{};
+  (void)platform::FileTimeToSystemTime(local, fields);
+  return rtl::SystemTimeToDateTime(fields);
+}
+
+}  // namespace quillon

@@ -4,6 +4,11 @@ target_compile_options(quillon_build_flags INTERFACE
   # Designated initializers that leave members at their defaults are idiomatic here.
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
   -Wno-missing-field-initializers -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough)
+# GCC 12 at -O2 reports maybe-uninitialized falsely inside std::variant and std::optional of
+# strings (the property values); uninitialized reads are caught by the sanitizer run instead.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(quillon_build_flags INTERFACE -Wno-maybe-uninitialized)
+endif()
 if(QUILLON_WERROR)
   target_compile_options(quillon_build_flags INTERFACE -Werror)
 endif()

@@ -1,0 +1,17 @@
+// The path of the running program.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quillon::platform {
+
+// The full path of the running executable: the one set by SetExecutablePath, else what
+// /proc/self/exe names. Empty when neither gives one.
+std::string ExecutablePath();
+
+// Makes ExecutablePath return the given path (for tests, or a program started through a
+// launcher that wants its launcher registered); nothing goes back to /proc/self/exe.
+void SetExecutablePath(std::optional<std::string> path);
+
+}  // namespace quillon::platform

@@ -1,0 +1,82 @@
+// The store that holds the registry's keys and values, and the process's default store.
+//
+// TRegistry (registry.h) is the framework's view of the registry; a store is what it reads
+// and writes. Two stores exist: MemoryRegistryStore for tests, and LinuxRegistryStore, which
+// maps the auto-start keys onto the desktop's autostart folders and systemd units.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "quillon/rtl/exceptions.h"
+
+namespace quillon::platform {
+
+// A root key (hive) of the registry.
+enum class HKEY : std::uint8_t { CurrentUser, LocalMachine };
+inline constexpr HKEY HKEY_CURRENT_USER = HKEY::CurrentUser;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = HKEY::LocalMachine;
+
+// The type of a stored value.
+enum class TRegDataType : std::uint8_t { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
+
+// A stored value: its type and its data (text for the string types, raw bytes otherwise).
+struct TRegValue {
+  TRegDataType Type = TRegDataType::rdString;
+  std::string Data;
+  friend bool operator==(const TRegValue&, const TRegValue&) = default;
+};
+
+// A registry operation that failed: a refused name, an unsupported key, or a system error.
+class ERegistryException : public rtl::Exception {
+ public:
+  using rtl::Exception::Exception;
+};
+
+// The keys and values of both hives. A key is named by its path below the root: names joined
+// by "\", with no leading or trailing "\" ("" is the root itself). Stores compare key names
+// without regard to ASCII letter case, as the registry does.
+class RegistryStore {
+ public:
+  virtual ~RegistryStore() = default;
+
+  // Whether the key exists. Never throws.
+  virtual bool KeyExists(HKEY root, const std::string& key) const = 0;
+  // Creates the key and its parents (nothing when they exist). False when this store cannot
+  // hold such a key.
+  virtual bool CreateKey(HKEY root, const std::string& key) = 0;
+  // The value, or nothing when the key holds no value of that name. Throws ERegistryException
+  // for a name the store refuses or when the value cannot be read.
+  virtual std::optional<TRegValue> ReadValue(HKEY root, const std::string& key,
+                                             const std::string& name) const = 0;
+  // Creates or replaces a string value. Throws ERegistryException when it cannot be written.
+  virtual void WriteString(HKEY root, const std::string& key, const std::string& name,
+                           const std::string& data) = 0;
+  // Removes the value; false when there was none. Throws ERegistryException when it cannot
+  // be removed.
+  virtual bool DeleteValue(HKEY root, const std::string& key, const std::string& name) = 0;
+};
+
+// The store every TRegistry created without one uses: the one installed by
+// SetDefaultRegistryStore, else the process's LinuxRegistryStore over the folders of the
+// environment (created at first use).
+RegistryStore& DefaultRegistryStore();
+
+// Installs the default store (nullptr goes back to the Linux store) and returns the one that
+// was installed before, nullptr for the Linux store. The caller keeps ownership.
+RegistryStore* SetDefaultRegistryStore(RegistryStore* store);
+
+// Installs a store as the default for its lifetime, then puts the previous one back.
+class ScopedDefaultRegistryStore {
+ public:
+  explicit ScopedDefaultRegistryStore(RegistryStore& store) : previous_(SetDefaultRegistryStore(&store)) {}
+  ~ScopedDefaultRegistryStore() { SetDefaultRegistryStore(previous_); }
+  ScopedDefaultRegistryStore(const ScopedDefaultRegistryStore&) = delete;
+  ScopedDefaultRegistryStore& operator=(const ScopedDefaultRegistryStore&) = delete;
+
+ private:
+  RegistryStore* previous_;
+};
+
+}  // namespace quillon::platform

@@ -1,0 +1,35 @@
+// Desktop entry files as the freedesktop.org Desktop Entry Specification writes them:
+// the escapes of string values and the quoting of Exec arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillon::platform::detail {
+
+// A string value escaped for a "key=value" line: "\" as "\\", line breaks and tabs as
+// "\n", "\r", "\t", and a space at either end as "\s" (readers drop bare ones).
+std::string EscapeDesktopString(std::string_view text);
+// Undoes EscapeDesktopString; an unknown escape is kept as it stands.
+std::string UnescapeDesktopString(std::string_view text);
+
+// One argument of an Exec line (before EscapeDesktopString): quoted in whole when it holds a
+// reserved character, with '"', '`', '$' and '\' escaped inside the quotes; every "%" as "%%".
+std::string QuoteExecArgument(std::string_view argument);
+// The first argument (the program) of an Exec value (after UnescapeDesktopString); nothing
+// when the value is empty or a quote is left open.
+std::optional<std::string> ExecProgram(std::string_view exec);
+
+// What the auto-start machinery reads from the [Desktop Entry] group.
+struct DesktopEntry {
+  std::optional<std::string> Exec;  // unescaped
+  bool Hidden = false;
+  bool AutostartDisabled = false;  // X-GNOME-Autostart-enabled=false
+};
+DesktopEntry ParseDesktopEntry(std::string_view text);
+
+// A whole entry that starts one program.
+std::string MakeDesktopEntry(std::string_view name, std::string_view program);
+
+}  // namespace quillon::platform::detail

@@ -1,0 +1,201 @@
+#include "quillon/platform/linux_registry_store.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "desktop_entry.h"
+#include "registry_path.h"
+#include "small_files.h"
+#include "systemd_unit.h"
+
+namespace quillon::platform {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::string_view kRunKey = "software\\microsoft\\windows\\currentversion\\run";
+constexpr std::string_view kRunServicesKey = "software\\microsoft\\windows\\currentversion\\runservices";
+// Entries and units are a few hundred bytes; anything far larger is not one of them.
+constexpr size_t kMaxFileSize = 1 << 20;
+
+enum class KeyKind { Other, Parent, Run, RunServices };
+
+KeyKind Classify(const std::string& key) {
+  const std::string lower = LowerAscii(key);
+  if (lower == kRunKey) return KeyKind::Run;
+  if (lower == kRunServicesKey) return KeyKind::RunServices;
+  if (lower.empty() || (kRunKey.substr(0, lower.size()) == lower && kRunKey[lower.size()] == '\\'))
+    return KeyKind::Parent;
+  return KeyKind::Other;
+}
+
+std::string Printable(std::string_view name) {
+  std::string out;
+  for (const char c : name) out += (c == '\0' || c == '\n' || c == '\r') ? '?' : c;
+  return out;
+}
+
+void CheckName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\n\r\0", 4)) != std::string::npos)
+    throw ERegistryException("The value name '" + Printable(name) + "' is refused: it cannot name a file of its own");
+}
+
+[[noreturn]] void Fail(std::string_view what, const std::string& path, int error) {
+  throw ERegistryException(std::string(what) + " '" + path + "': " + std::generic_category().message(error));
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
+}
+
+// What a unit folder's .wants link is named after, for the machine and for the user.
+std::string_view WantedBy(HKEY root) { return root == HKEY_LOCAL_MACHINE ? "multi-user.target" : "default.target"; }
+
+bool IsMasked(const std::string& unit_path) {
+  char target[16];
+  const ssize_t n = ::readlink(unit_path.c_str(), target, sizeof target);
+  return n >= 0 && std::string_view(target, static_cast<size_t>(n)) == "/dev/null";
+}
+
+}  // namespace
+
+LinuxRegistryFolders LinuxRegistryFolders::FromEnvironment() {
+  LinuxRegistryFolders folders;
+  std::string config_home;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+    config_home = xdg;
+  } else if (const std::string home = HomeFolder(); !home.empty()) {
+    config_home = home + "/.config";
+  }
+  if (!config_home.empty()) {
+    folders.UserAutostart = config_home + "/autostart";
+    folders.UserUnits = config_home + "/systemd/user";
+  }
+  // The first folder of the list is the one that overrides the others, so an entry there is
+  // the one the desktop uses. Relative folders are not valid there and are skipped.
+  std::string config_dir = "/etc/xdg";
+  if (const char* dirs = std::getenv("XDG_CONFIG_DIRS")) {
+    std::string_view list = dirs;
+    while (!list.empty()) {
+      const size_t colon = std::min(list.find(':'), list.size());
+      const std::string_view dir = list.substr(0, colon);
+      if (!dir.empty() && dir.front() == '/') {
+        config_dir = std::string(dir);
+        break;
+      }
+      list.remove_prefix(std::min(colon + 1, list.size()));
+    }
+  }
+  while (config_dir.size() > 1 && config_dir.back() == '/') config_dir.pop_back();
+  folders.MachineAutostart = config_dir + "/autostart";
+  folders.MachineUnits = "/etc/systemd/system";
+  return folders;
+}
+
+LinuxRegistryStore::LinuxRegistryStore(LinuxRegistryFolders folders) : folders_(std::move(folders)) {}
+
+bool LinuxRegistryStore::KeyExists(HKEY, const std::string& key) const { return Classify(key) != KeyKind::Other; }
+
+bool LinuxRegistryStore::CreateKey(HKEY root, const std::string& key) { return KeyExists(root, key); }
+
+std::optional<std::string> LinuxRegistryStore::ValuePath(HKEY root, const std::string& key,
+                                                         const std::string& name) const {
+  const KeyKind kind = Classify(key);
+  if (kind != KeyKind::Run && kind != KeyKind::RunServices) return std::nullopt;
+  CheckName(name);
+  const bool machine = root == HKEY_LOCAL_MACHINE;
+  const std::string& folder = kind == KeyKind::Run ? (machine ? folders_.MachineAutostart : folders_.UserAutostart)
+                                                   : (machine ? folders_.MachineUnits : folders_.UserUnits);
+  if (folder.empty()) throw ERegistryException("No folder for the current user's values: the home folder is unknown");
+  return folder + "/" + (kind == KeyKind::Run ? name + ".desktop" : ServiceUnitName(name));
+}
+
+std::optional<TRegValue> LinuxRegistryStore::ReadValue(HKEY root, const std::string& key,
+                                                       const std::string& name) const {
+  const std::optional<std::string> path = ValuePath(root, key, name);
+  if (!path) return std::nullopt;
+  const bool service = Classify(key) == KeyKind::RunServices;
+  if (service) {
+    // A unit starts only when it is enabled and not masked.
+    if (IsMasked(*path)) return std::nullopt;
+    const std::string folder = path->substr(0, path->rfind('/'));
+    const std::string link = folder + "/" + std::string(WantedBy(root)) + ".wants/" + ServiceUnitName(name);
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+      Fail("Cannot read", link, errno);
+    }
+  }
+  std::string text;
+  FileKind kind = FileKind::Other;
+  if (const int e = ReadSmallFile(*path, kMaxFileSize, text, kind)) {
+    if (e == ENOENT || e == ENOTDIR) return std::nullopt;
+    Fail("Cannot read", *path, e);
+  }
+  if (kind != FileKind::Regular) return TRegValue{TRegDataType::rdUnknown, {}};
+  std::optional<std::string> program;
+  if (service) {
+    if (const std::optional<std::string> exec = ParseExecStart(text)) program = ExecStartProgram(*exec);
+  } else {
+    const DesktopEntry entry = ParseDesktopEntry(text);
+    if (entry.Hidden || entry.AutostartDisabled) return std::nullopt;
+    if (entry.Exec) program = ExecProgram(*entry.Exec);
+  }
+  if (!program) return TRegValue{TRegDataType::rdUnknown, {}};
+  return TRegValue{TRegDataType::rdString, std::move(*program)};
+}
+
+void LinuxRegistryStore::WriteString(HKEY root, const std::string& key, const std::string& name,
+                                     const std::string& data) {
+  const std::optional<std::string> path = ValuePath(root, key, name);
+  if (!path) throw ERegistryException("Failed to set data for '" + name + "': this key holds no values here");
+  const size_t slash = path->rfind('/');
+  const std::string folder = path->substr(0, slash);
+  const std::string file = path->substr(slash + 1);
+  // Folders of the user's own are private to the user, as the base-directory rules ask.
+  const mode_t folder_mode = root == HKEY_LOCAL_MACHINE ? 0755 : 0700;
+  if (const int e = MakeFolders(folder, folder_mode)) Fail("Cannot create", folder, e);
+  const bool service = Classify(key) == KeyKind::RunServices;
+  const std::string content =
+      service ? MakeServiceUnit(name, data, WantedBy(root)) : MakeDesktopEntry(name, data);
+  if (const int e = WriteFileReplacing(folder, file, content, 0644)) Fail("Cannot write", *path, e);
+  if (service) {
+    const std::string wants = folder + "/" + std::string(WantedBy(root)) + ".wants";
+    if (int e = MakeFolders(wants, folder_mode); e != 0 || (e = SymlinkReplacing(wants, file, "../" + file)) != 0)
+      Fail("Cannot enable", wants + "/" + file, e);
+  }
+}
+
+bool LinuxRegistryStore::DeleteValue(HKEY root, const std::string& key, const std::string& name) {
+  // What reads as no value (a hidden entry, a unit that is not enabled) is left alone: it is
+  // someone's choice not to start that program, not a value of ours.
+  if (!ReadValue(root, key, name)) return false;
+  const std::string path = *ValuePath(root, key, name);
+  if (Classify(key) == KeyKind::RunServices) {
+    const std::string link =
+        path.substr(0, path.rfind('/')) + "/" + std::string(WantedBy(root)) + ".wants/" + ServiceUnitName(name);
+    if (::unlink(link.c_str()) != 0 && errno != ENOENT) Fail("Cannot remove", link, errno);
+  }
+  if (::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return false;
+    Fail("Cannot remove", path, errno);
+  }
+  return true;
+}
+
+}  // namespace quillon::platform

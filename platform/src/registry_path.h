@@ -1,0 +1,18 @@
+// Key paths in the store's form: names joined by "\", no empty names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillon::platform::detail {
+
+// Appends the names of a "\"-separated path to a key path, dropping empty names.
+std::string JoinKeyPath(std::string_view base, std::string_view path);
+
+// The text with ASCII letters in lower case.
+std::string LowerAscii(std::string_view text);
+
+// Whether two texts are equal without regard to ASCII letter case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+}  // namespace quillon::platform::detail

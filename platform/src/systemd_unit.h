@@ -1,0 +1,28 @@
+// systemd service units: unit names, the quoting of ExecStart, and reading it back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillon::platform::detail {
+
+// The unit name for a value name, escaped as systemd-escape does (every byte but ASCII
+// letters, digits, ":", "_" and a "." that is not first becomes "\xNN"), with ".service".
+std::string ServiceUnitName(std::string_view value_name);
+
+// The ExecStart value that runs one program with no arguments: the path in double quotes
+// with C escapes for '\', '"' and control characters, and every "%" as "%%".
+std::string QuoteExecStart(std::string_view program);
+// The program of an ExecStart value (prefix characters such as "-" or "@" dropped); nothing
+// when it is empty or a quote is left open.
+std::optional<std::string> ExecStartProgram(std::string_view exec_start);
+
+// The first ExecStart of the [Service] section after the last empty one (which clears the
+// list); nothing when there is none.
+std::optional<std::string> ParseExecStart(std::string_view unit_text);
+
+// A whole unit that starts one program, wanted by the given target.
+std::string MakeServiceUnit(std::string_view description, std::string_view program, std::string_view wanted_by);
+
+}  // namespace quillon::platform::detail

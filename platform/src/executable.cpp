@@ -27,6 +27,8 @@ std::string ExecutablePath() {
   }
 }
 
-void SetExecutablePath(std::optional<std::string> path) { Override() = std::move(path); }
+void SetExecutablePath(std::optional<std::string> path) {
+  Override() = std::move(path);
+}
 
 }  // namespace quillon::platform

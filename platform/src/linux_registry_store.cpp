@@ -44,8 +44,10 @@ std::string Printable(std::string_view name) {
 }
 
 void CheckName(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\n\r\0", 4)) != std::string::npos)
-    throw ERegistryException("The value name '" + Printable(name) + "' is refused: it cannot name a file of its own");
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\n\r\0", 4)) != std::string::npos)
+    throw ERegistryException("The value name '" + Printable(name) +
+                             "' is refused: it cannot name a file of its own");
 }
 
 [[noreturn]] void Fail(std::string_view what, const std::string& path, int error) {
@@ -57,14 +59,16 @@ std::string HomeFolder() {
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-      found->pw_dir[0] == '/')
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir && found->pw_dir[0] == '/')
     return found->pw_dir;
   return {};
 }
 
 // What a unit folder's .wants link is named after, for the machine and for the user.
-std::string_view WantedBy(HKEY root) { return root == HKEY_LOCAL_MACHINE ? "multi-user.target" : "default.target"; }
+std::string_view WantedBy(HKEY root) {
+  return root == HKEY_LOCAL_MACHINE ? "multi-user.target" : "default.target";
+}
 
 bool IsMasked(const std::string& unit_path) {
   char target[16];
@@ -109,9 +113,13 @@ LinuxRegistryFolders LinuxRegistryFolders::FromEnvironment() {
 
 LinuxRegistryStore::LinuxRegistryStore(LinuxRegistryFolders folders) : folders_(std::move(folders)) {}
 
-bool LinuxRegistryStore::KeyExists(HKEY, const std::string& key) const { return Classify(key) != KeyKind::Other; }
+bool LinuxRegistryStore::KeyExists(HKEY, const std::string& key) const {
+  return Classify(key) != KeyKind::Other;
+}
 
-bool LinuxRegistryStore::CreateKey(HKEY root, const std::string& key) { return KeyExists(root, key); }
+bool LinuxRegistryStore::CreateKey(HKEY root, const std::string& key) {
+  return KeyExists(root, key);
+}
 
 std::optional<std::string> LinuxRegistryStore::ValuePath(HKEY root, const std::string& key,
                                                          const std::string& name) const {
@@ -119,9 +127,11 @@ std::optional<std::string> LinuxRegistryStore::ValuePath(HKEY root, const std::s
   if (kind != KeyKind::Run && kind != KeyKind::RunServices) return std::nullopt;
   CheckName(name);
   const bool machine = root == HKEY_LOCAL_MACHINE;
-  const std::string& folder = kind == KeyKind::Run ? (machine ? folders_.MachineAutostart : folders_.UserAutostart)
-                                                   : (machine ? folders_.MachineUnits : folders_.UserUnits);
-  if (folder.empty()) throw ERegistryException("No folder for the current user's values: the home folder is unknown");
+  const std::string& folder = kind == KeyKind::Run
+                                  ? (machine ? folders_.MachineAutostart : folders_.UserAutostart)
+                                  : (machine ? folders_.MachineUnits : folders_.UserUnits);
+  if (folder.empty())
+    throw ERegistryException("No folder for the current user's values: the home folder is unknown");
   return folder + "/" + (kind == KeyKind::Run ? name + ".desktop" : ServiceUnitName(name));
 }
 
@@ -164,19 +174,25 @@ void LinuxRegistryStore::WriteString(HKEY root, const std::string& key, const st
                                      const std::string& data) {
   const std::optional<std::string> path = ValuePath(root, key, name);
   if (!path) throw ERegistryException("Failed to set data for '" + name + "': this key holds no values here");
+  const bool service = Classify(key) == KeyKind::RunServices;
+  // A unit systemd refuses to start would be a registration that silently does nothing.
+  if (service && !SystemdCanStart(data))
+    throw ERegistryException("Failed to set data for '" + name +
+                             "': systemd cannot start a program whose path holds quotes, backslashes, "
+                             "control characters or bytes that are not UTF-8");
   const size_t slash = path->rfind('/');
   const std::string folder = path->substr(0, slash);
   const std::string file = path->substr(slash + 1);
   // Folders of the user's own are private to the user, as the base-directory rules ask.
   const mode_t folder_mode = root == HKEY_LOCAL_MACHINE ? 0755 : 0700;
   if (const int e = MakeFolders(folder, folder_mode)) Fail("Cannot create", folder, e);
-  const bool service = Classify(key) == KeyKind::RunServices;
   const std::string content =
       service ? MakeServiceUnit(name, data, WantedBy(root)) : MakeDesktopEntry(name, data);
   if (const int e = WriteFileReplacing(folder, file, content, 0644)) Fail("Cannot write", *path, e);
   if (service) {
     const std::string wants = folder + "/" + std::string(WantedBy(root)) + ".wants";
-    if (int e = MakeFolders(wants, folder_mode); e != 0 || (e = SymlinkReplacing(wants, file, "../" + file)) != 0)
+    if (int e = MakeFolders(wants, folder_mode);
+        e != 0 || (e = SymlinkReplacing(wants, file, "../" + file)) != 0)
       Fail("Cannot enable", wants + "/" + file, e);
   }
 }
@@ -187,8 +203,8 @@ bool LinuxRegistryStore::DeleteValue(HKEY root, const std::string& key, const st
   if (!ReadValue(root, key, name)) return false;
   const std::string path = *ValuePath(root, key, name);
   if (Classify(key) == KeyKind::RunServices) {
-    const std::string link =
-        path.substr(0, path.rfind('/')) + "/" + std::string(WantedBy(root)) + ".wants/" + ServiceUnitName(name);
+    const std::string link = path.substr(0, path.rfind('/')) + "/" + std::string(WantedBy(root)) + ".wants/" +
+                             ServiceUnitName(name);
     if (::unlink(link.c_str()) != 0 && errno != ENOENT) Fail("Cannot remove", link, errno);
   }
   if (::unlink(path.c_str()) != 0) {

@@ -51,10 +51,13 @@ bool MemoryRegistryStore::DeleteValue(HKEY root, const std::string& key, const s
   return k != keys_.end() && k->second.erase(LowerAscii(name)) > 0;
 }
 
-void MemoryRegistryStore::SetValue(HKEY root, const std::string& key, const std::string& name, TRegValue value) {
+void MemoryRegistryStore::SetValue(HKEY root, const std::string& key, const std::string& name,
+                                   TRegValue value) {
   keys_[{root, LowerAscii(key)}][LowerAscii(name)] = std::move(value);
 }
 
-void MemoryRegistryStore::SetDenied(HKEY root, bool denied) { denied_[static_cast<int>(root)] = denied; }
+void MemoryRegistryStore::SetDenied(HKEY root, bool denied) {
+  denied_[static_cast<int>(root)] = denied;
+}
 
 }  // namespace quillon::platform

@@ -26,9 +26,13 @@ bool TRegistry::OpenKey(const std::string& key, bool CanCreate) {
   return true;
 }
 
-void TRegistry::CloseKey() { current_.reset(); }
+void TRegistry::CloseKey() {
+  current_.reset();
+}
 
-bool TRegistry::KeyExists(const std::string& key) const { return store_.KeyExists(root_, Resolve(key)); }
+bool TRegistry::KeyExists(const std::string& key) const {
+  return store_.KeyExists(root_, Resolve(key));
+}
 
 bool TRegistry::ValueExists(const std::string& name) const {
   return current_ && store_.ReadValue(root_, *current_, name).has_value();

@@ -86,7 +86,8 @@ int MakeFolders(const std::string& path, mode_t mode) {
   return 0;
 }
 
-int WriteFileReplacing(const std::string& folder, const std::string& name, std::string_view content, mode_t mode) {
+int WriteFileReplacing(const std::string& folder, const std::string& name, std::string_view content,
+                       mode_t mode) {
   // The temporary name does not end in ".desktop" or ".service", so nothing reads it as an
   // entry or a unit while it is being written.
   std::string temp = folder + "/.quillon-XXXXXX";

@@ -21,7 +21,8 @@ int MakeFolders(const std::string& path, mode_t mode);
 
 // Writes a file under a temporary name in its folder, flushes it to disk, gives it the mode
 // and renames it to name, replacing any file there. Nothing is left behind on failure.
-int WriteFileReplacing(const std::string& folder, const std::string& name, std::string_view content, mode_t mode);
+int WriteFileReplacing(const std::string& folder, const std::string& name, std::string_view content,
+                       mode_t mode);
 
 // Makes name in folder a symbolic link to target, replacing what is there, the same way.
 int SymlinkReplacing(const std::string& folder, const std::string& name, const std::string& target);

@@ -6,7 +6,9 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -51,8 +53,8 @@ std::string ServiceUnitName(std::string_view value_name) {
   std::string out;
   for (size_t i = 0; i < value_name.size(); ++i) {
     const auto c = static_cast<unsigned char>(value_name[i]);
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' ||
-                       c == '_' || (c == '.' && i > 0);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == ':' || c == '_' || (c == '.' && i > 0);
     if (plain) {
       out += static_cast<char>(c);
     } else {
@@ -64,6 +66,30 @@ std::string ServiceUnitName(std::string_view value_name) {
   return out + ".service";
 }
 
+bool SystemdCanStart(std::string_view program) {
+  if (program.empty()) return false;
+  for (size_t i = 0; i < program.size(); ++i) {
+    const auto c = static_cast<unsigned char>(program[i]);
+    if (c < 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '\\') return false;
+    if (c < 0x80) continue;
+    // A UTF-8 sequence: its length from the lead byte, then continuation bytes only, with no
+    // overlong forms, surrogates or code points past U+10FFFF.
+    const size_t length = c >= 0xc2 && c <= 0xdf   ? 2
+                          : c >= 0xe0 && c <= 0xef ? 3
+                          : c >= 0xf0 && c <= 0xf4 ? 4
+                                                   : 0;
+    if (length == 0 || i + length > program.size()) return false;
+    const auto second = static_cast<unsigned char>(program[i + 1]);
+    if ((c == 0xe0 && second < 0xa0) || (c == 0xed && second > 0x9f) || (c == 0xf0 && second < 0x90) ||
+        (c == 0xf4 && second > 0x8f))
+      return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(program[i + k]) & 0xc0) != 0x80) return false;
+    i += length - 1;
+  }
+  return true;
+}
+
 std::string QuoteExecStart(std::string_view program) {
   // "$" stays as it is: systemd substitutes variables in the arguments, never in the path of
   // the program, so "$$" there would name another file.
@@ -71,12 +97,24 @@ std::string QuoteExecStart(std::string_view program) {
   for (const char c : program) {
     const auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '%': out += "%%"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '%':
+        out += "%%";
+        break;
       default:
         if (u < 0x20 || u == 0x7f) {
           out += "\\x";
@@ -101,10 +139,18 @@ std::optional<std::string> ExecStartProgram(std::string_view exec_start) {
     if (c == '\\' && i + 1 < line.size()) {
       const char e = line[++i];
       switch (e) {
-        case 'n': word += '\n'; break;
-        case 'r': word += '\r'; break;
-        case 't': word += '\t'; break;
-        case 's': word += ' '; break;
+        case 'n':
+          word += '\n';
+          break;
+        case 'r':
+          word += '\r';
+          break;
+        case 't':
+          word += '\t';
+          break;
+        case 's':
+          word += ' ';
+          break;
         case 'x': {
           const int hi = i + 2 < line.size() ? HexDigit(line[i + 1]) : -1;
           const int lo = hi >= 0 ? HexDigit(line[i + 2]) : -1;
@@ -113,7 +159,8 @@ std::optional<std::string> ExecStartProgram(std::string_view exec_start) {
           i += 2;
           break;
         }
-        default: word += e;  // "\\", "\"", "\'" and the rest stand for the character itself
+        default:
+          word += e;  // "\\", "\"", "\'" and the rest stand for the character itself
       }
     } else if (quote) {
       if (c == quote) {
@@ -157,7 +204,8 @@ std::optional<std::string> ParseExecStart(std::string_view unit_text) {
   return exec;
 }
 
-std::string MakeServiceUnit(std::string_view description, std::string_view program, std::string_view wanted_by) {
+std::string MakeServiceUnit(std::string_view description, std::string_view program,
+                            std::string_view wanted_by) {
   std::string out = "[Unit]\nDescription=";
   out += PlainSetting(description);
   out += "\n\n[Service]\nExecStart=";

@@ -11,6 +11,10 @@ namespace quillon::platform::detail {
 // letters, digits, ":", "_" and a "." that is not first becomes "\xNN"), with ".service".
 std::string ServiceUnitName(std::string_view value_name);
 
+// Whether systemd starts a program at this path: it refuses paths that hold quotes,
+// backslashes, control characters or bytes that are not UTF-8, whatever their quoting.
+bool SystemdCanStart(std::string_view program);
+
 // The ExecStart value that runs one program with no arguments: the path in double quotes
 // with C escapes for '\', '"' and control characters, and every "%" as "%%".
 std::string QuoteExecStart(std::string_view program);
@@ -23,6 +27,7 @@ std::optional<std::string> ExecStartProgram(std::string_view exec_start);
 std::optional<std::string> ParseExecStart(std::string_view unit_text);
 
 // A whole unit that starts one program, wanted by the given target.
-std::string MakeServiceUnit(std::string_view description, std::string_view program, std::string_view wanted_by);
+std::string MakeServiceUnit(std::string_view description, std::string_view program,
+                            std::string_view wanted_by);
 
 }  // namespace quillon::platform::detail

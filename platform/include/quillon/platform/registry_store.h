@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "quillon/rtl/exceptions.h"
 
@@ -32,6 +33,7 @@ struct TRegValue {
 class ERegistryException : public rtl::Exception {
  public:
   using rtl::Exception::Exception;
+  std::string_view ClassName() const noexcept override { return "ERegistryException"; }
 };
 
 // The keys and values of both hives. A key is named by its path below the root: names joined

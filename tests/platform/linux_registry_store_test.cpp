@@ -1,0 +1,333 @@
+// The Linux store in temporary folders: desktop entries and systemd units as values.
+#include "quillon/platform/linux_registry_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <sstream>
+
+#include "quillon/platform/registry.h"
+
+namespace quillon::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const char* kServices = "Software\\Microsoft\\Windows\\CurrentVersion\\RunServices";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+class LinuxStoreTest : public ::testing::Test {
+ protected:
+  LinuxStoreTest() {
+    char pattern[] = "/tmp/quillon-registry-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    store_.emplace(LinuxRegistryFolders{.UserAutostart = root_ / "config/autostart",
+                                        .MachineAutostart = root_ / "xdg/autostart",
+                                        .UserUnits = root_ / "config/systemd/user",
+                                        .MachineUnits = root_ / "etc/systemd/system"});
+  }
+  ~LinuxStoreTest() override {
+    std::error_code ignored;
+    fs::permissions(root_ / "config/autostart", fs::perms::owner_all, ignored);
+    fs::remove_all(root_, ignored);
+  }
+
+  LinuxRegistryStore& store() { return *store_; }
+  // Every file below the temporary folder, relative to it, symbolic links included.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root_))
+      if (!e.is_directory() || e.is_symlink()) files.push_back(e.path().lexically_relative(root_).string());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  fs::path root_;
+  std::optional<LinuxRegistryStore> store_;
+};
+
+struct Place {
+  HKEY root;
+  const char* key;
+  std::vector<std::string> files;  // what a value named "My App" is made of
+};
+
+TEST_F(LinuxStoreTest, EachKindWritesReadsAndDeletes) {
+  const Place places[] = {
+      {HKEY_CURRENT_USER, kRun, {"config/autostart/My App.desktop"}},
+      {HKEY_LOCAL_MACHINE, kRun, {"xdg/autostart/My App.desktop"}},
+      {HKEY_CURRENT_USER,
+       kServices,
+       {"config/systemd/user/My\\x20App.service",
+        "config/systemd/user/default.target.wants/My\\x20App.service"}},
+      {HKEY_LOCAL_MACHINE,
+       kServices,
+       {"etc/systemd/system/multi-user.target.wants/My\\x20App.service",
+        "etc/systemd/system/My\\x20App.service"}},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.files.front());
+    EXPECT_EQ(store().ReadValue(p.root, p.key, "My App"), std::nullopt);
+    store().WriteString(p.root, p.key, "My App", "/opt/app/bin/app");
+    std::vector<std::string> expected = p.files;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(), expected);  // no temporary file is left behind
+    EXPECT_EQ(store().ReadValue(p.root, p.key, "My App"),
+              (TRegValue{TRegDataType::rdString, "/opt/app/bin/app"}));
+    EXPECT_TRUE(store().DeleteValue(p.root, p.key, "My App"));
+    EXPECT_FALSE(store().DeleteValue(p.root, p.key, "My App"));
+    EXPECT_EQ(store().ReadValue(p.root, p.key, "My App"), std::nullopt);
+    EXPECT_EQ(Files(), std::vector<std::string>());
+  }
+}
+
+TEST_F(LinuxStoreTest, FilesHoldWhatTheDesktopAndSystemdRead) {
+  store().WriteString(HKEY_CURRENT_USER, kRun, "App", "/opt/My App/100%/a\\b");
+  EXPECT_EQ(ReadFile(root_ / "config/autostart/App.desktop"),
+            "[Desktop Entry]\nType=Application\nName=App\nExec=\"/opt/My App/100%%/a\\\\\\\\b\"\n");
+  store().WriteString(HKEY_CURRENT_USER, kRun, "Plain", "/usr/bin/app");
+  EXPECT_EQ(ReadFile(root_ / "config/autostart/Plain.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Plain\nExec=/usr/bin/app\n");
+
+  // systemd takes "$" in the program's path as it stands; it expands variables only in arguments.
+  store().WriteString(HKEY_LOCAL_MACHINE, kServices, "App", "/opt/My App/100%/$x");
+  EXPECT_EQ(ReadFile(root_ / "etc/systemd/system/App.service"),
+            "[Unit]\nDescription=App\n\n[Service]\nExecStart=\"/opt/My App/100%%/$x\"\n\n"
+            "[Install]\nWantedBy=multi-user.target\n");
+  EXPECT_EQ(fs::read_symlink(root_ / "etc/systemd/system/multi-user.target.wants/App.service"),
+            "../App.service");
+  EXPECT_EQ(fs::status(root_ / "etc/systemd/system/App.service").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(LinuxStoreTest, AwkwardPathsReadBackUnchanged) {
+  // Both formats take these; desktop entries also take what systemd refuses (below).
+  const std::string both[] = {
+      "/opt/My App/bin/app", "/100%/x%%y%",  "/a$HOME/${b}",      "/a`b`",    "/é/ü/✓",
+      "/a;b|c&d>e<f",        "/~x/#y/(z)*?", "/ lead and trail ", "/a=b:c@d!"};
+  const std::string desktop_only[] = {"/a\"b",      "/a\\b",        "/a\\\\b\\", "/it's",
+                                      "/tab\there", "/new\nline\r", "/\x01\x7f"};
+  for (const char* key : {kRun, kServices}) {
+    for (const auto& list :
+         {std::span<const std::string>(both), std::span<const std::string>(desktop_only)}) {
+      for (const std::string& path : list) {
+        SCOPED_TRACE(std::string(key) + " " + path);
+        if (key == kServices && list.data() == desktop_only) {
+          // systemd refuses to start such a path however it is quoted, so the write fails.
+          EXPECT_THROW(store().WriteString(HKEY_LOCAL_MACHINE, key, "Refused", path), ERegistryException);
+          EXPECT_FALSE(fs::exists(root_ / "etc/systemd/system/Refused.service"));
+          continue;
+        }
+        store().WriteString(HKEY_LOCAL_MACHINE, key, "App", path);
+        const std::optional<TRegValue> value = store().ReadValue(HKEY_LOCAL_MACHINE, key, "App");
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->Data, path);
+      }
+    }
+  }
+  EXPECT_THROW(store().WriteString(HKEY_LOCAL_MACHINE, kServices, "App", "/bad\xff\xfe"), ERegistryException);
+}
+
+TEST_F(LinuxStoreTest, EntriesTheDesktopSkipsReadAsNoValue) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::optional<TRegValue> expected;
+  };
+  const TRegValue other{TRegDataType::rdUnknown, ""};
+  const Case cases[] = {
+      {"hidden", "[Desktop Entry]\nExec=/bin/a\nHidden=true\n", std::nullopt},
+      {"disabled", "[Desktop Entry]\nExec=/bin/a\nX-GNOME-Autostart-enabled=false\n", std::nullopt},
+      {"hidden-no-exec", "[Desktop Entry]\nHidden=true\n", std::nullopt},
+      {"shown", "[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=true\nExec=/bin/a\n",
+       TRegValue{TRegDataType::rdString, "/bin/a"}},
+      {"arguments", "# comment\n[Desktop Entry]\nName[de]=A\nExec = \"/opt/a b/x\" --start %U \n",
+       TRegValue{TRegDataType::rdString, "/opt/a b/x"}},
+      {"other-group", "[Desktop Entry]\nName=a\n[Desktop Action x]\nExec=/bin/a\nHidden=true\n", other},
+      {"no-exec", "[Desktop Entry]\nType=Application\nName=a\n", other},
+      {"empty-exec", "[Desktop Entry]\nExec=\n", other},
+      {"open-quote", "[Desktop Entry]\nExec=\"/bin/a\n", other},
+      {"binary", std::string("\0\xff\n[", 4).c_str(), other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(root_ / "config/autostart" / (std::string(c.name) + ".desktop"), c.text);
+    EXPECT_EQ(store().ReadValue(HKEY_CURRENT_USER, kRun, c.name), c.expected);
+    // What reads as no value is somebody's choice not to start it: deleting leaves it.
+    EXPECT_EQ(store().DeleteValue(HKEY_CURRENT_USER, kRun, c.name), c.expected.has_value());
+    EXPECT_EQ(fs::exists(root_ / "config/autostart" / (std::string(c.name) + ".desktop")), !c.expected);
+  }
+  TRegistry reg(store());
+  ASSERT_TRUE(reg.OpenKey(std::string("\\") + kRun, false));
+  WriteFile(root_ / "config/autostart/no-exec.desktop", "[Desktop Entry]\n");
+  EXPECT_THROW(reg.ReadString("no-exec"), ERegistryException);
+}
+
+TEST_F(LinuxStoreTest, FilesThatAreNotEntriesAreValuesOfAnotherType) {
+  fs::create_directories(root_ / "config/autostart/folder.desktop");
+  ASSERT_EQ(::mkfifo((root_ / "config/autostart/fifo.desktop").c_str(), 0600), 0);  // must not block
+  WriteFile(root_ / "config/autostart/huge.desktop",
+            "[Desktop Entry]\nExec=/bin/a\n" + std::string(2 << 20, '#'));
+  for (const char* name : {"folder", "fifo", "huge"})
+    EXPECT_EQ(store().ReadValue(HKEY_CURRENT_USER, kRun, name), (TRegValue{TRegDataType::rdUnknown, ""}))
+        << name;
+  // A link to an entry elsewhere is the entry.
+  WriteFile(root_ / "apps/real.desktop", "[Desktop Entry]\nExec=/bin/real\n");
+  fs::create_symlink(root_ / "apps/real.desktop", root_ / "config/autostart/link.desktop");
+  EXPECT_EQ(store().ReadValue(HKEY_CURRENT_USER, kRun, "link"),
+            (TRegValue{TRegDataType::rdString, "/bin/real"}));
+}
+
+TEST_F(LinuxStoreTest, UnitsThatDoNotStartReadAsNoValue) {
+  const fs::path units = root_ / "etc/systemd/system";
+  const fs::path wants = units / "multi-user.target.wants";
+  WriteFile(units / "disabled.service", "[Service]\nExecStart=/bin/a\n");
+  WriteFile(units / "prefixed.service",
+            "[Service]\nExecStart=\nExecStart=-@'/opt/a b' a\nExecStart=/bin/2\n");
+  WriteFile(units / "noexec.service", "[Service]\nType=oneshot\n[Install]\nExecStart=/bin/a\n");
+  fs::create_directories(wants);
+  fs::create_symlink("/dev/null", units / "masked.service");
+  for (const char* n : {"prefixed", "noexec", "masked"})
+    fs::create_symlink(std::string("../") + n + ".service", wants / (std::string(n) + ".service"));
+
+  EXPECT_EQ(store().ReadValue(HKEY_LOCAL_MACHINE, kServices, "disabled"), std::nullopt);
+  EXPECT_EQ(store().ReadValue(HKEY_LOCAL_MACHINE, kServices, "masked"), std::nullopt);
+  EXPECT_EQ(store().ReadValue(HKEY_LOCAL_MACHINE, kServices, "prefixed"),
+            (TRegValue{TRegDataType::rdString, "/opt/a b"}));
+  EXPECT_EQ(store().ReadValue(HKEY_LOCAL_MACHINE, kServices, "noexec"),
+            (TRegValue{TRegDataType::rdUnknown, ""}));
+  EXPECT_FALSE(store().DeleteValue(HKEY_LOCAL_MACHINE, kServices, "disabled"));
+  EXPECT_TRUE(fs::exists(units / "disabled.service"));
+  // Writing replaces the disabled unit and enables it.
+  store().WriteString(HKEY_LOCAL_MACHINE, kServices, "disabled", "/bin/b");
+  EXPECT_EQ(store().ReadValue(HKEY_LOCAL_MACHINE, kServices, "disabled"),
+            (TRegValue{TRegDataType::rdString, "/bin/b"}));
+}
+
+TEST_F(LinuxStoreTest, NamesThatCouldLeaveTheFolderAreRefused) {
+  WriteFile(root_ / "config/x.desktop", "[Desktop Entry]\nExec=/bin/x\n");
+  const std::string names[] = {
+      "", ".", "..", "../x", "a/b", "/etc/passwd", "a\nb", "a\rb", std::string("a\0b", 3)};
+  for (const char* key : {kRun, kServices}) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_THROW(store().ReadValue(HKEY_CURRENT_USER, key, name), ERegistryException);
+      EXPECT_THROW(store().WriteString(HKEY_CURRENT_USER, key, name, "/bin/a"), ERegistryException);
+      EXPECT_THROW(store().DeleteValue(HKEY_CURRENT_USER, key, name), ERegistryException);
+    }
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{"config/x.desktop"});
+  // Names that are merely odd stay in their folder.
+  for (const char* name : {"...", ".hidden", "a\\b", "-x", "ü x@y"}) {
+    store().WriteString(HKEY_LOCAL_MACHINE, kServices, name, "/bin/a");
+    EXPECT_EQ(store().ReadValue(HKEY_LOCAL_MACHINE, kServices, name),
+              (TRegValue{TRegDataType::rdString, "/bin/a"}));
+  }
+  EXPECT_TRUE(fs::exists(root_ / "etc/systemd/system/\\x2ehidden.service"));
+  EXPECT_TRUE(fs::exists(root_ / "etc/systemd/system/\\xc3\\xbc\\x20x\\x40y.service"));
+}
+
+TEST_F(LinuxStoreTest, OnlyTheAutoStartKeysHoldValues) {
+  for (const char* key :
+       {"", "Software", "SOFTWARE\\microsoft\\Windows", "Software\\Microsoft\\Windows\\CurrentVersion",
+        "software\\microsoft\\windows\\currentversion\\RUN", kServices})
+    EXPECT_TRUE(store().KeyExists(HKEY_LOCAL_MACHINE, key)) << key;
+  for (const char* key :
+       {"Soft", "Software\\Classes", "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Sub"})
+    EXPECT_FALSE(store().KeyExists(HKEY_LOCAL_MACHINE, key)) << key;
+  EXPECT_FALSE(store().CreateKey(HKEY_CURRENT_USER, "Software\\Quillon"));
+  EXPECT_THROW(store().WriteString(HKEY_CURRENT_USER, "Software", "App", "/bin/a"), ERegistryException);
+  EXPECT_EQ(store().ReadValue(HKEY_CURRENT_USER, "Software", "App"), std::nullopt);
+  EXPECT_FALSE(store().DeleteValue(HKEY_CURRENT_USER, "Software", "App"));
+}
+
+TEST_F(LinuxStoreTest, FailedWriteKeepsTheOldEntry) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  store().WriteString(HKEY_CURRENT_USER, kRun, "App", "/bin/old");
+  fs::permissions(root_ / "config/autostart", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_THROW(store().WriteString(HKEY_CURRENT_USER, kRun, "App", "/bin/new"), ERegistryException);
+  EXPECT_THROW(store().DeleteValue(HKEY_CURRENT_USER, kRun, "App"), ERegistryException);
+  EXPECT_EQ(store().ReadValue(HKEY_CURRENT_USER, kRun, "App"),
+            (TRegValue{TRegDataType::rdString, "/bin/old"}));
+}
+
+TEST_F(LinuxStoreTest, ReplacingAnEntryLeavesNoTemporaryFile) {
+  store().WriteString(HKEY_CURRENT_USER, kRun, "App", "/bin/old");
+  store().WriteString(HKEY_CURRENT_USER, kRun, "App", "/bin/new");
+  EXPECT_EQ(store().ReadValue(HKEY_CURRENT_USER, kRun, "App"),
+            (TRegValue{TRegDataType::rdString, "/bin/new"}));
+  EXPECT_EQ(Files(), std::vector<std::string>{"config/autostart/App.desktop"});
+  // A name too long for a file fails cleanly.
+  EXPECT_THROW(store().WriteString(HKEY_CURRENT_USER, kRun, std::string(300, 'a'), "/bin/a"),
+               ERegistryException);
+  EXPECT_EQ(Files(), std::vector<std::string>{"config/autostart/App.desktop"});
+}
+
+class EnvironmentGuard {
+ public:
+  explicit EnvironmentGuard(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      if (value) {
+        ::setenv(name, value, 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  }
+  ~EnvironmentGuard() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(LinuxRegistryFolders, FollowTheBaseDirectoryVariables) {
+  {
+    EnvironmentGuard env({{"XDG_CONFIG_HOME", "/tmp/q/config"},
+                          {"XDG_CONFIG_DIRS", "relative:/tmp/q/xdg/:/tmp/q/2"},
+                          {"HOME", "/tmp/q/home"}});
+    const LinuxRegistryFolders f = LinuxRegistryFolders::FromEnvironment();
+    EXPECT_EQ(f.UserAutostart, "/tmp/q/config/autostart");
+    EXPECT_EQ(f.UserUnits, "/tmp/q/config/systemd/user");
+    EXPECT_EQ(f.MachineAutostart, "/tmp/q/xdg/autostart");
+    EXPECT_EQ(f.MachineUnits, "/etc/systemd/system");
+  }
+  {
+    EnvironmentGuard env(
+        {{"XDG_CONFIG_HOME", "not/absolute"}, {"XDG_CONFIG_DIRS", ""}, {"HOME", "/tmp/q/home"}});
+    const LinuxRegistryFolders f = LinuxRegistryFolders::FromEnvironment();
+    EXPECT_EQ(f.UserAutostart, "/tmp/q/home/.config/autostart");
+    EXPECT_EQ(f.UserUnits, "/tmp/q/home/.config/systemd/user");
+    EXPECT_EQ(f.MachineAutostart, "/etc/xdg/autostart");
+  }
+}
+
+}  // namespace
+}  // namespace quillon::platform

@@ -148,7 +148,7 @@ TEST_F(LinuxStoreTest, AwkwardPathsReadBackUnchanged) {
 TEST_F(LinuxStoreTest, EntriesTheDesktopSkipsReadAsNoValue) {
   struct Case {
     const char* name;
-    const char* text;
+    std::string text;
     std::optional<TRegValue> expected;
   };
   const TRegValue other{TRegDataType::rdUnknown, ""};
@@ -164,7 +164,7 @@ TEST_F(LinuxStoreTest, EntriesTheDesktopSkipsReadAsNoValue) {
       {"no-exec", "[Desktop Entry]\nType=Application\nName=a\n", other},
       {"empty-exec", "[Desktop Entry]\nExec=\n", other},
       {"open-quote", "[Desktop Entry]\nExec=\"/bin/a\n", other},
-      {"binary", std::string("\0\xff\n[", 4).c_str(), other},
+      {"binary", std::string("\0\xff\n[", 4), other},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

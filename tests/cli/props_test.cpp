@@ -1,0 +1,83 @@
+// quillon props as a user runs it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+#include "support/temp_tree.h"
+
+namespace quillon::test {
+namespace {
+
+class PropsCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The tool inherits these: dates in the C locale's form, in UTC.
+    setenv("LC_ALL", "C", 1);
+    setenv("TZ", "UTC0", 1);
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  TempTree tree;
+};
+
+TEST_F(PropsCommand, PrintsEveryResultInPublishedOrder) {
+  const std::string path = tree.File(".Secret.cfg", "0123456789", 0444);
+  tree.SetTimes(".Secret.cfg", 1'720'000'000, 0, 1'700'000'000, 0);
+  const ToolResult r = RunTool({"props", path});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 9u) << r.out;
+  EXPECT_EQ(lines[0], "Attribute: RH--A--");
+  EXPECT_EQ(lines[1], "FileName: .Secret.cfg");
+  EXPECT_EQ(lines[2], "FileShortName: ");
+  EXPECT_EQ(lines[3], "FileExt: .Sec");
+  EXPECT_EQ(lines[4], "FilePath: " + tree.Root() + "/");
+  EXPECT_EQ(lines[5], "FileSize: 10");
+  EXPECT_EQ(lines[6], "FileLastWrite: 11/14/23 22:13:20");
+  EXPECT_EQ(lines[7].rfind("FileCreation: ", 0), 0u);
+  EXPECT_EQ(lines[8], "FileLastAccess: 07/03/24 09:46:40");
+}
+
+TEST_F(PropsCommand, DescribesADirectoryAndAPatternsFirstMatch) {
+  tree.Dir("sub");
+  tree.File("sub/only.txt", "abc");
+  const ToolResult dir = RunTool({"props", tree.Path("sub")});
+  ASSERT_EQ(dir.exitCode, 0) << dir.err;
+  EXPECT_EQ(Lines(dir.out)[0], "Attribute: ---D---");
+  EXPECT_EQ(Lines(dir.out)[5], "FileSize: 0");
+  const ToolResult pattern = RunTool({"props", tree.Path("sub/*.TXT")});
+  ASSERT_EQ(pattern.exitCode, 0) << pattern.err;
+  EXPECT_EQ(Lines(pattern.out)[1], "FileName: only.txt");
+  EXPECT_EQ(Lines(pattern.out)[4], "FilePath: " + tree.Path("sub") + "/");
+}
+
+TEST_F(PropsCommand, NothingFoundIsAnError) {
+  for (const std::string& path : {tree.Path("missing"), std::string("/"), tree.Path("*.none")}) {
+    const ToolResult r = RunTool({"props", path});
+    EXPECT_EQ(r.exitCode, 1) << path;
+    EXPECT_EQ(r.out, "") << path;
+    EXPECT_EQ(r.err, "quillon: " + path + ": not found\n");
+  }
+}
+
+TEST_F(PropsCommand, UsageErrorsExitWithTwo) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"props"}, {"props", "a", "b"}, {"props", "-x"}}) {
+    const ToolResult r = RunTool(args);
+    EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args);
+    EXPECT_NE(r.err.find("usage: quillon props"), std::string::npos);
+  }
+  EXPECT_EQ(RunTool({"props", "--help"}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace quillon::test

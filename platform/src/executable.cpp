@@ -1,7 +1,9 @@
 #include "quillon/platform/executable.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
 #include <utility>
 
 namespace quillon::platform {
@@ -21,6 +23,12 @@ std::string ExecutablePath() {
     if (n < 0) return {};
     if (static_cast<size_t>(n) < path.size()) {
       path.resize(static_cast<size_t>(n));
+      // The kernel marks a program whose file was removed or replaced since it started (as a
+      // package upgrade does). The program to start next time is the one at the path itself.
+      constexpr std::string_view kDeleted = " (deleted)";
+      struct stat st {};
+      if (path.ends_with(kDeleted) && ::stat(path.c_str(), &st) != 0)
+        path.resize(path.size() - kDeleted.size());
       return path;
     }
     path.resize(path.size() * 2);

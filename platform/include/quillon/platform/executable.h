@@ -7,7 +7,8 @@
 namespace quillon::platform {
 
 // The full path of the running executable: the one set by SetExecutablePath, else what
-// /proc/self/exe names. Empty when neither gives one.
+// /proc/self/exe names (without the mark " (deleted)" that the kernel adds once the file was
+// removed or replaced while the program runs). Empty when neither gives one.
 std::string ExecutablePath();
 
 // Makes ExecutablePath return the given path (for tests, or a program started through a

@@ -80,6 +80,7 @@ void TAutoRunner::ModifyRegistry(TLocation location, const std::string& name) {
       }
     }
     registry.SetRootKey(HiveOf(location));
+    registry.CloseKey();  // so a key that fails to open leaves none open to write into
     // The value is written where it will be looked for: when it moves to the current user
     // with the key still naming RunServices, it goes under Run, as VerifyRun will have it.
     const TAutoRun key = location == TLocation::CurrentUser ? TAutoRun::Run : autoRunAs_;

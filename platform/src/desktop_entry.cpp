@@ -147,9 +147,9 @@ DesktopEntry ParseDesktopEntry(std::string_view text) {
     if (key == "Exec") {
       entry.Exec = UnescapeDesktopString(value);
     } else if (key == "Hidden") {
-      entry.Hidden = value == "true";
+      entry.Hidden = value == "true" || value == "1";  // GLib reads "1" and "0" as Booleans too
     } else if (key == "X-GNOME-Autostart-enabled") {
-      entry.AutostartDisabled = value == "false";
+      entry.AutostartDisabled = value == "false" || value == "0";
     }
   }
   return entry;

@@ -156,6 +156,8 @@ TEST_F(LinuxStoreTest, EntriesTheDesktopSkipsReadAsNoValue) {
       {"hidden", "[Desktop Entry]\nExec=/bin/a\nHidden=true\n", std::nullopt},
       {"disabled", "[Desktop Entry]\nExec=/bin/a\nX-GNOME-Autostart-enabled=false\n", std::nullopt},
       {"hidden-no-exec", "[Desktop Entry]\nHidden=true\n", std::nullopt},
+      {"disabled-0", "[Desktop Entry]\nExec=/bin/a\nHidden=false\nX-GNOME-Autostart-enabled=0\n",
+       std::nullopt},
       {"shown", "[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=true\nExec=/bin/a\n",
        TRegValue{TRegDataType::rdString, "/bin/a"}},
       {"arguments", "# comment\n[Desktop Entry]\nName[de]=A\nExec = \"/opt/a b/x\" --start %U \n",

@@ -36,7 +36,7 @@ class AutorunCliTest : public ::testing::Test {
   Result Run(std::vector<std::string> args) {
     std::vector<std::string> env = {"HOME=" + (root_ / "home").string(),
                                     "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-                                    "XDG_CONFIG_DIRS=" + (root_ / "xdg").string() + ":/etc/xdg", "LC_ALL=C"};
+                                    "XDG_CONFIG_DIRS=" + (root_ / "xdg").string(), "LC_ALL=C"};
     args.insert(args.begin(), {QUILLON_CLI, "autorun"});
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());

@@ -1,0 +1,268 @@
+// A form read from its stored description: values, parents, bound handlers, fonts and the layout of
+// aligned and anchored children as the window changes size.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTest>
+
+#include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/form_stream.h"
+#include "quillon/vcl/comctrls.h"
+#include "quillon/vcl/extctrls.h"
+#include "quillon/vcl/forms.h"
+#include "quillon/vcl/stdctrls.h"
+
+namespace quillon::vcl {
+namespace {
+
+constexpr std::string_view kFormText = R"(object TestForm: TTestForm
+  Left = 10
+  Top = 20
+  Width = 408
+  Height = 327
+  Caption = 'Test'
+  Font.Height = -11
+  Font.Name = 'No Such Font Family'
+  OnShow = FormShow
+  object List: TListView
+    Left = 0
+    Top = 0
+    Width = 400
+    Height = 200
+    Align = alClient
+    Columns = <
+      item
+        Caption = 'One'
+        Width = 90
+      end
+      item
+        Caption = 'Two'
+      end>
+    TabOrder = 1
+    ViewStyle = vsReport
+    OnClick = ListClick
+  end
+  object Bar: TPanel
+    Left = 0
+    Top = 260
+    Width = 400
+    Height = 40
+    Align = alBottom
+    BevelOuter = bvNone
+    TabOrder = 0
+    object Go: TButton
+      Left = 317
+      Top = 8
+      Width = 75
+      Height = 25
+      Anchors = [akRight]
+      Caption = 'Go'
+      Cursor = crHourGlass
+      TabOrder = 0
+      OnClick = GoClick
+    end
+    object Note: TLabel
+      Left = 8
+      Top = 8
+      Width = 100
+      Height = 13
+      Caption = 'Note:'
+    end
+    object Box: TEdit
+      Left = 120
+      Top = 8
+      Width = 121
+      Height = 21
+      TabOrder = 1
+      Text = 'typed'
+    end
+  end
+end
+)";
+
+class TTestForm : public TForm {
+  QUILLON_CLASS(TTestForm)
+
+ public:
+  explicit TTestForm(rtl::TComponent* AOwner, std::string_view text = kFormText) : TForm(AOwner) {
+    ReadForm(text);
+  }
+  void FormShow(rtl::TObject*) { ++shows; }
+  void GoClick(rtl::TObject*) { ++go_clicks; }
+  void ListClick(rtl::TObject*) { ++list_clicks; }
+  template <class T>
+  T* Get(std::string_view name) const {
+    return FindComponent<T>(name);
+  }
+  int shows = 0, go_clicks = 0, list_clicks = 0;
+};
+
+const rtl::TClass& TTestForm::StaticClass() {
+  static const rtl::TClass cls = rtl::ClassBuilder<TTestForm>("TTestForm", &TForm::StaticClass())
+                                     .Method("FormShow", &TTestForm::FormShow)
+                                     .Method("GoClick", &TTestForm::GoClick)
+                                     .Method("ListClick", &TTestForm::ListClick)
+                                     .Build();
+  return cls;
+}
+
+TEST(Forms, StoredValuesReachTheControls) {
+  TTestForm form(nullptr);
+  struct Case {
+    const char* component;
+    const char* property;
+    rtl::TValue expected;
+  };
+  const std::vector<Case> cases = {
+      {"", "Caption", std::string("Test")},
+      {"", "Width", int64_t{408}},
+      {"", "ClientHeight", int64_t{300}},
+      {"List", "Align", int64_t{static_cast<int>(TAlign::alClient)}},
+      {"List", "ViewStyle", int64_t{static_cast<int>(TViewStyle::vsReport)}},
+      {"List", "TabOrder", int64_t{1}},
+      {"Bar", "TabOrder", int64_t{0}},
+      {"Bar", "BevelOuter", int64_t{static_cast<int>(TBevelCut::bvNone)}},
+      {"Go", "Anchors", int64_t{TAnchors{TAnchorKind::akRight}.Bits()}},
+      {"Go", "Caption", std::string("Go")},
+      {"Go", "Cursor", int64_t{crHourGlass}},
+      {"Box", "Text", std::string("typed")},
+      {"Box", "TabOrder", int64_t{1}},
+  };
+  for (const auto& c : cases) {
+    rtl::TComponent* target = *c.component ? form.FindComponent(c.component) : &form;
+    ASSERT_NE(target, nullptr) << c.component;
+    EXPECT_EQ(rtl::GetPropValue(*target, c.property), c.expected) << c.component << "." << c.property;
+  }
+  EXPECT_EQ(form.Get<TButton>("Go")->Parent(), form.Get<TPanel>("Bar"));
+  EXPECT_EQ(form.Get<TPanel>("Bar")->Parent(), &form);
+  EXPECT_EQ(form.Get<TButton>("Go")->Widget()->parentWidget(), form.Get<TPanel>("Bar")->Widget());
+  EXPECT_EQ(form.Get<TButton>("Go")->Widget()->cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(form.Get<TEdit>("Box")->EditWidget()->text(), "typed");
+
+  const TListColumns* columns = form.Get<TListView>("List")->Columns();
+  ASSERT_EQ(columns->Count(), 2);
+  EXPECT_EQ(columns->Items(0)->Caption(), "One");
+  EXPECT_EQ(columns->Items(0)->Width(), 90);
+  EXPECT_EQ(columns->Items(1)->Width(), 50);  // the default
+  EXPECT_EQ(form.Get<TListView>("List")->TreeView()->header()->sectionSize(0), 90);
+  EXPECT_EQ(form.Get<TListView>("List")->Model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+            "Two");
+}
+
+TEST(Forms, HandlersAreBoundByName) {
+  TTestForm form(nullptr);
+  EXPECT_EQ(form.Get<TButton>("Go")->EventHandlerName("OnClick"), "GoClick");
+  QTest::mouseClick(form.Get<TButton>("Go")->ButtonWidget(), Qt::LeftButton);
+  EXPECT_EQ(form.go_clicks, 1);
+  form.Show();
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(form.shows, 1);
+  form.Close();
+}
+
+TEST(Forms, UnknownFontFallsBackToTheDesktopFontAndChildrenFollowTheForm) {
+  TTestForm form(nullptr);
+  TLabel* note = form.Get<TLabel>("Note");
+  EXPECT_TRUE(note->ParentFont());
+  EXPECT_EQ(note->Font()->Name(), "No Such Font Family");
+  EXPECT_EQ(note->Widget()->font().family(), QApplication::font().family());
+  EXPECT_EQ(note->Widget()->font().pixelSize(), 11);
+
+  // The label sized itself to its caption in that font, and does so again when either changes.
+  QFontMetrics metrics(note->Widget()->font());
+  EXPECT_EQ(note->Width(), metrics.horizontalAdvance("Note:"));
+  EXPECT_EQ(note->Height(), metrics.height());
+  note->SetCaption("A longer note");
+  EXPECT_EQ(note->Width(), metrics.horizontalAdvance("A longer note"));
+  form.Font()->SetHeight(-20);
+  EXPECT_EQ(note->Widget()->font().pixelSize(), 20);
+  EXPECT_EQ(note->Height(), QFontMetrics(note->Widget()->font()).height());
+  note->Font()->SetHeight(-9);  // its own font from now on
+  EXPECT_FALSE(note->ParentFont());
+  form.Font()->SetHeight(-30);
+  EXPECT_EQ(note->Widget()->font().pixelSize(), 9);
+}
+
+TEST(Forms, AlignedAndAnchoredChildrenFollowTheWindow) {
+  TTestForm form(nullptr);
+  auto* list = form.Get<TListView>("List");
+  auto* bar = form.Get<TPanel>("Bar");
+  auto* go = form.Get<TButton>("Go");
+  EXPECT_EQ(list->BoundsRect(), (TBounds{0, 0, 400, 260}));
+  EXPECT_EQ(bar->BoundsRect(), (TBounds{0, 260, 400, 40}));
+  EXPECT_EQ(go->Left(), 317);
+
+  form.SetBounds(10, 20, 808, 427);  // client 800 x 400
+  EXPECT_EQ(list->BoundsRect(), (TBounds{0, 0, 800, 360}));
+  EXPECT_EQ(bar->BoundsRect(), (TBounds{0, 360, 800, 40}));
+  EXPECT_EQ(go->Left(), 717);  // right edge still 8 from the panel's
+  EXPECT_EQ(list->Widget()->geometry(), QRect(0, 0, 800, 360));
+
+  go->SetLeft(bar->Width() - go->Width() - 10);  // the distance measured anew from here
+  form.SetBounds(10, 20, 508, 427);
+  EXPECT_EQ(bar->Width() - go->Left() - go->Width(), 10);
+
+  // The window manager resizes the window: the form's values and the layout follow.
+  form.Show();
+  form.Widget()->resize(600, 300);
+  EXPECT_EQ(form.Width(), 600 + kFrameWidth);
+  EXPECT_EQ(bar->BoundsRect(), (TBounds{0, 260, 600, 40}));
+  EXPECT_EQ(bar->Width() - go->Left() - go->Width(), 10);
+
+  bar->SetVisible(false);  // a hidden bar leaves its room to the list
+  EXPECT_EQ(list->Height(), 300);
+  form.Close();
+}
+
+TEST(Forms, TabOrderRenumbersSiblings) {
+  TTestForm form(nullptr);
+  auto* list = form.Get<TListView>("List");
+  auto* bar = form.Get<TPanel>("Bar");
+  list->SetTabOrder(0);
+  EXPECT_EQ(list->TabOrder(), 0);
+  EXPECT_EQ(bar->TabOrder(), 1);
+  bar->SetTabOrder(99);  // past the end: last
+  EXPECT_EQ(bar->TabOrder(), 1);
+  auto* extra = new TButton(&form);
+  extra->SetParent(&form);
+  EXPECT_EQ(extra->TabOrder(), 2);  // a new control comes last
+}
+
+TEST(Forms, BadStoredFormsFailCleanly) {
+  struct Case {
+    const char* text;
+    const char* message_part;
+  };
+  const std::vector<Case> cases = {
+      {"object TestForm: TTestForm\n  Nonsense = 1\nend\n", "Property Nonsense does not exist"},
+      {"object TestForm: TTestForm\n  object X: TButton\n    Anchors = [akNowhere]\n  end\nend\n",
+       "Invalid value for property Anchors"},
+      {"object TestForm: TTestForm\n  object X: TButton\n    OnClick = NoSuchHandler\n  end\nend\n",
+       "Method NoSuchHandler not found"},
+      {"object TestForm: TTestForm\n  object X: TNoSuchControl\n  end\nend\n",
+       "Class TNoSuchControl not found"},
+      {"object TestForm: TTestForm\n  object X: TButton\n    Cursor = crNoSuchCursor\n  end\nend\n",
+       "Invalid value for property Cursor"},
+  };
+  for (const auto& c : cases) {
+    try {
+      TTestForm form(nullptr, c.text);
+      ADD_FAILURE() << "read without error: " << c.text;
+    } catch (const rtl::EReadError& e) {
+      EXPECT_NE(e.Message().find(c.message_part), std::string::npos) << e.Message();
+    }
+  }
+}
+
+TEST(Forms, FreeingAFormFreesItsControlsInAnyOrder) {
+  auto* form = new TTestForm(nullptr);
+  delete form->Get<TPanel>("Bar");  // takes its children along and out of the form
+  EXPECT_EQ(form->FindComponent("Go"), nullptr);
+  EXPECT_EQ(form->ControlCount(), 1);
+  delete form;  // ASan and LeakSanitizer watch the rest
+}
+
+}  // namespace
+}  // namespace quillon::vcl

@@ -1,0 +1,138 @@
+// The report list view: rows held compactly, shown by the view, selected and clicked.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+
+#include "quillon/rtl/exceptions.h"
+#include "quillon/vcl/comctrls.h"
+#include "quillon/vcl/forms.h"
+
+namespace quillon::vcl {
+namespace {
+
+class ListViewTest : public testing::Test {
+ protected:
+  ListViewTest() : list(new TListView(&form)) {
+    list->SetParent(&form);
+    list->SetAlign(TAlign::alClient);
+    list->SetViewStyle(TViewStyle::vsReport);
+    for (const char* caption : {"Name", "FullName", "Size"}) list->Columns()->Add()->SetCaption(caption);
+  }
+  void AddRows(int n) {
+    for (int i = 0; i < n; ++i) {
+      TListItem row = list->Items()->Add();
+      row.SetCaption("file" + std::to_string(i));
+      row.SubItems().Add("/tmp/file" + std::to_string(i));
+      row.SubItems().Add(std::to_string(i * 10));
+    }
+  }
+  TForm form{nullptr};
+  TListView* list;
+};
+
+TEST_F(ListViewTest, RowsHoldCaptionAndSubItems) {
+  AddRows(3);
+  ASSERT_EQ(list->Items()->Count(), 3);
+  TListItem row = list->Items()->Item(1);
+  EXPECT_EQ(row.Caption(), "file1");
+  ASSERT_EQ(row.SubItems().Count(), 2);
+  EXPECT_EQ(row.SubItems()[0], "/tmp/file1");
+  EXPECT_EQ(row.SubItems()[1], "10");
+
+  // Sub-items without a caption still start at column 1.
+  TListItem bare = list->Items()->Add();
+  bare.SubItems().Add("only");
+  EXPECT_EQ(bare.Caption(), "");
+  EXPECT_EQ(bare.SubItems()[0], "only");
+
+  row.SubItems().Insert(0, "first");
+  row.SubItems().Put(2, "changed");
+  EXPECT_EQ(row.SubItems()[0], "first");
+  EXPECT_EQ(row.SubItems()[1], "/tmp/file1");
+  EXPECT_EQ(row.SubItems()[2], "changed");
+  row.SubItems().Delete(0);
+  EXPECT_EQ(row.SubItems()[0], "/tmp/file1");
+  EXPECT_EQ(row.SubItems().Count(), 2);
+}
+
+TEST_F(ListViewTest, BadPositionsAreListErrors) {
+  AddRows(2);
+  TListItem row = list->Items()->Item(0);
+  const std::vector<std::pair<std::function<void()>, const char*>> cases = {
+      {[&] { list->Items()->Item(2); }, "List index out of bounds (2)"},
+      {[&] { list->Items()->Item(-1); }, "List index out of bounds (-1)"},
+      {[&] { list->Items()->Delete(5); }, "List index out of bounds (5)"},
+      {[&] { row.SubItems().Strings(2); }, "List index out of bounds (2)"},
+      {[&] { row.SubItems().Insert(3, "x"); }, "List index out of bounds (3)"},
+      {[&] { list->Columns()->Items(3); }, "List index out of bounds (3)"},
+  };
+  for (const auto& [call, message] : cases) {
+    try {
+      call();
+      ADD_FAILURE() << "no error for " << message;
+    } catch (const rtl::EListError& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+  }
+  EXPECT_EQ(list->Items()->Count(), 2);
+}
+
+TEST_F(ListViewTest, TheViewShowsTheRowsOnceControlReturnsToTheEventLoop) {
+  const QAbstractItemModel& model = list->Model();
+  AddRows(1000);
+  EXPECT_EQ(model.rowCount(), 0);  // announced in one batch, not row by row
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model.rowCount(), 1000);
+  EXPECT_EQ(model.columnCount(), 3);
+  EXPECT_EQ(model.data(model.index(999, 1), Qt::DisplayRole).toString(), "/tmp/file999");
+  EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Size");
+
+  list->Items()->Delete(0);
+  EXPECT_EQ(model.rowCount(), 999);
+  EXPECT_EQ(list->Items()->Item(0).Caption(), "file1");
+  list->Items()->Clear();
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(list->Items()->Count(), 0);
+}
+
+TEST_F(ListViewTest, SelectionAndClicks) {
+  int clicks = 0;
+  std::optional<TListItem> clicked;
+  list->SetOnClick([&](rtl::TObject* sender) {
+    EXPECT_EQ(sender, list);
+    ++clicks;
+    clicked = list->Selected();
+  });
+  AddRows(5);
+  EXPECT_FALSE(list->Selected().has_value());
+  list->Items()->Item(3).SetSelected(true);
+  ASSERT_TRUE(list->Selected().has_value());
+  EXPECT_EQ(list->Selected()->Index(), 3);
+  EXPECT_TRUE(list->Items()->Item(3).Selected());
+
+  form.Show();
+  QTreeView* view = list->TreeView();
+  const QRect rect = view->visualRect(list->Model().index(1, 0));
+  ASSERT_TRUE(rect.isValid());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+  EXPECT_EQ(clicks, 1);
+  ASSERT_TRUE(clicked.has_value());
+  EXPECT_EQ(clicked->Index(), 1);
+  EXPECT_EQ(clicked->SubItems()[0], "/tmp/file1");
+
+  list->SetSelected(std::nullopt);
+  EXPECT_FALSE(list->Selected().has_value());
+  form.Close();
+}
+
+TEST_F(ListViewTest, ColumnWidthsFollowTheHeader) {
+  list->Columns()->Items(0)->SetWidth(120);
+  EXPECT_EQ(list->TreeView()->header()->sectionSize(0), 120);
+  list->TreeView()->header()->resizeSection(1, 77);  // the user drags a border
+  EXPECT_EQ(list->Columns()->Items(1)->Width(), 77);
+}
+
+}  // namespace
+}  // namespace quillon::vcl

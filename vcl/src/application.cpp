@@ -1,0 +1,140 @@
+#include "quillon/vcl/application.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/properties.h"
+#include "quillon/vcl/forms.h"
+
+namespace quillon::vcl {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The Qt application that TApplication makes: the last line of defence, so that nothing a handler throws
+// unwinds through Qt's own frames.
+class GuardedApplication final : public QApplication {
+ public:
+  GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      HandleCurrentException(nullptr);
+      return false;
+    }
+  }
+};
+
+std::string MessageOf(const std::exception& e) {
+  if (const auto* framework = dynamic_cast<const rtl::Exception*>(&e)) return framework->Message();
+  return e.what();
+}
+
+}  // namespace
+
+const rtl::TClass& TApplication::StaticClass() {
+  static const rtl::TClass cls =
+      rtl::ClassBuilder<TApplication>("TApplication", &rtl::TComponent::StaticClass()).Build();
+  return cls;
+}
+
+TApplication::TApplication(int& argc, char** argv) : rtl::TComponent(nullptr) {
+  if (Application) throw rtl::Exception("An application object exists already");
+  if (!QCoreApplication::instance()) own_qt_ = std::make_unique<GuardedApplication>(argc, argv);
+  title_ = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+  if (title_.empty() && argc > 0 && argv[0])
+    title_ = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  // The forms go first (while Qt still runs), then the Qt application.
+  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+  main_form_ = nullptr;
+  Application = nullptr;
+  own_qt_.reset();
+}
+
+void TApplication::Run() {
+  if (!main_form_) return;
+  terminated_ = false;
+  CallGuarded(this, [this] { main_form_->Show(); });
+  if (terminated_ || !main_form_->Visible()) return;
+  QApplication::exec();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QCoreApplication::quit();
+}
+
+void TApplication::ProcessMessages() {
+  QCoreApplication::processEvents();
+}
+
+QWidget* TApplication::MainWindow() const {
+  return main_form_ ? main_form_->Widget() : nullptr;
+}
+
+std::string TApplication::ExeName() const {
+  return QCoreApplication::applicationFilePath().toStdString();
+}
+
+void TApplication::FormClosed(TForm* form) {
+  if (form == main_form_) Terminate();
+}
+
+void TApplication::HandleException(rtl::TObject* Sender) noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      if (OnException)
+        OnException(Sender, e);
+      else
+        ShowException(e);
+    } catch (...) {
+      const rtl::Exception unknown("Unknown error");
+      if (OnException)
+        OnException(Sender, unknown);
+      else
+        ShowException(unknown);
+    }
+  } catch (const std::exception& e) {
+    try {
+      ShowException(e);
+    } catch (...) {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+  } catch (...) {
+    std::fprintf(stderr, "Unknown error\n");
+  }
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  const QString text = QString::fromStdString(MessageOf(E));
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_), text, QMessageBox::Ok, MainWindow());
+  box.exec();
+}
+
+void HandleCurrentException(rtl::TObject* Sender) noexcept {
+  if (Application) {
+    Application->HandleException(Sender);
+    return;
+  }
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", MessageOf(e).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "Unknown error\n");
+  }
+}
+
+}  // namespace quillon::vcl

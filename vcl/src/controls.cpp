@@ -1,0 +1,465 @@
+#include "quillon/vcl/controls.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "quillon/rtl/exceptions.h"
+#include "quillon/vcl/application.h"
+
+namespace quillon::vcl {
+
+namespace {
+
+struct CursorName {
+  std::string_view name;
+  TCursor value;
+  Qt::CursorShape shape;
+};
+
+constexpr std::array<CursorName, 22> kCursors = {{
+    {"crDefault", crDefault, Qt::ArrowCursor},
+    {"crNone", crNone, Qt::BlankCursor},
+    {"crArrow", crArrow, Qt::ArrowCursor},
+    {"crCross", crCross, Qt::CrossCursor},
+    {"crIBeam", crIBeam, Qt::IBeamCursor},
+    {"crSizeNESW", crSizeNESW, Qt::SizeBDiagCursor},
+    {"crSizeNS", crSizeNS, Qt::SizeVerCursor},
+    {"crSizeNWSE", crSizeNWSE, Qt::SizeFDiagCursor},
+    {"crSizeWE", crSizeWE, Qt::SizeHorCursor},
+    {"crUpArrow", crUpArrow, Qt::UpArrowCursor},
+    {"crHourGlass", crHourGlass, Qt::WaitCursor},
+    {"crDrag", crDrag, Qt::DragCopyCursor},
+    {"crNoDrop", crNoDrop, Qt::ForbiddenCursor},
+    {"crHSplit", crHSplit, Qt::SplitHCursor},
+    {"crVSplit", crVSplit, Qt::SplitVCursor},
+    {"crMultiDrag", crMultiDrag, Qt::DragCopyCursor},
+    {"crSQLWait", crSQLWait, Qt::WaitCursor},
+    {"crNo", crNo, Qt::ForbiddenCursor},
+    {"crAppStart", crAppStart, Qt::BusyCursor},
+    {"crHelp", crHelp, Qt::WhatsThisCursor},
+    {"crHandPoint", crHandPoint, Qt::PointingHandCursor},
+    {"crSizeAll", crSizeAll, Qt::SizeAllCursor},
+}};
+
+// Turns a left-button release inside a widget into a click.
+class ClickWatcher final : public QObject {
+ public:
+  ClickWatcher(QObject* parent, std::function<void()> clicked)
+      : QObject(parent), clicked_(std::move(clicked)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease && watched == parent()) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const auto* widget = static_cast<QWidget*>(watched);
+      if (mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint()))
+        CallGuarded(nullptr, clicked_);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> clicked_;
+};
+
+// Watches a container's widget: a resize (by Qt, a layout of a host program, or the window manager)
+// places the children again.
+class ResizeWatcher final : public QObject {
+ public:
+  ResizeWatcher(QObject* parent, std::function<void()> resized)
+      : QObject(parent), resized_(std::move(resized)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && watched == parent()) CallGuarded(nullptr, resized_);
+    return false;
+  }
+
+ private:
+  std::function<void()> resized_;
+};
+
+}  // namespace
+
+const rtl::TTypeInfo& CursorTypeInfo() {
+  static const rtl::TTypeInfo info = [] {
+    rtl::TTypeInfo t{
+        .Kind = rtl::TTypeKind::Integer, .Name = "TCursor", .MinValue = -32768, .MaxValue = 32767};
+    t.IdentToInt = [](std::string_view s) -> std::optional<int64_t> {
+      for (const auto& c : kCursors)
+        if (rtl::SameText(c.name, s)) return c.value;
+      return std::nullopt;
+    };
+    t.IntToIdent = [](int64_t v) -> std::optional<std::string> {
+      for (const auto& c : kCursors)
+        if (c.value == v) return std::string(c.name);
+      return std::nullopt;
+    };
+    return t;
+  }();
+  return info;
+}
+
+// ---- TControl -------------------------------------------------------------------------------------
+
+const rtl::TClass& TControl::StaticClass() {
+  static const rtl::TClass cls =
+      rtl::ClassBuilder<TControl>("TControl", &rtl::TComponent::StaticClass())
+          .Property("Left", &TControl::Left, &TControl::SetLeft)
+          .Property("Top", &TControl::Top, &TControl::SetTop)
+          .Property("Width", &TControl::Width, &TControl::SetWidth)
+          .Property("Height", &TControl::Height, &TControl::SetHeight)
+          .Property("Align", &TControl::Align, &TControl::SetAlign, rtl::DefaultValue(TAlign::alNone))
+          .Property("Anchors", &TControl::Anchors, &TControl::SetAnchors,
+                    rtl::DefaultValue(TAnchors{TAnchorKind::akLeft, TAnchorKind::akTop}))
+          .Property("Cursor", &TControl::Cursor, &TControl::SetCursor,
+                    {.Default = int64_t{crDefault}, .Type = &CursorTypeInfo()})
+          .Property("Enabled", &TControl::Enabled, &TControl::SetEnabled, rtl::DefaultValue(true))
+          .Property("Font", &TControl::Font, &TControl::SetFont)
+          .Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, rtl::DefaultValue(true))
+          .Property("Visible", &TControl::Visible, &TControl::SetVisible, rtl::DefaultValue(true))
+          .Event("OnClick", &TControl::OnClick, &TControl::SetOnClick)
+          .Build();
+  return cls;
+}
+
+TControl::TControl(rtl::TComponent* AOwner, QWidget* widget)
+    : rtl::TComponent(AOwner), widget_(widget), font_(std::make_unique<TFont>()) {
+  font_->OnChange = [this] {
+    if (!font_from_parent_) parent_font_ = false;
+    FontChanged();
+  };
+  FontChanged();
+}
+
+TControl::~TControl() {
+  SetParent(nullptr);
+  font_->OnChange = nullptr;
+  delete widget_.data();
+}
+
+rtl::TComponent* TControl::GetParentComponent() const {
+  return parent_;
+}
+
+void TControl::SetParentComponent(rtl::TComponent* AParent) {
+  if (auto* p = dynamic_cast<TWinControl*>(AParent)) SetParent(p);
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+  if (AParent == parent_) return;
+  for (TWinControl* p = AParent; p; p = p->parent_)
+    if (p == this) throw rtl::Exception("A control cannot be its own parent");
+  if (parent_) parent_->RemoveControl(this);
+  parent_ = AParent;
+  if (widget_) widget_->setParent(parent_ ? parent_->ClientWidget() : nullptr);
+  if (parent_) {
+    parent_->InsertControl(this);
+    anchor_bounds_ = bounds_;
+    anchor_parent_ = {parent_->ClientWidth(), parent_->ClientHeight()};
+    ParentFontChanged();
+    ParentColorChanged();
+    ApplyBounds(bounds_);
+    ApplyVisible();
+    if (align_ != TAlign::alNone) parent_->Realign();
+  }
+}
+
+void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  const TBounds b{ALeft, ATop, std::max(0, AWidth), std::max(0, AHeight)};
+  anchor_bounds_ = b;
+  if (parent_) anchor_parent_ = {parent_->ClientWidth(), parent_->ClientHeight()};
+  if (b == bounds_) return;
+  ApplyBounds(b);
+  if (parent_ && align_ != TAlign::alNone) parent_->Realign();
+}
+
+void TControl::ApplyBounds(const TBounds& bounds) {
+  bounds_ = bounds;
+  if (widget_ && !widget_->isWindow())
+    widget_->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+  BoundsChanged();
+}
+
+void TControl::SetAlign(TAlign v) {
+  if (v == align_) return;
+  align_ = v;
+  if (parent_) parent_->Realign();
+}
+
+void TControl::SetAnchors(TAnchors v) {
+  anchors_ = v;
+  anchor_bounds_ = bounds_;
+  if (parent_) anchor_parent_ = {parent_->ClientWidth(), parent_->ClientHeight()};
+}
+
+void TControl::SetCursor(TCursor v) {
+  cursor_ = v;
+  ApplyCursor();
+}
+
+void TControl::ApplyCursor() {
+  if (!widget_) return;
+  if (cursor_ == crDefault) {
+    widget_->unsetCursor();
+    return;
+  }
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  for (const auto& c : kCursors)
+    if (c.value == cursor_) shape = c.shape;
+  widget_->setCursor(QCursor(shape));
+}
+
+void TControl::SetVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  VisibleChanged();
+  if (parent_ && align_ != TAlign::alNone) parent_->Realign();
+}
+
+void TControl::ApplyVisible() {
+  if (widget_ && parent_) widget_->setVisible(visible_);
+}
+
+void TControl::SetEnabled(bool v) {
+  enabled_ = v;
+  if (widget_) widget_->setEnabled(v);
+}
+
+void TControl::SetParentFont(bool v) {
+  parent_font_ = v;
+  if (v) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+  if (!parent_font_ || !parent_) return;
+  font_from_parent_ = true;
+  font_->Assign(parent_->Font());
+  font_from_parent_ = false;
+}
+
+void TControl::FontChanged() {
+  if (!widget_) return;
+  widget_->setFont(font_->ToQFont());
+  if (font_->Color() != clWindowText) {
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::WindowText, ColorToQColor(font_->Color()));
+    palette.setColor(QPalette::Text, ColorToQColor(font_->Color()));
+    widget_->setPalette(palette);
+  }
+  AdjustSize();
+  if (auto* self = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : self->controls_) child->ParentFontChanged();
+}
+
+void TControl::SetColor(TColor v) {
+  if (v == color_) return;
+  color_ = v;
+  parent_color_ = false;
+  ColorChanged();
+}
+
+void TControl::SetParentColor(bool v) {
+  parent_color_ = v;
+  if (v) ParentColorChanged();
+}
+
+void TControl::ParentColorChanged() {
+  if (!parent_color_ || !parent_) return;
+  color_ = parent_->Color();
+  ColorChanged();
+}
+
+void TControl::ColorChanged() {
+  // The desktop's own colours are left to its style; only fixed colours are painted in.
+  if (widget_ && !IsSystemColor(color_)) {
+    QPalette palette = widget_->palette();
+    palette.setColor(widget_->backgroundRole(), ColorToQColor(color_));
+    widget_->setPalette(palette);
+    widget_->setAutoFillBackground(true);
+  }
+  if (auto* self = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : self->controls_) child->ParentColorChanged();
+}
+
+void TControl::SetText(std::string v) {
+  if (v == text_) return;
+  text_ = std::move(v);
+  TextChanged();
+  AdjustSize();
+}
+
+void TControl::Click() {
+  CallEvent(on_click_);
+}
+
+void TControl::CallEvent(const rtl::TNotifyEvent& event) {
+  if (!event) return;
+  try {
+    event(this);
+  } catch (...) {
+    HandleHandlerError();
+  }
+}
+
+void TControl::HandleHandlerError() {
+  HandleCurrentException(this);
+}
+
+void TControl::WatchClicks() {
+  if (widget_) widget_->installEventFilter(new ClickWatcher(widget_, [this] { Click(); }));
+}
+
+void TControl::BringToFront() {
+  if (widget_) widget_->raise();
+}
+
+void TControl::Loaded() {
+  rtl::TComponent::Loaded();
+  AdjustSize();
+}
+
+// ---- TWinControl ----------------------------------------------------------------------------------
+
+const rtl::TClass& TWinControl::StaticClass() {
+  static const rtl::TClass cls = rtl::ClassBuilder<TWinControl>("TWinControl", &TControl::StaticClass())
+                                     .Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder,
+                                               rtl::DefaultValue(int32_t{-1}))
+                                     .Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
+                                     .Build();
+  return cls;
+}
+
+TWinControl::TWinControl(rtl::TComponent* AOwner, QWidget* widget) : TControl(AOwner, widget) {
+  if (widget) {
+    resize_watcher_ = new ResizeWatcher(widget, [this] { ClientResized(); });
+    widget->installEventFilter(resize_watcher_);
+  }
+}
+
+TWinControl::~TWinControl() {
+  // Children go before the widget that holds theirs; each leaves its owner as it goes.
+  destroying_ = true;
+  while (!controls_.empty()) delete controls_.back();
+  if (Widget() && resize_watcher_) Widget()->removeEventFilter(resize_watcher_);
+}
+
+TControl* TWinControl::Controls(int32_t index) const {
+  if (index < 0 || index >= ControlCount()) throw rtl::EListError::IndexOutOfBounds(index);
+  return controls_[static_cast<size_t>(index)];
+}
+
+void TWinControl::InsertControl(TControl* child) {
+  // A new windowed child comes last in the focus order until a stored form or code places it.
+  if (auto* w = dynamic_cast<TWinControl*>(child); w && w->tab_order_ < 0)
+    w->tab_order_ = static_cast<int32_t>(TabList().size());
+  controls_.push_back(child);
+}
+
+void TWinControl::RemoveControl(TControl* child) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), child), controls_.end());
+  if (auto* w = dynamic_cast<TWinControl*>(child)) w->tab_order_ = -1;
+  if (child->align_ != TAlign::alNone && !destroying_) Realign();
+}
+
+std::vector<TWinControl*> TWinControl::TabList() const {
+  std::vector<TWinControl*> list;
+  for (TControl* c : controls_)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) list.push_back(w);
+  // Kept in tab order: tab_order_ holds each sibling's place once the parent is read.
+  std::stable_sort(list.begin(), list.end(),
+                   [](const TWinControl* a, const TWinControl* b) { return a->tab_order_ < b->tab_order_; });
+  return list;
+}
+
+int32_t TWinControl::TabOrder() const {
+  if (!Parent()) return tab_order_;
+  const auto list = Parent()->TabList();
+  const auto it = std::find(list.begin(), list.end(), this);
+  return static_cast<int32_t>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int32_t v) {
+  if (!Parent() || Loading()) {
+    tab_order_ = v;
+    return;
+  }
+  auto list = Parent()->TabList();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  const auto place = static_cast<size_t>(std::clamp<int32_t>(v, 0, static_cast<int32_t>(list.size())));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), this);
+  for (size_t i = 0; i < list.size(); ++i) list[i]->tab_order_ = static_cast<int32_t>(i);
+  Parent()->ApplyTabOrder();
+}
+
+void TWinControl::ApplyTabOrder() {
+  const auto list = TabList();
+  for (size_t i = 0; i + 1 < list.size(); ++i)
+    if (list[i]->Widget() && list[i + 1]->Widget())
+      QWidget::setTabOrder(list[i]->Widget(), list[i + 1]->Widget());
+}
+
+void TWinControl::SetTabStop(bool v) {
+  tab_stop_ = v;
+  if (Widget()) Widget()->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool TWinControl::Focused() const {
+  return Widget() && Widget()->hasFocus();
+}
+
+void TWinControl::SetFocus() {
+  if (Widget()) Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TWinControl::BoundsChanged() {
+  ClientResized();
+}
+
+void TWinControl::ClientResized() {
+  const TExtent client{ClientWidth(), ClientHeight()};
+  if (client == last_client_) return;
+  last_client_ = client;
+  Realign();
+}
+
+void TWinControl::Realign() {
+  if (aligning_ || Loading() || controls_.empty()) return;
+  aligning_ = true;
+  const TExtent client{ClientWidth(), ClientHeight()};
+  const TBounds area = AlignArea();
+  std::vector<TLayoutItem> items;
+  items.reserve(controls_.size());
+  for (TControl* c : controls_) {
+    // A child placed while this control had no size yet measures its anchors from the first real size.
+    if (c->anchor_parent_.Width <= 0 && c->anchor_parent_.Height <= 0) {
+      c->anchor_parent_ = client;
+      c->anchor_bounds_ = c->bounds_;
+    }
+    items.push_back(TLayoutItem{.Align = c->align_,
+                                .AnchorBits = c->anchors_.Bits(),
+                                .Visible = c->visible_,
+                                .Anchor = c->anchor_bounds_,
+                                .AnchorParent = c->anchor_parent_,
+                                .Bounds = c->bounds_});
+  }
+  ArrangeChildren({area.Width, area.Height}, items);
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    if (items[i].Align == TAlign::alNone || !items[i].Visible) continue;
+    items[i].Bounds.Left += area.Left;
+    items[i].Bounds.Top += area.Top;
+  }
+  for (size_t i = 0; i < controls_.size(); ++i)
+    if (!(items[i].Bounds == controls_[i]->bounds_)) controls_[i]->ApplyBounds(items[i].Bounds);
+  aligning_ = false;
+}
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  if (Parent()) Parent()->ApplyTabOrder();
+  last_client_ = {ClientWidth(), ClientHeight()};
+  Realign();
+}
+
+}  // namespace quillon::vcl

@@ -1,0 +1,88 @@
+#include "quillon/vcl/extctrls.h"
+
+namespace quillon::vcl {
+
+const rtl::TClass& TPanel::StaticClass() {
+  static const rtl::TClass cls =
+      rtl::ClassBuilder<TPanel>("TPanel", &TWinControl::StaticClass())
+          .Property("BevelInner", &TPanel::BevelInner, &TPanel::SetBevelInner,
+                    rtl::DefaultValue(TBevelCut::bvNone))
+          .Property("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter,
+                    rtl::DefaultValue(TBevelCut::bvRaised))
+          .Property("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth, rtl::DefaultValue(int32_t{1}))
+          .Property<std::string, std::string>("Caption", &TPanel::Text, &TPanel::SetText)
+          .Property<TColor, TColor>("Color", &TPanel::Color, &TPanel::SetColor,
+                                    {.Default = int64_t{clBtnFace}, .Type = &ColorTypeInfo()})
+          .Creatable()
+          .Build();
+  return cls;
+}
+
+TPanel::TPanel(rtl::TComponent* AOwner) : TWinControl(AOwner, new QFrame) {
+  // The caption sits behind the children, centred in the panel.
+  caption_ = new QLabel(FrameWidget());
+  caption_->setAlignment(Qt::AlignCenter);
+  caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  caption_->lower();
+  SetTabStop(false);
+  ApplyBevel();
+  SetBounds(0, 0, 185, 41);
+  WatchClicks();
+}
+
+void TPanel::SetBevelOuter(TBevelCut v) {
+  bevel_outer_ = v;
+  ApplyBevel();
+}
+
+void TPanel::SetBevelInner(TBevelCut v) {
+  bevel_inner_ = v;
+  ApplyBevel();
+}
+
+void TPanel::SetBevelWidth(int32_t v) {
+  bevel_width_ = std::max(0, v);
+  ApplyBevel();
+}
+
+int32_t TPanel::BorderPixels() const {
+  int32_t n = 0;
+  if (bevel_outer_ != TBevelCut::bvNone) n += bevel_width_;
+  if (bevel_inner_ != TBevelCut::bvNone) n += bevel_width_;
+  return n;
+}
+
+void TPanel::ApplyBevel() {
+  QFrame* frame = FrameWidget();
+  if (!frame) return;
+  const TBevelCut shown = bevel_outer_ != TBevelCut::bvNone ? bevel_outer_ : bevel_inner_;
+  switch (shown) {
+    case TBevelCut::bvNone:
+    case TBevelCut::bvSpace:
+      frame->setFrameStyle(QFrame::NoFrame);
+      break;
+    case TBevelCut::bvLowered:
+      frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      break;
+    case TBevelCut::bvRaised:
+      frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      break;
+  }
+  frame->setLineWidth(std::max(1, BorderPixels()));
+}
+
+void TPanel::TextChanged() {
+  if (caption_) caption_->setText(QString::fromStdString(Caption()));
+}
+
+void TPanel::BoundsChanged() {
+  if (caption_) caption_->setGeometry(0, 0, Width(), Height());
+  TWinControl::BoundsChanged();
+}
+
+TBounds TPanel::AlignArea() const {
+  const int32_t b = BorderPixels();
+  return {b, b, std::max(0, ClientWidth() - 2 * b), std::max(0, ClientHeight() - 2 * b)};
+}
+
+}  // namespace quillon::vcl

@@ -1,0 +1,61 @@
+// The file-operation engine over POSIX: copy, move, delete and rename as the shell's
+// service does them, with every option flag.
+//
+// What it promises:
+// - A target file is written under a temporary name beside it (".NAME.~qop-...") and only
+//   renamed into place when complete; a failure or a cancel removes the temporary and
+//   leaves every existing file as it was.
+// - A move within one file system is a rename; across file systems each file is copied,
+//   flushed to disk and checked (size, and the source unchanged meanwhile) before its
+//   source is removed.
+// - Contents, permission bits and access and modification times are kept; set-user-ID and
+//   set-group-ID bits only when the copy has the source's owner and group.
+// - Symbolic links are copied as links and never followed inside a tree.
+// - A delete with FOF_ALLOWUNDO goes into the freedesktop trash ($XDG_DATA_HOME/Trash for the
+//   home file system, $topdir/.Trash/$uid or $topdir/.Trash-$uid on another one); when no
+//   trash can take an item it fails and the item stays.
+// - It stops at the first failure, which it reports through LastFailure() and, unless
+//   FOF_NOERRORUI, through the UI.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "quillon/platform/file_operation_ui.h"
+#include "quillon/platform/file_system_calls.h"
+#include "quillon/platform/shell_file_operation.h"
+
+namespace quillon::platform {
+
+struct FileOperationFailure {
+  int code = 0;        // 0 when the last operation succeeded
+  std::string path;    // the path that failed; empty for a request error or a cancel
+  std::string reason;  // "cannot copy 'a' to 'b': No space left on device"
+};
+
+struct FileOperationEngineOptions {
+  // How much data is copied between two progress reports (and cancel checks).
+  std::size_t copy_block_bytes = std::size_t{8} << 20;
+};
+
+class PosixFileOperationEngine final : public FileOperationEngine {
+ public:
+  // `ui` makes the UI of each request (empty: the installed factory); `calls` is the
+  // system's calls unless a test passes its own.
+  explicit PosixFileOperationEngine(FileOperationUiFactory ui = {},
+                                    FileSystemCalls& calls = SystemFileSystemCalls(),
+                                    FileOperationEngineOptions options = {});
+
+  int Run(SHFILEOPSTRUCTA& request) override;
+
+  // What the last Run reported.
+  const FileOperationFailure& LastFailure() const { return last_failure_; }
+
+ private:
+  FileOperationUiFactory ui_;
+  FileSystemCalls& calls_;
+  FileOperationEngineOptions options_;
+  FileOperationFailure last_failure_;
+};
+
+}  // namespace quillon::platform

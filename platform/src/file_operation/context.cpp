@@ -1,0 +1,92 @@
+#include "context.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quillon::platform::fileop {
+
+Context::Context(FileSystemCalls& calls, FileOperationUi& the_ui, FILEOP_FLAGS the_flags, std::size_t block)
+    : os(calls), ui(the_ui), flags(the_flags), block_bytes(block) {
+  progress_shown_ = !Has(FOF_SILENT) && ui.ShowsProgress();
+}
+
+std::string ReasonText(int code) {
+  if (code == kFileOperationCancelled) return "cancelled by the user";
+  char buffer[256];
+  // GNU strerror_r returns the text, which may or may not be in `buffer`.
+  return ::strerror_r(code, buffer, sizeof buffer);
+}
+
+bool Context::Fail(const std::string& path, int code, const std::string& what) {
+  if (code == 0) code = EIO;
+  if (failure_.code == 0) {
+    failure_.code = code;
+    failure_.path = path;
+    failure_.reason = what + ": " + ReasonText(code);
+    if (!Has(FOF_NOERRORUI)) ui.ShowError(path, failure_.reason);
+  }
+  return false;
+}
+
+bool Context::Cancel() {
+  aborted_ = true;
+  if (failure_.code == 0) {
+    failure_.code = kFileOperationCancelled;
+    failure_.reason = ReasonText(kFileOperationCancelled);
+  }
+  return false;
+}
+
+bool Context::GoOn() {
+  if (failure_.code != 0) return false;
+  if (ui.CancelRequested()) return Cancel();
+  return true;
+}
+
+void Context::BeginProgress(const ProgressTotals& totals) {
+  if (!progress_shown_) return;
+  progress_begun_ = true;
+  ui.BeginProgress(totals);
+  if (!totals.show_names) state_.current.clear();
+}
+
+void Context::StartItem(const std::string& path) {
+  if (!progress_begun_) return;
+  if (!Has(FOF_SIMPLEPROGRESS)) state_.current = path;
+  ui.UpdateProgress(state_);
+}
+
+void Context::AddBytes(std::uint64_t bytes) {
+  if (!progress_begun_) return;
+  state_.bytes_done += bytes;
+  ui.UpdateProgress(state_);
+}
+
+void Context::FinishItems(std::uint64_t items, std::uint64_t bytes) {
+  if (!progress_begun_) return;
+  state_.items_done += items;
+  state_.bytes_done += bytes;
+  ui.UpdateProgress(state_);
+}
+
+void Context::EndProgress() {
+  if (!progress_begun_) return;
+  progress_begun_ = false;
+  ui.EndProgress();
+}
+
+bool Context::CloneKnownToFail(dev_t source_dev, dev_t target_dev) const {
+  return clone_failed_ && clone_failed_->first == source_dev && clone_failed_->second == target_dev;
+}
+
+void Context::NoteCloneFailed(dev_t source_dev, dev_t target_dev) {
+  clone_failed_ = std::make_pair(source_dev, target_dev);
+}
+
+bool LStat(FileSystemCalls& os, const std::string& path, struct stat& result) {
+  return os.FstatAt(AT_FDCWD, path.c_str(), &result, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace quillon::platform::fileop

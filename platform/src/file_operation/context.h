@@ -1,0 +1,82 @@
+// The state of one running request, shared by every step of the engine: the system's
+// calls, the UI, the flags, the progress counters, the remembered "for all" answer, and
+// the first failure.
+//
+// Every step returns bool: true to go on (the item was done or skipped), false to stop
+// the whole operation (a failure or a cancel, recorded here).
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "quillon/platform/file_operation_ui.h"
+#include "quillon/platform/file_system_calls.h"
+#include "quillon/platform/posix_file_operation_engine.h"
+#include "quillon/platform/shell_file_operation.h"
+
+namespace quillon::platform::fileop {
+
+class Context {
+ public:
+  Context(FileSystemCalls& calls, FileOperationUi& ui, FILEOP_FLAGS flags, std::size_t block_bytes);
+
+  FileSystemCalls& os;
+  FileOperationUi& ui;
+  const FILEOP_FLAGS flags;
+  const std::size_t block_bytes;
+
+  bool Has(FILEOP_FLAGS flag) const { return (flags & flag) != 0; }
+
+  // Records a failure of `path` (only the first one counts) as "`what`: <system reason>",
+  // shows it unless FOF_NOERRORUI, and returns false.
+  bool Fail(const std::string& path, int code, const std::string& what);
+  // Records the user's cancel and returns false.
+  bool Cancel();
+  // Asks the UI whether the user wants to stop; false (after Cancel) when so.
+  bool GoOn();
+  // The user declined a part (a skipped collision, a "no").
+  void Declined() { aborted_ = true; }
+
+  // Progress: only reported when the UI shows it and FOF_SILENT is off.
+  bool progress_shown() const { return progress_shown_; }
+  void BeginProgress(const ProgressTotals& totals);
+  void StartItem(const std::string& path);
+  void AddBytes(std::uint64_t bytes);
+  void FinishItems(std::uint64_t items, std::uint64_t bytes);
+  void EndProgress();
+
+  // The collision answer given "for all", if any.
+  std::optional<CollisionAction> collision_for_all;
+
+  // Whether FICLONE failed from `source_dev` to `target_dev` (so it is not tried again).
+  bool CloneKnownToFail(dev_t source_dev, dev_t target_dev) const;
+  void NoteCloneFailed(dev_t source_dev, dev_t target_dev);
+  bool copy_range_failed = false;
+
+  // A number for a fresh temporary name.
+  std::uint64_t NextTemporaryNumber() { return ++temporary_counter_; }
+
+  bool aborted() const { return aborted_; }
+  const FileOperationFailure& failure() const { return failure_; }
+
+ private:
+  bool progress_shown_ = false;
+  bool progress_begun_ = false;
+  ProgressState state_;
+  bool aborted_ = false;
+  FileOperationFailure failure_;
+  std::optional<std::pair<dev_t, dev_t>> clone_failed_;
+  std::uint64_t temporary_counter_ = 0;
+};
+
+// "No such file or directory" for ENOENT; "cancelled by the user" for the cancel code.
+std::string ReasonText(int code);
+
+// lstat(2) through the seam; true when it worked.
+bool LStat(FileSystemCalls& os, const std::string& path, struct stat& result);
+
+}  // namespace quillon::platform::fileop

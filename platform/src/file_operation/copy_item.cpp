@@ -1,0 +1,258 @@
+#include "copy_item.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "copy_data.h"
+#include "paths.h"
+#include "temporaries.h"
+
+namespace quillon::platform::fileop {
+
+namespace {
+
+// Closes a descriptor on every path out of a scope.
+class Descriptor {
+ public:
+  Descriptor(FileSystemCalls& os, int fd) : os_(os), fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) os_.Close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports close's own failure (a write that failed late, on NFS say).
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return os_.Close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  FileSystemCalls& os_;
+  int fd_;
+};
+
+// The permission bits a copy gets: all of them, but set-user-ID and set-group-ID only when
+// the copy has the source's owner and group (a copy made by root must not become a
+// set-user-ID root program).
+mode_t KeptMode(const struct stat& source, const struct stat& copy) {
+  mode_t mode = source.st_mode & 07777;
+  if (source.st_uid != copy.st_uid || source.st_gid != copy.st_gid) mode &= ~mode_t{06000};
+  return mode;
+}
+
+bool SameContentsState(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+std::string CopyWhat(const std::string& source, const std::string& target) {
+  return "cannot copy '" + source + "' to '" + target + "'";
+}
+
+// Renames the finished temporary into place; when the target name was taken meanwhile,
+// settles the collision again and retries, without copying anew.
+bool Place(Context& ctx, const std::string& source, const struct stat& source_stat, std::string& temp,
+           Target target, bool is_folder, bool& placed) {
+  placed = false;
+  for (;;) {
+    const int error = RenameInto(ctx, temp, target.path, target.how == Placement::kReplace);
+    if (error == 0) {
+      placed = true;
+      return true;
+    }
+    if (error != EEXIST) {
+      RemoveTemporary(ctx, temp, is_folder);
+      return ctx.Fail(target.path, error, CopyWhat(source, target.path));
+    }
+    target = ResolveTarget(ctx, Verb::kCopy, source, source_stat, target.path);
+    if (target.how == Placement::kSkip || target.how == Placement::kStop) {
+      RemoveTemporary(ctx, temp, is_folder);
+      return target.how == Placement::kSkip;
+    }
+  }
+}
+
+bool RemoveSource(Context& ctx, const std::string& source, bool is_folder) {
+  if (ctx.os.UnlinkAt(AT_FDCWD, source.c_str(), is_folder ? AT_REMOVEDIR : 0) == 0) return true;
+  if (is_folder && (errno == ENOTEMPTY || errno == EEXIST)) return true;  // something in it was skipped
+  return ctx.Fail(source, errno, "copied, but cannot remove '" + source + "'");
+}
+
+bool CopyFile(Context& ctx, const std::string& source, const Target& target, bool move) {
+  Descriptor in(ctx.os, ctx.os.OpenAt(AT_FDCWD, source.c_str(),
+                                      O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
+  if (in.get() < 0) return ctx.Fail(source, errno, "cannot read '" + source + "'");
+  struct stat before;
+  if (ctx.os.Fstat(in.get(), &before) != 0) return ctx.Fail(source, errno, "cannot read '" + source + "'");
+
+  std::string temp;
+  Descriptor out(ctx.os, CreateTemporaryFile(ctx, target.path, temp));
+  if (out.get() < 0) return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+  auto fail = [&](int error) {
+    RemoveTemporary(ctx, temp);
+    if (error == kFileOperationCancelled) return ctx.Cancel();
+    return ctx.Fail(source, error, CopyWhat(source, target.path));
+  };
+
+  struct stat copy;
+  if (ctx.os.Fstat(out.get(), &copy) != 0) return fail(errno);
+  std::uint64_t copied = 0;
+  if (const int error = CopyData(ctx, in.get(), before, out.get(), copy.st_dev, copied); error != 0)
+    return fail(error);
+  if (move) {
+    // Only a complete, unchanged copy may stand in for a source that is about to go.
+    struct stat after;
+    if (ctx.os.Fstat(in.get(), &after) != 0) return fail(errno);
+    if (!SameContentsState(before, after) || copied != static_cast<std::uint64_t>(after.st_size))
+      return fail(EAGAIN);
+    if (ctx.os.Fstat(out.get(), &copy) != 0) return fail(errno);
+    if (copy.st_size != after.st_size) return fail(EIO);
+  }
+  if (ctx.os.Fchmod(out.get(), KeptMode(before, copy)) != 0) return fail(errno);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  if (ctx.os.Futimens(out.get(), times) != 0) return fail(errno);
+  if (move && ctx.os.Fsync(out.get()) != 0) return fail(errno);
+  if (const int error = out.Close(); error != 0) return fail(error);
+
+  bool placed = false;
+  if (!Place(ctx, source, before, temp, target, false, placed)) return false;
+  ctx.FinishItems(1, 0);
+  if (placed && move) return RemoveSource(ctx, source, false);
+  return true;
+}
+
+bool CopyLink(Context& ctx, const std::string& source, const struct stat& source_stat, const Target& target,
+              bool move) {
+  std::vector<char> link(static_cast<std::size_t>(source_stat.st_size) + 2);
+  ssize_t length;
+  for (;;) {
+    length = ctx.os.ReadlinkAt(AT_FDCWD, source.c_str(), link.data(), link.size());
+    if (length < 0) return ctx.Fail(source, errno, "cannot read the link '" + source + "'");
+    if (static_cast<std::size_t>(length) < link.size()) break;
+    link.resize(link.size() * 2);
+  }
+  link[static_cast<std::size_t>(length)] = '\0';
+  std::string temp;
+  for (int attempt = 0;; ++attempt) {
+    temp = TemporaryName(ctx, target.path);
+    if (ctx.os.SymlinkAt(link.data(), AT_FDCWD, temp.c_str()) == 0) break;
+    if (errno != EEXIST || attempt == 100) return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+  }
+  const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
+  ctx.os.UtimensAt(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);  // not every file system keeps them
+  bool placed = false;
+  if (!Place(ctx, source, source_stat, temp, target, false, placed)) return false;
+  ctx.FinishItems(1, 0);
+  if (placed && move) return RemoveSource(ctx, source, false);
+  return true;
+}
+
+bool CopyFifo(Context& ctx, const std::string& source, const struct stat& source_stat, const Target& target,
+              bool move) {
+  std::string temp;
+  for (int attempt = 0;; ++attempt) {
+    temp = TemporaryName(ctx, target.path);
+    if (ctx.os.MkfifoAt(AT_FDCWD, temp.c_str(), 0600) == 0) break;
+    if (errno != EEXIST || attempt == 100) return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+  }
+  struct stat copy;
+  LStat(ctx.os, temp, copy);
+  ctx.os.FchmodAt(AT_FDCWD, temp.c_str(), KeptMode(source_stat, copy));
+  const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
+  ctx.os.UtimensAt(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  bool placed = false;
+  if (!Place(ctx, source, source_stat, temp, target, false, placed)) return false;
+  ctx.FinishItems(1, 0);
+  if (placed && move) return RemoveSource(ctx, source, false);
+  return true;
+}
+
+bool CopyFolder(Context& ctx, const std::string& source, const struct stat& source_stat, const Target& target,
+                bool move) {
+  const bool created = target.how == Placement::kNew;
+  // Made private first so that a read-only source folder can still be filled; it gets its
+  // own permissions once its contents are in.
+  if (created && ctx.os.MkdirAt(AT_FDCWD, target.path.c_str(), 0700) != 0)
+    return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+  std::vector<std::string> names;
+  bool ok = ListFolder(ctx, source, names);
+  for (std::size_t i = 0; ok && i < names.size(); ++i) {
+    const std::string child = JoinPath(source, names[i]);
+    struct stat child_stat;
+    if (!LStat(ctx.os, child, child_stat)) {
+      ok = ctx.Fail(child, errno, "cannot read '" + child + "'");
+      break;
+    }
+    ok = CopyItem(ctx, child, child_stat, JoinPath(target.path, names[i]), move);
+  }
+  if (created) {
+    struct stat copy;
+    if (LStat(ctx.os, target.path, copy))
+      ctx.os.FchmodAt(AT_FDCWD, target.path.c_str(), KeptMode(source_stat, copy));
+    const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
+    ctx.os.UtimensAt(AT_FDCWD, target.path.c_str(), times, 0);
+  }
+  if (!ok) return false;
+  ctx.FinishItems(1, 0);
+  return move ? RemoveSource(ctx, source, true) : true;
+}
+
+}  // namespace
+
+bool ListFolder(Context& ctx, const std::string& path, std::vector<std::string>& names) {
+  const int fd = ctx.os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) return ctx.Fail(path, errno, "cannot read the folder '" + path + "'");
+  DIR* dir = ctx.os.FdOpenDir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ctx.os.Close(fd);
+    return ctx.Fail(path, error, "cannot read the folder '" + path + "'");
+  }
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ctx.os.ReadDir(dir);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ctx.os.CloseDir(dir);
+  if (error != 0) return ctx.Fail(path, error, "cannot read the folder '" + path + "'");
+  return true;
+}
+
+bool CopyToTarget(Context& ctx, const std::string& source, const struct stat& source_stat,
+                  const Target& target, bool move) {
+  ctx.StartItem(source);
+  const mode_t type = source_stat.st_mode & S_IFMT;
+  switch (type) {
+    case S_IFDIR:
+      return CopyFolder(ctx, source, source_stat, target, move);
+    case S_IFREG:
+      return CopyFile(ctx, source, target, move);
+    case S_IFLNK:
+      return CopyLink(ctx, source, source_stat, target, move);
+    case S_IFIFO:
+      return CopyFifo(ctx, source, source_stat, target, move);
+    default:
+      return ctx.Fail(source, EOPNOTSUPP, CopyWhat(source, target.path) + " (a device or socket)");
+  }
+}
+
+bool CopyItem(Context& ctx, const std::string& source, const struct stat& source_stat,
+              const std::string& target, bool move) {
+  if (!ctx.GoOn()) return false;
+  const Target settled = ResolveTarget(ctx, move ? Verb::kMove : Verb::kCopy, source, source_stat, target);
+  if (settled.how == Placement::kSkip) return true;
+  if (settled.how == Placement::kStop) return false;
+  return CopyToTarget(ctx, source, source_stat, settled, move);
+}
+
+}  // namespace quillon::platform::fileop

@@ -1,0 +1,143 @@
+#include <cerrno>
+#include <new>
+#include <vector>
+
+#include "context.h"
+#include "copy_item.h"
+#include "move_item.h"
+#include "paths.h"
+#include "plan.h"
+#include "quillon/platform/posix_file_operation_engine.h"
+#include "remove_tree.h"
+#include "request_lists.h"
+#include "temporaries.h"
+#include "trash.h"
+
+namespace quillon::platform {
+
+namespace {
+
+using fileop::Context;
+using fileop::Item;
+
+void BeginProgress(Context& ctx, const char* verb, const char* title, const std::vector<Item>& items,
+                   bool whole_trees) {
+  if (!ctx.progress_shown()) return;
+  ProgressTotals totals;
+  totals.title = title != nullptr ? title : "";
+  totals.verb = verb;
+  totals.show_names = !ctx.Has(FOF_SIMPLEPROGRESS);
+  for (const Item& item : items) {
+    if (whole_trees) {
+      fileop::CountTree(ctx, item.source, item.source_stat, totals.items, totals.bytes);
+    } else {
+      ++totals.items;
+    }
+  }
+  ctx.BeginProgress(totals);
+}
+
+bool RunCopyOrMove(Context& ctx, bool move, const SHFILEOPSTRUCTA& request) {
+  std::vector<Item> items;
+  if (!fileop::PlanTransfer(ctx, move, fileop::ParseList(request.pFrom), fileop::ParseList(request.pTo),
+                            items))
+    return false;
+  BeginProgress(ctx, move ? "Moving" : "Copying", request.lpszProgressTitle, items, true);
+  for (const Item& item : items) {
+    const bool ok = move ? fileop::MoveItem(ctx, item.source, item.source_stat, item.target)
+                         : fileop::CopyItem(ctx, item.source, item.source_stat, item.target, false);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool RunRename(Context& ctx, const SHFILEOPSTRUCTA& request) {
+  std::vector<Item> items;
+  if (!fileop::PlanRename(ctx, fileop::ParseList(request.pFrom), fileop::ParseList(request.pTo), items))
+    return false;
+  BeginProgress(ctx, "Renaming", request.lpszProgressTitle, items, false);
+  for (const Item& item : items) {
+    if (!ctx.GoOn()) return false;
+    fileop::Target target =
+        fileop::ResolveTarget(ctx, fileop::Verb::kRename, item.source, item.source_stat, item.target);
+    ctx.StartItem(item.source);
+    for (;;) {
+      if (target.how == fileop::Placement::kSkip) break;
+      if (target.how == fileop::Placement::kStop) return false;
+      const int error =
+          fileop::RenameInto(ctx, item.source, target.path, target.how == fileop::Placement::kReplace);
+      if (error == 0) {
+        ctx.FinishItems(1, 0);
+        break;
+      }
+      if (error != EEXIST)
+        return ctx.Fail(item.source, error, "cannot rename '" + item.source + "' to '" + target.path + "'");
+      target = fileop::ResolveTarget(ctx, fileop::Verb::kRename, item.source, item.source_stat, target.path);
+    }
+  }
+  return true;
+}
+
+bool RunDelete(Context& ctx, const SHFILEOPSTRUCTA& request) {
+  std::vector<Item> items;
+  if (!fileop::PlanDelete(ctx, fileop::ParseList(request.pFrom), items)) return false;
+  if (items.empty()) return true;
+  const bool to_trash = ctx.Has(FOF_ALLOWUNDO);
+  if (!ctx.Has(FOF_NOCONFIRMATION) && !ctx.ui.ConfirmDelete(items.front().source, items.size(), to_trash))
+    return ctx.Cancel();
+  BeginProgress(ctx, "Deleting", request.lpszProgressTitle, items, !to_trash);
+  for (const Item& item : items) {
+    if (!ctx.GoOn()) return false;
+    const bool ok = to_trash ? fileop::TrashItem(ctx, item.source, item.source_stat)
+                             : fileop::RemoveTree(ctx, item.source, S_ISDIR(item.source_stat.st_mode));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PosixFileOperationEngine::PosixFileOperationEngine(FileOperationUiFactory ui, FileSystemCalls& calls,
+                                                   FileOperationEngineOptions options)
+    : ui_(std::move(ui)), calls_(calls), options_(options) {
+  if (options_.copy_block_bytes == 0)
+    options_.copy_block_bytes = FileOperationEngineOptions{}.copy_block_bytes;
+}
+
+int PosixFileOperationEngine::Run(SHFILEOPSTRUCTA& request) {
+  last_failure_ = {};
+  request.fAnyOperationsAborted = 0;
+  try {
+    std::unique_ptr<FileOperationUi> ui = ui_ ? ui_(request.hwnd) : MakeFileOperationUi(request.hwnd);
+    if (!ui) ui = std::make_unique<SilentFileOperationUi>();
+    Context ctx(calls_, *ui, request.fFlags, options_.copy_block_bytes);
+    switch (request.wFunc) {
+      case FO_COPY:
+        RunCopyOrMove(ctx, false, request);
+        break;
+      case FO_MOVE:
+        RunCopyOrMove(ctx, true, request);
+        break;
+      case FO_DELETE:
+        RunDelete(ctx, request);
+        break;
+      case FO_RENAME:
+        RunRename(ctx, request);
+        break;
+      default:
+        ctx.Fail({}, EINVAL, "unknown operation code " + std::to_string(request.wFunc));
+        break;
+    }
+    ctx.EndProgress();
+    request.fAnyOperationsAborted = ctx.aborted() ? 1 : 0;
+    last_failure_ = ctx.failure();
+  } catch (const std::bad_alloc&) {
+    last_failure_ = {ENOMEM, {}, "out of memory"};
+  } catch (const std::exception& e) {
+    // A UI that throws (a dialog that failed to open) ends the operation, not the program.
+    last_failure_ = {EIO, {}, e.what()};
+  }
+  return last_failure_.code;
+}
+
+}  // namespace quillon::platform

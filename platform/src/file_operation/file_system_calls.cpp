@@ -1,0 +1,85 @@
+#include "quillon/platform/file_system_calls.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace quillon::platform {
+
+int FileSystemCalls::OpenAt(int dir_fd, const char* path, int flags, mode_t mode) {
+  return ::openat(dir_fd, path, flags, mode);
+}
+int FileSystemCalls::Close(int fd) {
+  return ::close(fd);
+}
+ssize_t FileSystemCalls::Read(int fd, void* buffer, size_t count) {
+  return ::read(fd, buffer, count);
+}
+ssize_t FileSystemCalls::Write(int fd, const void* buffer, size_t count) {
+  return ::write(fd, buffer, count);
+}
+ssize_t FileSystemCalls::CopyFileRange(int in_fd, int out_fd, size_t count) {
+  return ::copy_file_range(in_fd, nullptr, out_fd, nullptr, count, 0);
+}
+int FileSystemCalls::CloneFile(int out_fd, int in_fd) {
+  return ::ioctl(out_fd, FICLONE, in_fd);
+}
+int FileSystemCalls::Fsync(int fd) {
+  return ::fsync(fd);
+}
+int FileSystemCalls::Fstat(int fd, struct stat* result) {
+  return ::fstat(fd, result);
+}
+int FileSystemCalls::FstatAt(int dir_fd, const char* path, struct stat* result, int flags) {
+  return ::fstatat(dir_fd, path, result, flags);
+}
+int FileSystemCalls::Fchmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
+}
+int FileSystemCalls::FchmodAt(int dir_fd, const char* path, mode_t mode) {
+  return ::fchmodat(dir_fd, path, mode, 0);
+}
+int FileSystemCalls::Futimens(int fd, const struct timespec times[2]) {
+  return ::futimens(fd, times);
+}
+int FileSystemCalls::UtimensAt(int dir_fd, const char* path, const struct timespec times[2], int flags) {
+  return ::utimensat(dir_fd, path, times, flags);
+}
+int FileSystemCalls::MkdirAt(int dir_fd, const char* path, mode_t mode) {
+  return ::mkdirat(dir_fd, path, mode);
+}
+int FileSystemCalls::MkfifoAt(int dir_fd, const char* path, mode_t mode) {
+  return ::mkfifoat(dir_fd, path, mode);
+}
+int FileSystemCalls::RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
+                              unsigned flags) {
+  return ::renameat2(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+}
+int FileSystemCalls::UnlinkAt(int dir_fd, const char* path, int flags) {
+  return ::unlinkat(dir_fd, path, flags);
+}
+int FileSystemCalls::SymlinkAt(const char* target, int dir_fd, const char* path) {
+  return ::symlinkat(target, dir_fd, path);
+}
+ssize_t FileSystemCalls::ReadlinkAt(int dir_fd, const char* path, char* buffer, size_t size) {
+  return ::readlinkat(dir_fd, path, buffer, size);
+}
+DIR* FileSystemCalls::FdOpenDir(int fd) {
+  return ::fdopendir(fd);
+}
+struct dirent* FileSystemCalls::ReadDir(DIR* dir) {
+  return ::readdir(dir);
+}
+int FileSystemCalls::CloseDir(DIR* dir) {
+  return ::closedir(dir);
+}
+
+FileSystemCalls& SystemFileSystemCalls() {
+  static FileSystemCalls calls;
+  return calls;
+}
+
+}  // namespace quillon::platform

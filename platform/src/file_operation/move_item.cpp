@@ -1,0 +1,96 @@
+#include "move_item.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "collision.h"
+#include "copy_item.h"
+#include "paths.h"
+#include "temporaries.h"
+
+namespace quillon::platform::fileop {
+
+void CountTree(Context& ctx, const std::string& path, const struct stat& path_stat, std::uint64_t& items,
+               std::uint64_t& bytes) {
+  ++items;
+  if (S_ISREG(path_stat.st_mode)) bytes += static_cast<std::uint64_t>(path_stat.st_size);
+  if (!S_ISDIR(path_stat.st_mode)) return;
+  const int fd = ctx.os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  DIR* dir = ctx.os.FdOpenDir(fd);
+  if (dir == nullptr) {
+    ctx.os.Close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const struct dirent* entry = ctx.os.ReadDir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ctx.os.CloseDir(dir);
+  for (const std::string& name : names) {
+    const std::string child = JoinPath(path, name);
+    struct stat child_stat;
+    if (LStat(ctx.os, child, child_stat)) CountTree(ctx, child, child_stat, items, bytes);
+  }
+}
+
+namespace {
+
+void ReportRenamed(Context& ctx, const std::string& source, const struct stat& source_stat) {
+  if (!ctx.progress_shown()) return;
+  std::uint64_t items = 0;
+  std::uint64_t bytes = 0;
+  CountTree(ctx, source, source_stat, items, bytes);
+  ctx.FinishItems(items, bytes);
+}
+
+bool MergeFolder(Context& ctx, const std::string& source, const std::string& target) {
+  std::vector<std::string> names;
+  if (!ListFolder(ctx, source, names)) return false;
+  for (const std::string& name : names) {
+    const std::string child = JoinPath(source, name);
+    struct stat child_stat;
+    if (!LStat(ctx.os, child, child_stat)) return ctx.Fail(child, errno, "cannot read '" + child + "'");
+    if (!MoveItem(ctx, child, child_stat, JoinPath(target, name))) return false;
+  }
+  if (ctx.os.UnlinkAt(AT_FDCWD, source.c_str(), AT_REMOVEDIR) == 0) return true;
+  if (errno == ENOTEMPTY || errno == EEXIST) return true;  // something in it was skipped
+  return ctx.Fail(source, errno, "moved its contents, but cannot remove '" + source + "'");
+}
+
+}  // namespace
+
+bool MoveItem(Context& ctx, const std::string& source, const struct stat& source_stat,
+              const std::string& target) {
+  if (!ctx.GoOn()) return false;
+  Target settled = ResolveTarget(ctx, Verb::kMove, source, source_stat, target);
+  for (;;) {
+    switch (settled.how) {
+      case Placement::kSkip:
+        return true;
+      case Placement::kStop:
+        return false;
+      case Placement::kMerge:
+        ctx.StartItem(source);
+        return MergeFolder(ctx, source, settled.path);
+      case Placement::kNew:
+      case Placement::kReplace:
+        break;
+    }
+    ctx.StartItem(source);
+    const int error = RenameInto(ctx, source, settled.path, settled.how == Placement::kReplace);
+    if (error == 0) {
+      ReportRenamed(ctx, settled.path, source_stat);
+      return true;
+    }
+    if (error == EXDEV) return CopyToTarget(ctx, source, source_stat, settled, true);
+    if (error != EEXIST)
+      return ctx.Fail(source, error, "cannot move '" + source + "' to '" + settled.path + "'");
+    settled = ResolveTarget(ctx, Verb::kMove, source, source_stat, settled.path);  // taken meanwhile
+  }
+}
+
+}  // namespace quillon::platform::fileop

@@ -1,0 +1,27 @@
+// Path text helpers of the file-operation engine. Paths are byte strings with "/" as the
+// only delimiter; nothing here touches the file system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillon::platform::fileop {
+
+// "dir" + "name" -> "dir/name" ("/" + "x" -> "/x").
+std::string JoinPath(std::string_view dir, std::string_view name);
+// The last part: "a/b" -> "b", "b" -> "b", "/" -> "/".
+std::string BaseName(std::string_view path);
+// All before the last part: "a/b" -> "a", "b" -> ".", "/b" -> "/".
+std::string DirName(std::string_view path);
+// "a/b//" -> "a/b"; "/" and "//" stay "/".
+std::string StripTrailingSlashes(std::string_view path);
+// Whether `name` holds "*" or "?".
+bool HasWildcard(std::string_view name);
+// Wildcard match of one name: "*" any run, "?" one UTF-8 code point, letters without regard
+// to case, "*.*" every name; every other character stands for itself.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+// "name.ext" -> "name (n).ext"; a leading dot does not start an extension, and a folder
+// never has one.
+std::string NumberedName(std::string_view name, unsigned n, bool is_folder);
+
+}  // namespace quillon::platform::fileop

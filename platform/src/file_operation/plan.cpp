@@ -1,0 +1,197 @@
+#include "plan.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <set>
+
+#include "copy_item.h"
+#include "paths.h"
+
+namespace quillon::platform::fileop {
+
+namespace {
+
+bool Stat(Context& ctx, const std::string& path, struct stat& result) {
+  return ctx.os.FstatAt(AT_FDCWD, path.c_str(), &result, 0) == 0;
+}
+
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+// The canonical form of a path that may not exist yet: its nearest existing folder
+// resolved, the rest appended.
+std::string CanonicalTarget(const std::string& path) {
+  std::string head = StripTrailingSlashes(path);
+  std::string tail;
+  for (;;) {
+    std::string real = RealPath(head);
+    if (!real.empty()) return tail.empty() ? real : JoinPath(real, tail);
+    if (head == "/" || head == ".") return {};
+    tail = tail.empty() ? BaseName(head) : JoinPath(BaseName(head), tail);
+    head = DirName(head);
+  }
+}
+
+bool MakeFolders(Context& ctx, const std::string& path) {
+  struct stat st;
+  if (Stat(ctx, path, st)) return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
+  if (errno != ENOENT) return false;
+  const std::string parent = DirName(path);
+  if (parent != path && !MakeFolders(ctx, parent)) return false;
+  return ctx.os.MkdirAt(AT_FDCWD, path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+// A target folder that must exist: made when missing, after asking.
+bool EnsureFolder(Context& ctx, const std::string& path) {
+  struct stat st;
+  if (Stat(ctx, path, st)) {
+    if (S_ISDIR(st.st_mode)) return true;
+    return ctx.Fail(path, ENOTDIR, "the target '" + path + "' is not a folder");
+  }
+  if (errno != ENOENT) return ctx.Fail(path, errno, "cannot use the target folder '" + path + "'");
+  if (!ctx.Has(FOF_NOCONFIRMMKDIR) && !ctx.Has(FOF_NOCONFIRMATION) && !ctx.ui.ConfirmMakeFolder(path))
+    return ctx.Cancel();
+  if (!MakeFolders(ctx, path)) return ctx.Fail(path, errno, "cannot make the folder '" + path + "'");
+  return true;
+}
+
+// The name a source takes in a target folder.
+bool NameIn(Context& ctx, const std::string& source, std::string& name) {
+  name = BaseName(source);
+  if (name == "." || name == "..") name = BaseName(RealPath(source));
+  if (name.empty() || name == "/") return ctx.Fail(source, EINVAL, "cannot copy or move the root folder");
+  return true;
+}
+
+bool RefuseIntoItself(Context& ctx, const Item& item, bool move) {
+  if (!S_ISDIR(item.source_stat.st_mode)) return true;
+  const std::string source = RealPath(item.source);
+  const std::string target = CanonicalTarget(item.target);
+  if (source.empty() || target.empty()) return true;
+  if (target.size() > source.size() && target.compare(0, source.size(), source) == 0 &&
+      (target[source.size()] == '/' || source == "/"))
+    return ctx.Fail(item.source, EINVAL,
+                    std::string("cannot ") + (move ? "move" : "copy") + " the folder '" + item.source +
+                        "' into itself ('" + item.target + "')");
+  return true;
+}
+
+}  // namespace
+
+bool ExpandSource(Context& ctx, const std::string& raw, std::vector<Item>& items, bool& expanded) {
+  expanded = false;
+  const std::string source = StripTrailingSlashes(raw);
+  Item item;
+  if (LStat(ctx.os, source, item.source_stat)) {
+    item.source = source;
+    items.push_back(std::move(item));
+    return true;
+  }
+  const std::string pattern = BaseName(source);
+  if (errno != ENOENT || !HasWildcard(pattern))
+    return ctx.Fail(source, errno, "cannot find '" + source + "'");
+  const auto slash = source.rfind('/');
+  const std::string prefix = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
+  std::vector<std::string> names;
+  if (!ListFolder(ctx, prefix.empty() ? std::string(".") : prefix, names)) return false;
+  std::sort(names.begin(), names.end());
+  expanded = true;
+  for (const std::string& name : names) {
+    if (!WildcardMatch(pattern, name)) continue;
+    Item match;
+    match.source = prefix + name;
+    if (!LStat(ctx.os, match.source, match.source_stat)) continue;  // gone meanwhile
+    if (ctx.Has(FOF_FILESONLY) && S_ISDIR(match.source_stat.st_mode)) continue;
+    items.push_back(std::move(match));
+  }
+  return true;
+}
+
+bool PlanTransfer(Context& ctx, bool move, const std::vector<std::string>& sources,
+                  const std::vector<std::string>& targets, std::vector<Item>& items) {
+  if (sources.empty()) return ctx.Fail({}, EINVAL, "no source given");
+  if (targets.empty()) return ctx.Fail({}, EINVAL, "no target given");
+  const bool pairs = ctx.Has(FOF_MULTIDESTFILES) && targets.size() == sources.size();
+  if (!pairs && targets.size() != 1)
+    return ctx.Fail(
+        {}, EINVAL,
+        std::to_string(sources.size()) + " sources but " + std::to_string(targets.size()) +
+            " targets (give one target folder, or one target per source with FOF_MULTIDESTFILES)");
+  std::set<std::string> ensured;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    std::vector<Item> found;
+    bool expanded = false;
+    if (!ExpandSource(ctx, sources[i], found, expanded)) return false;
+    const std::string& raw_target = pairs ? targets[i] : targets[0];
+    const std::string target = StripTrailingSlashes(raw_target);
+    struct stat target_stat;
+    const bool into = !pairs || expanded || raw_target.back() == '/' ||
+                      (Stat(ctx, target, target_stat) && S_ISDIR(target_stat.st_mode));
+    const std::string folder = into ? target : DirName(target);
+    if (ensured.insert(folder).second && !EnsureFolder(ctx, folder)) return false;
+    for (Item& item : found) {
+      if (into) {
+        std::string name;
+        if (!NameIn(ctx, item.source, name)) return false;
+        item.target = JoinPath(target, name);
+      } else {
+        item.target = target;
+      }
+      if (!RefuseIntoItself(ctx, item, move)) return false;
+      items.push_back(std::move(item));
+    }
+  }
+  return true;
+}
+
+bool PlanRename(Context& ctx, const std::vector<std::string>& sources,
+                const std::vector<std::string>& targets, std::vector<Item>& items) {
+  if (sources.empty()) return ctx.Fail({}, EINVAL, "no source given");
+  if (sources.size() != targets.size()) return ctx.Fail({}, EINVAL, "a rename needs one new name per source");
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    Item item;
+    item.source = StripTrailingSlashes(sources[i]);
+    if (!LStat(ctx.os, item.source, item.source_stat))
+      return ctx.Fail(item.source, errno, "cannot find '" + item.source + "'");
+    const std::string target = StripTrailingSlashes(targets[i]);
+    const std::string name = BaseName(target);
+    if (name == "." || name == ".." || name == "/")
+      return ctx.Fail(item.source, EINVAL, "'" + targets[i] + "' is not a name");
+    if (target.find('/') == std::string::npos) {
+      item.target =
+          item.source.find('/') == std::string::npos ? target : JoinPath(DirName(item.source), target);
+    } else {
+      struct stat from;
+      struct stat to;
+      if (!Stat(ctx, DirName(item.source), from) || !Stat(ctx, DirName(target), to) ||
+          from.st_dev != to.st_dev || from.st_ino != to.st_ino)
+        return ctx.Fail(
+            item.source, EINVAL,
+            "cannot rename '" + item.source + "' to '" + target + "' (a rename stays in its folder)");
+      item.target = target;
+    }
+    items.push_back(std::move(item));
+  }
+  return true;
+}
+
+bool PlanDelete(Context& ctx, const std::vector<std::string>& sources, std::vector<Item>& items) {
+  if (sources.empty()) return ctx.Fail({}, EINVAL, "no source given");
+  for (const std::string& raw : sources) {
+    const std::string source = StripTrailingSlashes(raw);
+    const std::string name = BaseName(source);
+    if (source.empty() || name == "/" || name == "." || name == "..")
+      return ctx.Fail(source, EINVAL, "refusing to delete '" + raw + "'");
+    bool expanded = false;
+    if (!ExpandSource(ctx, source, items, expanded)) return false;
+  }
+  return true;
+}
+
+}  // namespace quillon::platform::fileop

@@ -1,0 +1,56 @@
+#include "temporaries.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "paths.h"
+
+namespace quillon::platform::fileop {
+
+namespace {
+constexpr std::size_t kNameMax = 255;
+}
+
+std::string TemporaryName(Context& ctx, const std::string& target) {
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".~qop-%ld-%llu", static_cast<long>(::getpid()),
+                static_cast<unsigned long long>(ctx.NextTemporaryNumber()));
+  std::string base = BaseName(target);
+  const std::size_t room = kNameMax - 1 - std::char_traits<char>::length(suffix);
+  if (base.size() > room) base.resize(room);
+  return JoinPath(DirName(target), "." + base + suffix);
+}
+
+int CreateTemporaryFile(Context& ctx, const std::string& target, std::string& temp_path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_path = TemporaryName(ctx, target);
+    const int fd = ctx.os.OpenAt(AT_FDCWD, temp_path.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+int RenameInto(Context& ctx, const std::string& from, const std::string& to, bool replace) {
+  if (ctx.os.RenameAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), replace ? 0 : RENAME_NOREPLACE) == 0)
+    return 0;
+  const int error = errno;
+  if (replace || error != EINVAL) return error;
+  // A file system without RENAME_NOREPLACE: look first. The window between the look and the
+  // rename is the one every tool has on such a file system.
+  struct stat existing;
+  if (LStat(ctx.os, to, existing)) return EEXIST;
+  if (ctx.os.RenameAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) return 0;
+  return errno;
+}
+
+void RemoveTemporary(Context& ctx, const std::string& temp_path, bool is_folder) {
+  const int saved = errno;
+  ctx.os.UnlinkAt(AT_FDCWD, temp_path.c_str(), is_folder ? AT_REMOVEDIR : 0);
+  errno = saved;
+}
+
+}  // namespace quillon::platform::fileop

@@ -1,0 +1,433 @@
+// Copying with the file-operation engine, on temporary trees.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "support/file_operation_fixture.h"
+
+namespace quillon::platform {
+namespace {
+
+using test::FaultyCalls;
+using test::RunOperation;
+using test::ScriptedUi;
+using test::TempTree;
+
+bool HasTemporaries(const std::vector<std::string>& listing) {
+  for (const std::string& entry : listing)
+    if (entry.find(".~qop-") != std::string::npos) return true;
+  return false;
+}
+
+void SetTimes(const std::string& path, time_t seconds, long nanoseconds) {
+  const struct timespec times[2] = {{seconds - 100, 0}, {seconds, nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+TEST(FileOperationCopy, CopiesFilesAndTreesIntoOneFolderKeepingContentsModesTimesAndLinks) {
+  TempTree tree;
+  tree.MakeDir("src");
+  tree.WriteFile("src/a.txt", "alpha", 0640);
+  tree.MakeDir("src/dir");
+  tree.MakeDir("src/dir/sub");
+  const std::string big = test::PatternBytes(300 * 1024 + 17);
+  tree.WriteFile("src/dir/sub/b.bin", big, 0600);
+  tree.Symlink("../a.txt", "src/dir/link");
+  tree.MakeDir("src/dir/ro", 0755);
+  tree.WriteFile("src/dir/ro/c", "c");
+  ::chmod(tree.Path("src/dir/ro").c_str(), 0555);
+  SetTimes(tree.Path("src/a.txt"), 1000000000, 123456789);
+  SetTimes(tree.Path("src/dir/sub/b.bin"), 1100000000, 5);
+  SetTimes(tree.Path("src/dir/ro"), 1200000000, 0);
+
+  ScriptedUi ui;
+  const auto result = RunOperation(FO_COPY, {tree.Path("src/a.txt"), tree.Path("src/dir")},
+                                   {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_FALSE(result.aborted);
+  EXPECT_EQ(tree.List("out"), (std::vector<std::string>{"a.txt", "dir/", "dir/link", "dir/ro/", "dir/ro/c",
+                                                        "dir/sub/", "dir/sub/b.bin"}));
+  EXPECT_EQ(tree.Read("out/a.txt"), "alpha");
+  EXPECT_EQ(tree.Read("out/dir/sub/b.bin"), big);
+  EXPECT_EQ(tree.LStat("out/a.txt").st_mode & 07777, 0640u);
+  EXPECT_EQ(tree.LStat("out/dir/sub/b.bin").st_mode & 07777, 0600u);
+  EXPECT_EQ(tree.LStat("out/dir/ro").st_mode & 07777, 0555u);
+  EXPECT_EQ(tree.LStat("out/a.txt").st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(tree.LStat("out/a.txt").st_mtim.tv_nsec, 123456789);
+  EXPECT_EQ(tree.LStat("out/dir/sub/b.bin").st_mtim.tv_sec, 1100000000);
+  EXPECT_EQ(tree.LStat("out/dir/ro").st_mtim.tv_sec, 1200000000);
+  ASSERT_TRUE(S_ISLNK(tree.LStat("out/dir/link").st_mode));
+  char link[64] = {};
+  ASSERT_GT(::readlink(tree.Path("out/dir/link").c_str(), link, sizeof link - 1), 0);
+  EXPECT_STREQ(link, "../a.txt");
+  EXPECT_TRUE(ui.errors.empty());
+  EXPECT_TRUE(ui.asked.empty());
+  EXPECT_EQ(tree.Read("src/a.txt"), "alpha");  // sources stay
+}
+
+TEST(FileOperationCopy, TheSlowPathsCopyTheSameBytes) {
+  struct Case {
+    const char* name;
+    bool no_clone;
+    bool no_copy_range;
+  };
+  for (const Case& c : {Case{"clone or copy_file_range", false, false}, Case{"copy_file_range", true, false},
+                        Case{"read and write", true, true}}) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    const std::string data = test::PatternBytes(5 * 64 * 1024 + 3, 7);
+    tree.WriteFile("big", data);
+    tree.WriteFile("empty", "");
+    FaultyCalls calls;
+    calls.no_clone = c.no_clone;
+    calls.no_copy_range = c.no_copy_range;
+    ScriptedUi ui;
+    const auto result = RunOperation(FO_COPY, {tree.Path("big"), tree.Path("empty")}, {tree.Path("out")},
+                                     FOF_NOCONFIRMMKDIR, ui, calls);
+    ASSERT_EQ(result.code, 0) << result.failure.reason;
+    EXPECT_EQ(tree.Read("out/big"), data);
+    EXPECT_EQ(tree.Read("out/empty"), "");
+  }
+}
+
+TEST(FileOperationCopy, AMissingTargetFolderIsMadeAfterAsking) {
+  struct Case {
+    const char* name;
+    FILEOP_FLAGS flags;
+    bool answer;
+    bool asked;
+    int code;
+  };
+  for (const Case& c :
+       {Case{"asked, yes", 0, true, true, 0}, Case{"asked, no", 0, false, true, kFileOperationCancelled},
+        Case{"FOF_NOCONFIRMMKDIR", FOF_NOCONFIRMMKDIR, false, false, 0},
+        Case{"FOF_NOCONFIRMATION", FOF_NOCONFIRMATION, false, false, 0}}) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    tree.WriteFile("a.txt", "a");
+    ScriptedUi ui;
+    ui.confirm_mkdir = c.answer;
+    const auto result = RunOperation(FO_COPY, {tree.Path("a.txt")}, {tree.Path("new/deeper")}, c.flags, ui);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.aborted, c.code != 0);
+    EXPECT_EQ(ui.asked.size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(tree.Read("new/deeper/a.txt"), c.code == 0 ? "a" : "<missing>");
+  }
+}
+
+TEST(FileOperationCopy, MultipleTargetsPairWithTheSources) {
+  TempTree tree;
+  tree.WriteFile("a", "a");
+  tree.WriteFile("b", "b");
+  tree.MakeDir("existing");
+  ScriptedUi ui;
+  auto result = RunOperation(FO_COPY, {tree.Path("a"), tree.Path("b")},
+                             {tree.Path("renamed-a"), tree.Path("existing")}, FOF_MULTIDESTFILES, ui);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_EQ(tree.Read("renamed-a"), "a");
+  EXPECT_EQ(tree.Read("existing/b"), "b");  // an existing folder takes the source inside
+
+  // Without the flag, several targets make no sense; nothing is done.
+  result = RunOperation(FO_COPY, {tree.Path("a"), tree.Path("b")}, {tree.Path("x"), tree.Path("y")}, 0, ui);
+  EXPECT_EQ(result.code, EINVAL);
+  EXPECT_FALSE(tree.Exists("x"));
+  result = RunOperation(FO_COPY, {tree.Path("a"), tree.Path("b")},
+                        {tree.Path("x"), tree.Path("y"), tree.Path("z")}, FOF_MULTIDESTFILES, ui);
+  EXPECT_EQ(result.code, EINVAL);
+}
+
+TEST(FileOperationCopy, AWildcardMatchesNamesWithoutCaseAndFilesOnlyLeavesFolders) {
+  for (const bool files_only : {false, true}) {
+    SCOPED_TRACE(files_only ? "FOF_FILESONLY" : "files and folders");
+    TempTree tree;
+    tree.MakeDir("src");
+    for (const char* name : {"A.TXT", "b.txt", "c.log", "e.TxT", "ab.txt2"})
+      tree.WriteFile(std::string("src/") + name, name);
+    tree.MakeDir("src/d.txt");
+    tree.WriteFile("src/d.txt/inner", "inner");
+    ScriptedUi ui;
+    const auto result = RunOperation(FO_COPY, {tree.Path("src/*.txt")}, {tree.Path("out")},
+                                     FOF_NOCONFIRMMKDIR | (files_only ? FOF_FILESONLY : 0), ui);
+    ASSERT_EQ(result.code, 0) << result.failure.reason;
+    std::vector<std::string> expected = {"A.TXT", "b.txt", "e.TxT"};
+    if (!files_only) expected = {"A.TXT", "b.txt", "d.txt/", "d.txt/inner", "e.TxT"};
+    EXPECT_EQ(tree.List("out"), expected);
+  }
+}
+
+TEST(FileOperationCopy, CollisionsAreAskedOverwrittenOrRenamedAsTheFlagsSay) {
+  using A = CollisionAction;
+  struct Case {
+    const char* name;
+    FILEOP_FLAGS flags;
+    std::vector<CollisionAnswer> answers;
+    std::map<std::string, std::string> expected;  // in out/
+    int code;
+    bool aborted;
+    std::size_t questions;
+  };
+  const std::vector<Case> cases = {
+      {"FOF_NOCONFIRMATION overwrites",
+       FOF_NOCONFIRMATION,
+       {},
+       {{"a.txt", "new a"}, {"b.txt", "new b"}},
+       0,
+       false,
+       0},
+      {"FOF_RENAMEONCOLLISION renames",
+       FOF_RENAMEONCOLLISION,
+       {},
+       {{"a.txt", "old a"},
+        {"a (2).txt", "taken"},
+        {"a (3).txt", "new a"},
+        {"b.txt", "old b"},
+        {"b (2).txt", "new b"}},
+       0,
+       false,
+       0},
+      {"overwrite, then skip",
+       0,
+       {{A::kOverwrite, false}, {A::kSkip, false}},
+       {{"a.txt", "new a"}, {"b.txt", "old b"}},
+       0,
+       true,
+       2},
+      {"rename",
+       0,
+       {{A::kRename, false}, {A::kRename, false}},
+       {{"a.txt", "old a"}, {"a (3).txt", "new a"}, {"b (2).txt", "new b"}},
+       0,
+       false,
+       2},
+      {"overwrite for all",
+       0,
+       {{A::kOverwrite, true}},
+       {{"a.txt", "new a"}, {"b.txt", "new b"}},
+       0,
+       false,
+       1},
+      {"skip for all", 0, {{A::kSkip, true}}, {{"a.txt", "old a"}, {"b.txt", "old b"}}, 0, true, 1},
+      {"cancel",
+       0,
+       {{A::kCancel, false}},
+       {{"a.txt", "old a"}, {"b.txt", "old b"}},
+       kFileOperationCancelled,
+       true,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    tree.MakeDir("src");
+    tree.WriteFile("src/a.txt", "new a");
+    tree.WriteFile("src/b.txt", "new b");
+    tree.MakeDir("out");
+    tree.WriteFile("out/a.txt", "old a");
+    tree.WriteFile("out/a (2).txt", "taken");
+    tree.WriteFile("out/b.txt", "old b");
+    ScriptedUi ui;
+    ui.collision_answers = c.answers;
+    const auto result = RunOperation(FO_COPY, {tree.Path("src/a.txt"), tree.Path("src/b.txt")},
+                                     {tree.Path("out")}, c.flags, ui);
+    EXPECT_EQ(result.code, c.code) << result.failure.reason;
+    EXPECT_EQ(result.aborted, c.aborted);
+    EXPECT_EQ(ui.asked.size(), c.questions);
+    for (const auto& [name, contents] : c.expected) EXPECT_EQ(tree.Read("out/" + name), contents) << name;
+    EXPECT_FALSE(HasTemporaries(tree.List("out")));
+  }
+}
+
+TEST(FileOperationCopy, FoldersMergeAndFileCollisionsInsideAreAsked) {
+  TempTree tree;
+  tree.MakeDir("src");
+  tree.MakeDir("src/d");
+  tree.WriteFile("src/d/same", "new");
+  tree.WriteFile("src/d/fresh", "fresh");
+  tree.MakeDir("out");
+  tree.MakeDir("out/d");
+  tree.WriteFile("out/d/same", "old");
+  tree.WriteFile("out/d/mine", "mine");
+  ScriptedUi ui;
+  ui.collision_answers = {{CollisionAction::kOverwrite, false}};
+  const auto result = RunOperation(FO_COPY, {tree.Path("src/d")}, {tree.Path("out")}, 0, ui);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_EQ(ui.asked, (std::vector<std::string>{"collision:" + tree.Path("out/d/same")}));
+  EXPECT_EQ(tree.List("out"), (std::vector<std::string>{"d/", "d/fresh", "d/mine", "d/same"}));
+  EXPECT_EQ(tree.Read("out/d/same"), "new");
+}
+
+TEST(FileOperationCopy, AFileOntoItselfGetsARenamedCopyOnlyUnderRenameOnCollision) {
+  for (const FILEOP_FLAGS flags : {FILEOP_FLAGS{0}, FOF_NOCONFIRMATION, FOF_RENAMEONCOLLISION}) {
+    SCOPED_TRACE(flags);
+    TempTree tree;
+    tree.WriteFile("a.txt", "a");
+    ScriptedUi ui;
+    const auto result = RunOperation(FO_COPY, {tree.Path("a.txt")}, {tree.root()}, flags, ui);
+    if (flags == FOF_RENAMEONCOLLISION) {
+      EXPECT_EQ(result.code, 0);
+      EXPECT_EQ(tree.List(), (std::vector<std::string>{"a (2).txt", "a.txt"}));
+    } else {
+      EXPECT_EQ(result.code, EINVAL);
+      EXPECT_NE(result.failure.reason.find("the same"), std::string::npos) << result.failure.reason;
+      EXPECT_EQ(tree.List(), (std::vector<std::string>{"a.txt"}));
+    }
+    EXPECT_EQ(tree.Read("a.txt"), "a");
+  }
+}
+
+TEST(FileOperationCopy, AFolderIsNeverCopiedOrMovedIntoItself) {
+  for (const std::uint32_t function : {FO_COPY, FO_MOVE}) {
+    TempTree tree;
+    tree.MakeDir("d");
+    tree.MakeDir("d/sub");
+    tree.WriteFile("d/f", "f");
+    ScriptedUi ui;
+    const auto result =
+        RunOperation(function, {tree.Path("d")}, {tree.Path("d/sub")}, FOF_NOCONFIRMATION, ui);
+    EXPECT_EQ(result.code, EINVAL);
+    EXPECT_NE(result.failure.reason.find("into itself"), std::string::npos) << result.failure.reason;
+    EXPECT_EQ(tree.List(), (std::vector<std::string>{"d/", "d/f", "d/sub/"}));
+  }
+}
+
+TEST(FileOperationCopy, NamesWithSpacesPercentSignsAndNonAsciiLettersAreCopied) {
+  TempTree tree;
+  tree.MakeDir("dossier été");
+  tree.WriteFile("dossier été/my file %20 ü.txt", "x");
+  tree.WriteFile("a,b.txt", "comma");
+  ScriptedUi ui;
+  const auto result = RunOperation(FO_COPY, {tree.Path("dossier été"), tree.Path("a,b.txt")},
+                                   {tree.Path("out put")}, FOF_NOCONFIRMMKDIR, ui);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_EQ(tree.Read("out put/dossier été/my file %20 ü.txt"), "x");
+  EXPECT_EQ(tree.Read("out put/a,b.txt"), "comma");
+}
+
+TEST(FileOperationCopy, AWriteThatFailsHalfWayLeavesTheOldTargetAndNoTemporary) {
+  struct Case {
+    const char* name;
+    bool no_copy_range;
+    FILEOP_FLAGS flags;
+  };
+  for (const Case& c :
+       {Case{"copy_file_range", false, FOF_NOCONFIRMATION}, Case{"read and write", true, FOF_NOCONFIRMATION},
+        Case{"no error UI", false, FOF_NOCONFIRMATION | FOF_NOERRORUI}}) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    const std::string data = test::PatternBytes(1 << 20);
+    tree.WriteFile("src", data);
+    tree.MakeDir("out");
+    tree.WriteFile("out/src", "old contents");
+    FaultyCalls calls;
+    calls.fail_writes_after_bytes = 300 * 1024;
+    calls.no_copy_range = c.no_copy_range;
+    ScriptedUi ui;
+    const auto result = RunOperation(FO_COPY, {tree.Path("src")}, {tree.Path("out")}, c.flags, ui, calls);
+    EXPECT_EQ(result.code, ENOSPC);
+    EXPECT_EQ(result.failure.path, tree.Path("src"));
+    EXPECT_NE(result.failure.reason.find(tree.Path("out/src")), std::string::npos) << result.failure.reason;
+    EXPECT_NE(result.failure.reason.find("No space left on device"), std::string::npos)
+        << result.failure.reason;
+    EXPECT_EQ(ui.errors.size(), (c.flags & FOF_NOERRORUI) != 0 ? 0u : 1u);
+    EXPECT_GT(calls.written, 0);  // it did fail half way
+    EXPECT_EQ(tree.List("out"), (std::vector<std::string>{"src"}));
+    EXPECT_EQ(tree.Read("out/src"), "old contents");
+    EXPECT_EQ(tree.Read("src"), data);
+  }
+}
+
+TEST(FileOperationCopy, AReadThatFailsHalfWayStopsWithItsCode) {
+  TempTree tree;
+  tree.WriteFile("src", test::PatternBytes(1 << 20));
+  FaultyCalls calls;
+  calls.no_copy_range = true;
+  calls.no_clone = true;
+  calls.fail_reads_after_bytes = 200 * 1024;
+  ScriptedUi ui;
+  const auto result =
+      RunOperation(FO_COPY, {tree.Path("src")}, {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui, calls);
+  EXPECT_EQ(result.code, EIO);
+  EXPECT_EQ(tree.List("out"), std::vector<std::string>{});
+}
+
+TEST(FileOperationCopy, ACancelHalfWayRemovesThePartialCopyAndKeepsTheRest) {
+  TempTree tree;
+  const std::string data = test::PatternBytes(4 << 20);
+  tree.WriteFile("first", "first");
+  tree.WriteFile("second", data);
+  tree.MakeDir("out");
+  tree.WriteFile("out/second", "old");
+  FaultyCalls calls;
+  calls.no_clone = true;
+  ScriptedUi ui;
+  ui.shows_progress = true;
+  ui.cancel_after_updates = 8;
+  const auto result = RunOperation(FO_COPY, {tree.Path("first"), tree.Path("second")}, {tree.Path("out")},
+                                   FOF_NOCONFIRMATION, ui, calls);
+  EXPECT_EQ(result.code, kFileOperationCancelled);
+  EXPECT_TRUE(result.aborted);
+  EXPECT_GT(calls.written, 0);
+  EXPECT_LT(calls.written, static_cast<std::int64_t>(data.size()) + 5);
+  EXPECT_EQ(tree.List("out"), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(tree.Read("out/first"), "first");
+  EXPECT_EQ(tree.Read("out/second"), "old");
+  EXPECT_EQ(tree.Read("second"), data);
+  EXPECT_EQ(ui.ended, 1);
+}
+
+TEST(FileOperationCopy, ProgressShowsTitleTotalsAndNamesAsTheFlagsSay) {
+  struct Case {
+    const char* name;
+    FILEOP_FLAGS flags;
+    bool begun;
+    bool names;
+  };
+  for (const Case& c : {Case{"full", 0, true, true}, Case{"simple", FOF_SIMPLEPROGRESS, true, false},
+                        Case{"silent", FOF_SILENT, false, false}}) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    tree.MakeDir("src");
+    tree.WriteFile("src/a", std::string(1000, 'a'));
+    tree.WriteFile("src/b", std::string(234, 'b'));
+    ScriptedUi ui;
+    ui.shows_progress = true;
+    const auto result =
+        RunOperation(FO_COPY, {tree.Path("src")}, {tree.Path("out")}, c.flags | FOF_NOCONFIRMMKDIR, ui,
+                     SystemFileSystemCalls(), 64 * 1024, "Backing up");
+    ASSERT_EQ(result.code, 0);
+    ASSERT_EQ(ui.begun.size(), c.begun ? 1u : 0u);
+    EXPECT_EQ(ui.ended, c.begun ? 1 : 0);
+    if (!c.begun) {
+      EXPECT_TRUE(ui.states.empty());
+      continue;
+    }
+    EXPECT_EQ(ui.begun[0].title, "Backing up");
+    EXPECT_EQ(ui.begun[0].items, 3u);
+    EXPECT_EQ(ui.begun[0].bytes, 1234u);
+    EXPECT_EQ(ui.begun[0].show_names, c.names);
+    ASSERT_FALSE(ui.states.empty());
+    EXPECT_EQ(ui.states.back().items_done, 3u);
+    EXPECT_EQ(ui.states.back().bytes_done, 1234u);
+    bool any_name = false;
+    for (const ProgressState& state : ui.states) any_name = any_name || !state.current.empty();
+    EXPECT_EQ(any_name, c.names);
+  }
+}
+
+TEST(FileOperationCopy, SetUserIdBitsAreDroppedWhenTheCopyHasAnotherOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "changing a file's owner needs root";
+  TempTree tree;
+  tree.WriteFile("tool", "#!/bin/sh\n", 0755);
+  ASSERT_EQ(::chown(tree.Path("tool").c_str(), 12345, 12345), 0);
+  ASSERT_EQ(::chmod(tree.Path("tool").c_str(), 06755), 0);
+  ScriptedUi ui;
+  const auto result = RunOperation(FO_COPY, {tree.Path("tool")}, {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui);
+  ASSERT_EQ(result.code, 0);
+  EXPECT_EQ(tree.LStat("out/tool").st_mode & 07777, 0755u);
+}
+
+}  // namespace
+}  // namespace quillon::platform

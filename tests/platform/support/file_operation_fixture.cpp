@@ -1,0 +1,337 @@
+#include "support/file_operation_fixture.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace quillon::test {
+
+namespace {
+
+void Check(bool ok, const std::string& what) {
+  if (!ok) throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+void ListInto(const std::string& base, const std::string& relative, std::vector<std::string>& out) {
+  const std::string path = relative.empty() ? base : base + "/" + relative;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string child = relative.empty() ? name : relative + "/" + name;
+    struct stat st;
+    if (::lstat((base + "/" + child).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      out.push_back(child + "/");
+      ListInto(base, child, out);
+    } else {
+      out.push_back(child);
+    }
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+TempTree::TempTree(const std::string& base) {
+  std::string parent = base;
+  if (parent.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    parent = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+  }
+  std::string pattern = parent + "/quillon-fileop-XXXXXX";
+  Check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp " + pattern);
+  root_ = pattern;
+}
+
+TempTree::~TempTree() {
+  RemoveAll(root_);
+}
+
+std::string TempTree::Path(const std::string& relative) const {
+  return relative.empty() ? root_ : root_ + "/" + relative;
+}
+
+void TempTree::WriteFile(const std::string& relative, const std::string& contents, mode_t mode) const {
+  const std::string path = Path(relative);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  Check(fd >= 0, "open " + path);
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    Check(n > 0, "write " + path);
+    done += static_cast<std::size_t>(n);
+  }
+  ::fchmod(fd, mode);
+  ::close(fd);
+}
+
+std::string TempTree::Read(const std::string& relative) const {
+  std::ifstream in(Path(relative), std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool TempTree::Exists(const std::string& relative) const {
+  struct stat st;
+  return ::lstat(Path(relative).c_str(), &st) == 0;
+}
+
+void TempTree::MakeDir(const std::string& relative, mode_t mode) const {
+  Check(::mkdir(Path(relative).c_str(), mode) == 0, "mkdir " + Path(relative));
+  ::chmod(Path(relative).c_str(), mode);
+}
+
+void TempTree::Symlink(const std::string& target, const std::string& relative) const {
+  Check(::symlink(target.c_str(), Path(relative).c_str()) == 0, "symlink " + Path(relative));
+}
+
+struct stat TempTree::LStat(const std::string& relative) const {
+  struct stat st {};
+  Check(::lstat(Path(relative).c_str(), &st) == 0, "lstat " + Path(relative));
+  return st;
+}
+
+std::vector<std::string> TempTree::List(const std::string& relative) const {
+  std::vector<std::string> out;
+  ListInto(root_, relative, out);
+  if (!relative.empty())
+    for (std::string& entry : out) entry = entry.substr(relative.size() + 1);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void RemoveAll(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    ::chmod(path.c_str(), 0700);
+    if (DIR* dir = ::opendir(path.c_str())) {
+      std::vector<std::string> names;
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      ::closedir(dir);
+      for (const std::string& name : names) RemoveAll(path + "/" + name);
+    }
+    ::rmdir(path.c_str());
+  } else {
+    ::unlink(path.c_str());
+  }
+}
+
+bool ScriptedUi::CancelRequested() {
+  if (cancel_after_updates > 0 && updates >= cancel_after_updates) return true;
+  ++cancel_checks_;
+  return false;
+}
+
+bool ScriptedUi::ConfirmDelete(const std::string& first, std::uint64_t count, bool to_trash) {
+  asked.push_back("delete:" + first + ":" + std::to_string(count) + ":" + (to_trash ? "trash" : "for good"));
+  return confirm_delete;
+}
+
+bool ScriptedUi::ConfirmMakeFolder(const std::string& path) {
+  asked.push_back("mkdir:" + path);
+  return confirm_mkdir;
+}
+
+platform::CollisionAnswer ScriptedUi::AskCollision(const platform::CollisionQuestion& question) {
+  asked.push_back("collision:" + question.target);
+  if (next_answer_ < collision_answers.size()) return collision_answers[next_answer_++];
+  return {platform::CollisionAction::kSkip, false};
+}
+
+void ScriptedUi::ShowError(const std::string& path, const std::string& reason) {
+  errors.push_back(path + ": " + reason);
+}
+
+bool FaultyCalls::WriteFails(size_t count) {
+  if (fail_writes_after_bytes < 0) return false;
+  if (written + static_cast<std::int64_t>(count) <= fail_writes_after_bytes) return false;
+  errno = write_errno;
+  return true;
+}
+
+ssize_t FaultyCalls::Read(int fd, void* buffer, size_t count) {
+  if (fail_reads_after_bytes >= 0 && read_bytes + static_cast<std::int64_t>(count) > fail_reads_after_bytes) {
+    errno = read_errno;
+    return -1;
+  }
+  const ssize_t n = FileSystemCalls::Read(fd, buffer, count);
+  if (n > 0) read_bytes += n;
+  return n;
+}
+
+ssize_t FaultyCalls::Write(int fd, const void* buffer, size_t count) {
+  // A full disk takes what still fits, then refuses.
+  if (fail_writes_after_bytes >= 0 && written < fail_writes_after_bytes)
+    count = std::min<size_t>(count, static_cast<size_t>(fail_writes_after_bytes - written));
+  if (WriteFails(count) || count == 0) {
+    errno = write_errno;
+    return -1;
+  }
+  const ssize_t n = FileSystemCalls::Write(fd, buffer, count);
+  if (n > 0) {
+    written += n;
+    if (after_write) after_write(written);
+  }
+  return n;
+}
+
+ssize_t FaultyCalls::CopyFileRange(int in_fd, int out_fd, size_t count) {
+  if (no_copy_range) {
+    errno = EXDEV;
+    return -1;
+  }
+  // Fail at the block that crosses the limit, as a full disk does.
+  if (WriteFails(std::min<size_t>(count, 1))) return -1;
+  if (fail_writes_after_bytes >= 0)
+    count = std::min<size_t>(
+        count, static_cast<size_t>(std::max<std::int64_t>(1, fail_writes_after_bytes - written)));
+  const ssize_t n = FileSystemCalls::CopyFileRange(in_fd, out_fd, count);
+  if (n > 0) {
+    written += n;
+    if (after_write) after_write(written);
+  }
+  return n;
+}
+
+int FaultyCalls::CloneFile(int out_fd, int in_fd) {
+  if (no_clone || fail_writes_after_bytes >= 0) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return FileSystemCalls::CloneFile(out_fd, in_fd);
+}
+
+int FaultyCalls::RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
+                          unsigned flags) {
+  if (renames_cross_devices && std::strstr(old_path, ".~qop-") == nullptr &&
+      std::strstr(new_path, "/Trash") == nullptr && std::strstr(new_path, "/.Trash") == nullptr) {
+    errno = EXDEV;
+    return -1;
+  }
+  return FileSystemCalls::RenameAt(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  ::setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) {
+    ::setenv(name_.c_str(), old_->c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
+}
+
+TmpfsMount::TmpfsMount() {
+  if (::geteuid() != 0) {
+    why_not_ = "mounting a tmpfs needs root";
+    return;
+  }
+  std::string pattern = "/tmp/quillon-tmpfs-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    why_not_ = std::string("mkdtemp: ") + std::strerror(errno);
+    return;
+  }
+  dir_ = pattern;
+  if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64m,mode=0755") != 0) {
+    why_not_ = std::string("mount: ") + std::strerror(errno);
+    ::rmdir(dir_.c_str());
+    return;
+  }
+  mounted_ = true;
+}
+
+TmpfsMount::~TmpfsMount() {
+  if (!mounted_) return;
+  ::umount2(dir_.c_str(), MNT_DETACH);
+  ::rmdir(dir_.c_str());
+}
+
+std::string DoubleNulList(const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& path : paths) {
+    list += path;
+    list += '\0';
+  }
+  list += '\0';
+  return list;
+}
+
+namespace {
+
+// Hands every call to a UI the test owns.
+class UiProxy final : public platform::FileOperationUi {
+ public:
+  explicit UiProxy(platform::FileOperationUi& ui) : ui_(ui) {}
+  bool ShowsProgress() const override { return ui_.ShowsProgress(); }
+  void BeginProgress(const platform::ProgressTotals& totals) override { ui_.BeginProgress(totals); }
+  void UpdateProgress(const platform::ProgressState& state) override { ui_.UpdateProgress(state); }
+  void EndProgress() override { ui_.EndProgress(); }
+  bool CancelRequested() override { return ui_.CancelRequested(); }
+  bool ConfirmDelete(const std::string& first, std::uint64_t count, bool to_trash) override {
+    return ui_.ConfirmDelete(first, count, to_trash);
+  }
+  bool ConfirmMakeFolder(const std::string& path) override { return ui_.ConfirmMakeFolder(path); }
+  platform::CollisionAnswer AskCollision(const platform::CollisionQuestion& question) override {
+    return ui_.AskCollision(question);
+  }
+  void ShowError(const std::string& path, const std::string& reason) override { ui_.ShowError(path, reason); }
+
+ private:
+  platform::FileOperationUi& ui_;
+};
+
+}  // namespace
+
+RunResult RunOperation(std::uint32_t function, const std::vector<std::string>& sources,
+                       const std::vector<std::string>& targets, platform::FILEOP_FLAGS flags,
+                       platform::FileOperationUi& ui, platform::FileSystemCalls& calls,
+                       std::size_t block_bytes, const char* title) {
+  platform::FileOperationEngineOptions options;
+  options.copy_block_bytes = block_bytes;
+  platform::PosixFileOperationEngine engine([&ui](platform::HWND) { return std::make_unique<UiProxy>(ui); },
+                                            calls, options);
+  const std::string from = DoubleNulList(sources);
+  const std::string to = DoubleNulList(targets);
+  platform::SHFILEOPSTRUCTA request;
+  request.wFunc = function;
+  request.pFrom = sources.empty() ? nullptr : from.c_str();
+  request.pTo = targets.empty() ? nullptr : to.c_str();
+  request.fFlags = flags;
+  request.lpszProgressTitle = title;
+  RunResult result;
+  result.code = engine.Run(request);
+  result.aborted = request.fAnyOperationsAborted != 0;
+  result.failure = engine.LastFailure();
+  return result;
+}
+
+std::string PatternBytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = seed * 2654435761u + 1;
+  for (std::size_t i = 0; i < size; ++i) {
+    state = state * 1664525u + 1013904223u;
+    bytes[i] = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+}  // namespace quillon::test

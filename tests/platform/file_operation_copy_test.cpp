@@ -11,10 +11,10 @@
 namespace quillon::platform {
 namespace {
 
-using test::FaultyCalls;
-using test::RunOperation;
-using test::ScriptedUi;
-using test::TempTree;
+using fileop_test::FaultyCalls;
+using fileop_test::RunOperation;
+using fileop_test::ScriptedUi;
+using fileop_test::TempTree;
 
 bool HasTemporaries(const std::vector<std::string>& listing) {
   for (const std::string& entry : listing)
@@ -33,7 +33,7 @@ TEST(FileOperationCopy, CopiesFilesAndTreesIntoOneFolderKeepingContentsModesTime
   tree.WriteFile("src/a.txt", "alpha", 0640);
   tree.MakeDir("src/dir");
   tree.MakeDir("src/dir/sub");
-  const std::string big = test::PatternBytes(300 * 1024 + 17);
+  const std::string big = fileop_test::PatternBytes(300 * 1024 + 17);
   tree.WriteFile("src/dir/sub/b.bin", big, 0600);
   tree.Symlink("../a.txt", "src/dir/link");
   tree.MakeDir("src/dir/ro", 0755);
@@ -78,7 +78,7 @@ TEST(FileOperationCopy, TheSlowPathsCopyTheSameBytes) {
                         Case{"read and write", true, true}}) {
     SCOPED_TRACE(c.name);
     TempTree tree;
-    const std::string data = test::PatternBytes(5 * 64 * 1024 + 3, 7);
+    const std::string data = fileop_test::PatternBytes(5 * 64 * 1024 + 3, 7);
     tree.WriteFile("big", data);
     tree.WriteFile("empty", "");
     FaultyCalls calls;
@@ -317,7 +317,7 @@ TEST(FileOperationCopy, AWriteThatFailsHalfWayLeavesTheOldTargetAndNoTemporary) 
         Case{"no error UI", false, FOF_NOCONFIRMATION | FOF_NOERRORUI}}) {
     SCOPED_TRACE(c.name);
     TempTree tree;
-    const std::string data = test::PatternBytes(1 << 20);
+    const std::string data = fileop_test::PatternBytes(1 << 20);
     tree.WriteFile("src", data);
     tree.MakeDir("out");
     tree.WriteFile("out/src", "old contents");
@@ -341,7 +341,7 @@ TEST(FileOperationCopy, AWriteThatFailsHalfWayLeavesTheOldTargetAndNoTemporary) 
 
 TEST(FileOperationCopy, AReadThatFailsHalfWayStopsWithItsCode) {
   TempTree tree;
-  tree.WriteFile("src", test::PatternBytes(1 << 20));
+  tree.WriteFile("src", fileop_test::PatternBytes(1 << 20));
   FaultyCalls calls;
   calls.no_copy_range = true;
   calls.no_clone = true;
@@ -355,7 +355,7 @@ TEST(FileOperationCopy, AReadThatFailsHalfWayStopsWithItsCode) {
 
 TEST(FileOperationCopy, ACancelHalfWayRemovesThePartialCopyAndKeepsTheRest) {
   TempTree tree;
-  const std::string data = test::PatternBytes(4 << 20);
+  const std::string data = fileop_test::PatternBytes(4 << 20);
   tree.WriteFile("first", "first");
   tree.WriteFile("second", data);
   tree.MakeDir("out");

@@ -17,8 +17,7 @@ std::string DirName(std::string_view path);
 std::string StripTrailingSlashes(std::string_view path);
 // Whether `name` holds "*" or "?".
 bool HasWildcard(std::string_view name);
-// Wildcard match of one name: "*" any run, "?" one UTF-8 code point, letters without regard
-// to case, "*.*" every name; every other character stands for itself.
+// Wildcard match of one name, by the rules of wildcard.h.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 // "name.ext" -> "name (n).ext"; a leading dot does not start an extension, and a folder
 // never has one.

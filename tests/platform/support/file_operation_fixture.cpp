@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace quillon::test {
+namespace quillon::fileop_test {
 
 namespace {
 
@@ -76,7 +76,11 @@ void TempTree::WriteFile(const std::string& relative, const std::string& content
 }
 
 std::string TempTree::Read(const std::string& relative) const {
-  std::ifstream in(Path(relative), std::ios::binary);
+  return ReadPath(Path(relative));
+}
+
+std::string TempTree::ReadPath(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) return "<missing>";
   std::ostringstream text;
   text << in.rdbuf();
@@ -334,4 +338,4 @@ std::string PatternBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-}  // namespace quillon::test
+}  // namespace quillon::fileop_test

@@ -18,7 +18,7 @@
 #include "quillon/platform/posix_file_operation_engine.h"
 #include "quillon/platform/shell_file_operation.h"
 
-namespace quillon::test {
+namespace quillon::fileop_test {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it.
 class TempTree {
@@ -32,6 +32,8 @@ class TempTree {
   std::string Path(const std::string& relative) const;
   void WriteFile(const std::string& relative, const std::string& contents, mode_t mode = 0644) const;
   std::string Read(const std::string& relative) const;
+  // The contents of any file; "<missing>" when it cannot be read.
+  static std::string ReadPath(const std::string& path);
   bool Exists(const std::string& relative) const;
   void MakeDir(const std::string& relative, mode_t mode = 0755) const;
   void Symlink(const std::string& target, const std::string& relative) const;
@@ -164,4 +166,4 @@ std::string DoubleNulList(const std::vector<std::string>& paths);
 // `size` bytes of a repeatable pattern (no two blocks alike).
 std::string PatternBytes(std::size_t size, unsigned seed = 1);
 
-}  // namespace quillon::test
+}  // namespace quillon::fileop_test

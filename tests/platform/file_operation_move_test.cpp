@@ -1,0 +1,177 @@
+// Moving and renaming with the file-operation engine, on temporary trees; across file
+// systems both through the system-call seam and on a real tmpfs (as root).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/file_operation_fixture.h"
+
+namespace quillon::platform {
+namespace {
+
+using fileop_test::FaultyCalls;
+using fileop_test::RunOperation;
+using fileop_test::ScriptedUi;
+using fileop_test::TempTree;
+
+void MakeSampleTree(const TempTree& tree, const std::string& at) {
+  tree.MakeDir(at);
+  tree.WriteFile(at + "/a", "alpha", 0640);
+  tree.MakeDir(at + "/sub");
+  tree.WriteFile(at + "/sub/b", fileop_test::PatternBytes(200 * 1024), 0600);
+  tree.Symlink("../a", at + "/sub/link");
+}
+
+TEST(FileOperationMove, WithinAFileSystemItIsARename) {
+  TempTree tree;
+  MakeSampleTree(tree, "src");
+  const ino_t inode = tree.LStat("src/sub/b").st_ino;
+  ScriptedUi ui;
+  const auto result = RunOperation(FO_MOVE, {tree.Path("src")}, {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_FALSE(tree.Exists("src"));
+  EXPECT_EQ(tree.List("out"),
+            (std::vector<std::string>{"src/", "src/a", "src/sub/", "src/sub/b", "src/sub/link"}));
+  EXPECT_EQ(tree.LStat("out/src/sub/b").st_ino, inode);
+}
+
+TEST(FileOperationMove, AFolderMergesIntoAnExistingOneAndSkippedItemsStayBehind) {
+  TempTree tree;
+  tree.MakeDir("src");
+  tree.MakeDir("src/d");
+  tree.WriteFile("src/d/clash", "new");
+  tree.WriteFile("src/d/fresh", "fresh");
+  tree.MakeDir("out");
+  tree.MakeDir("out/d");
+  tree.WriteFile("out/d/clash", "old");
+  ScriptedUi ui;
+  ui.collision_answers = {{CollisionAction::kSkip, false}};
+  const auto result = RunOperation(FO_MOVE, {tree.Path("src/d")}, {tree.Path("out")}, 0, ui);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_TRUE(result.aborted);
+  EXPECT_EQ(tree.List("out"), (std::vector<std::string>{"d/", "d/clash", "d/fresh"}));
+  EXPECT_EQ(tree.Read("out/d/clash"), "old");
+  EXPECT_EQ(tree.List("src"), (std::vector<std::string>{"d/", "d/clash"}));  // the skipped file is kept
+}
+
+TEST(FileOperationMove, AcrossFileSystemsItCopiesKeepsModesAndTimesThenRemovesTheSource) {
+  TempTree tree;
+  MakeSampleTree(tree, "src");
+  const struct timespec times[2] = {{1, 0}, {1234567890, 42}};
+  ::utimensat(AT_FDCWD, tree.Path("src/sub/b").c_str(), times, 0);
+  const std::string data = tree.Read("src/sub/b");
+  FaultyCalls calls;
+  calls.renames_cross_devices = true;
+  ScriptedUi ui;
+  const auto result =
+      RunOperation(FO_MOVE, {tree.Path("src")}, {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui, calls);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_FALSE(tree.Exists("src"));
+  EXPECT_EQ(tree.List("out"),
+            (std::vector<std::string>{"src/", "src/a", "src/sub/", "src/sub/b", "src/sub/link"}));
+  EXPECT_EQ(tree.Read("out/src/sub/b"), data);
+  EXPECT_EQ(tree.LStat("out/src/sub/b").st_mode & 07777, 0600u);
+  EXPECT_EQ(tree.LStat("out/src/sub/b").st_mtim.tv_sec, 1234567890);
+  EXPECT_TRUE(S_ISLNK(tree.LStat("out/src/sub/link").st_mode));
+}
+
+TEST(FileOperationMove, AFailureAcrossFileSystemsRemovesOnlySourcesWhoseCopiesAreComplete) {
+  TempTree tree;
+  tree.MakeDir("src");
+  tree.WriteFile("src/1-small", "small");
+  const std::string big = fileop_test::PatternBytes(1 << 20);
+  tree.WriteFile("src/2-big", big);
+  FaultyCalls calls;
+  calls.renames_cross_devices = true;
+  calls.fail_writes_after_bytes = 512 * 1024;
+  calls.write_errno = EIO;
+  ScriptedUi ui;
+  const auto result = RunOperation(FO_MOVE, {tree.Path("src/1-small"), tree.Path("src/2-big")},
+                                   {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui, calls);
+  EXPECT_EQ(result.code, EIO);
+  EXPECT_EQ(tree.List("out"), (std::vector<std::string>{"1-small"}));
+  EXPECT_EQ(tree.List("src"), (std::vector<std::string>{"2-big"}));
+  EXPECT_EQ(tree.Read("src/2-big"), big);
+  EXPECT_EQ(tree.Read("out/1-small"), "small");
+}
+
+TEST(FileOperationMove, ACancelAcrossFileSystemsKeepsTheSourceAndLeavesNoHalfCopy) {
+  TempTree tree;
+  const std::string big = fileop_test::PatternBytes(2 << 20);
+  tree.WriteFile("big", big);
+  FaultyCalls calls;
+  calls.renames_cross_devices = true;
+  calls.no_clone = true;
+  ScriptedUi ui;
+  ui.shows_progress = true;
+  ui.cancel_after_updates = 6;
+  const auto result =
+      RunOperation(FO_MOVE, {tree.Path("big")}, {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui, calls);
+  EXPECT_EQ(result.code, kFileOperationCancelled);
+  EXPECT_TRUE(result.aborted);
+  EXPECT_EQ(tree.List("out"), std::vector<std::string>{});
+  EXPECT_EQ(tree.Read("big"), big);
+}
+
+TEST(FileOperationMove, AcrossARealTmpfsMount) {
+  fileop_test::TmpfsMount mount;
+  if (!mount.ok()) GTEST_SKIP() << mount.why_not();
+  TempTree tree;
+  MakeSampleTree(tree, "src");
+  const std::string data = tree.Read("src/sub/b");
+  ScriptedUi ui;
+  const auto result =
+      RunOperation(FO_MOVE, {tree.Path("src")}, {mount.root() + "/out"}, FOF_NOCONFIRMMKDIR, ui);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_FALSE(tree.Exists("src"));
+  EXPECT_EQ(fileop_test::TempTree::ReadPath(mount.root() + "/out/src/sub/b"), data);
+  EXPECT_EQ(fileop_test::TempTree::ReadPath(mount.root() + "/out/src/a"), "alpha");
+}
+
+TEST(FileOperationRename, RenamesInPlaceWithCollisionsSettledAsForACopy) {
+  struct Case {
+    const char* name;
+    FILEOP_FLAGS flags;
+    std::vector<CollisionAnswer> answers;
+    std::vector<std::string> listing;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"free name", 0, {}, {"new.txt", "other"}, 0},
+      {"asked, overwrite", 0, {{CollisionAction::kOverwrite, false}}, {"other", "taken"}, 0},
+      {"asked, skip", 0, {{CollisionAction::kSkip, false}}, {"old.txt", "other", "taken"}, 0},
+      {"rename on collision", FOF_RENAMEONCOLLISION, {}, {"other", "taken", "taken (2)"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    tree.WriteFile("old.txt", "old");
+    tree.WriteFile("other", "other");
+    const bool clash = std::string(c.name) != "free name";
+    if (clash) tree.WriteFile("taken", "taken");
+    ScriptedUi ui;
+    ui.collision_answers = c.answers;
+    const auto result =
+        RunOperation(FO_RENAME, {tree.Path("old.txt")}, {clash ? "taken" : "new.txt"}, c.flags, ui);
+    EXPECT_EQ(result.code, c.code) << result.failure.reason;
+    EXPECT_EQ(tree.List(), c.listing);
+  }
+}
+
+TEST(FileOperationRename, ARenameStaysInItsFolderAndNeedsOneNamePerSource) {
+  TempTree tree;
+  tree.WriteFile("a", "a");
+  tree.MakeDir("elsewhere");
+  ScriptedUi ui;
+  EXPECT_EQ(RunOperation(FO_RENAME, {tree.Path("a")}, {tree.Path("elsewhere/b")}, 0, ui).code, EINVAL);
+  EXPECT_EQ(RunOperation(FO_RENAME, {tree.Path("a")}, {}, 0, ui).code, EINVAL);
+  EXPECT_EQ(RunOperation(FO_RENAME, {tree.Path("a")}, {".."}, 0, ui).code, EINVAL);
+  EXPECT_EQ(RunOperation(FO_RENAME, {tree.Path("missing")}, {"b"}, 0, ui).code, ENOENT);
+  EXPECT_EQ(tree.List(), (std::vector<std::string>{"a", "elsewhere/"}));
+  // A full path in the same folder is a plain rename.
+  EXPECT_EQ(RunOperation(FO_RENAME, {tree.Path("a")}, {tree.Path("b c")}, 0, ui).code, 0);
+  EXPECT_EQ(tree.Read("b c"), "a");
+}
+
+}  // namespace
+}  // namespace quillon::platform

@@ -1,0 +1,86 @@
+// The file-operation engine's small helpers: path texts, numbered names, request lists,
+// and the trash entry's text.
+#include <gtest/gtest.h>
+
+#include "file_operation/paths.h"
+#include "file_operation/request_lists.h"
+#include "file_operation/trash_info.h"
+
+namespace quillon::platform::fileop {
+namespace {
+
+TEST(FileOperationPaths, BaseNameDirNameAndJoin) {
+  struct Case {
+    const char* path;
+    const char* base;
+    const char* dir;
+  };
+  for (const Case& c : {Case{"a/b", "b", "a"}, Case{"b", "b", "."}, Case{"/b", "b", "/"}, Case{"/", "/", "/"},
+                        Case{"a/b//", "b", "a"}, Case{"a//b", "b", "a"}, Case{"/x/y z/", "y z", "/x"}}) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(BaseName(c.path), c.base);
+    EXPECT_EQ(DirName(c.path), c.dir);
+  }
+  EXPECT_EQ(JoinPath("/", "x"), "/x");
+  EXPECT_EQ(JoinPath("a/", "x"), "a/x");
+  EXPECT_EQ(JoinPath("a", "x"), "a/x");
+}
+
+TEST(FileOperationPaths, NumberedNamesKeepTheExtensionOfFilesOnly) {
+  struct Case {
+    const char* name;
+    bool folder;
+    const char* numbered;
+  };
+  for (const Case& c : {Case{"a.txt", false, "a (2).txt"}, Case{"a", false, "a (2)"},
+                        Case{".hidden", false, ".hidden (2)"}, Case{"x.tar.gz", false, "x.tar (2).gz"},
+                        Case{"dir.d", true, "dir.d (2)"}, Case{"été.txt", false, "été (2).txt"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NumberedName(c.name, 2, c.folder), c.numbered);
+  }
+}
+
+TEST(FileOperationPaths, WildcardsInTheLastPart) {
+  EXPECT_TRUE(HasWildcard("*.txt"));
+  EXPECT_TRUE(HasWildcard("a?"));
+  EXPECT_FALSE(HasWildcard("plain [x].txt"));
+  EXPECT_TRUE(WildcardMatch("?.txt", "é.txt"));  // one character, two bytes
+  EXPECT_FALSE(WildcardMatch("?.txt", "ab.txt"));
+  EXPECT_TRUE(WildcardMatch("*.TXT", "a.txt"));
+  EXPECT_TRUE(WildcardMatch("*.*", "no-dot"));
+}
+
+TEST(FileOperationLists, AnEmptyPathEndsTheList) {
+  EXPECT_TRUE(ParseList(nullptr).empty());
+  const char list[] = "a.txt\0b,c.txt\0\0after\0";
+  EXPECT_EQ(ParseList(list), (std::vector<std::string>{"a.txt", "b,c.txt"}));
+  const char empty[] = "\0";
+  EXPECT_TRUE(ParseList(empty).empty());
+}
+
+TEST(FileOperationTrashInfo, PathsArePercentEncodedAndTheDateIsLocalTime) {
+  struct Case {
+    const char* path;
+    const char* encoded;
+  };
+  for (const Case& c : {Case{"/home/u/a b.txt", "/home/u/a%20b.txt"}, Case{"/x/100%", "/x/100%25"},
+                        Case{"/été", "/%C3%A9t%C3%A9"}, Case{"rel/a-b_c.d~", "rel/a-b_c.d~"},
+                        Case{"/a#b?c&d\n", "/a%23b%3Fc%26d%0A"}}) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(PercentEncodePath(c.path), c.encoded);
+  }
+  std::time_t when = 0;
+  struct tm local {};
+  local.tm_year = 2024 - 1900;
+  local.tm_mon = 1;
+  local.tm_mday = 29;
+  local.tm_hour = 13;
+  local.tm_min = 5;
+  local.tm_sec = 9;
+  local.tm_isdst = -1;
+  when = std::mktime(&local);
+  EXPECT_EQ(TrashInfoText("/t/a b", when), "[Trash Info]\nPath=/t/a%20b\nDeletionDate=2024-02-29T13:05:09\n");
+}
+
+}  // namespace
+}  // namespace quillon::platform::fileop

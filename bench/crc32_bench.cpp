@@ -1,4 +1,4 @@
-// Throughput of the CRC-32 update: every path of the engine, TCRC's Calculate, zlib's crc32
+// Throughput of the CRC-32 register: every path of the engine, TCRC::Calculate, zlib's crc32
 // and ISA-L's crc32_gzip_refl, over 2 KiB, 64 KiB and 16 MiB buffers.
 //   build/bench/crc32_bench --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "quillon/crc.h"
 #include "quillon/crc32.h"
 
 #if defined(QUILLON_BENCH_ZLIB)
@@ -55,8 +56,11 @@ int main(int argc, char** argv) {
                                                                                  benchmark::State& s) {
       Run(s, fn);
     })->Apply(Sizes);
-  benchmark::RegisterBenchmark("quillon/Crc32Update", [](benchmark::State& s) {
-    Run(s, [](uint32_t c, const unsigned char* p, size_t n) { return quillon::Crc32Update(c, p, n); });
+  benchmark::RegisterBenchmark("quillon/TCRC::Calculate", [](benchmark::State& s) {
+    static quillon::TCRC component(nullptr);
+    Run(s, [](uint32_t c, const unsigned char* p, size_t n) {
+      return component.Calculate(c, std::span<const uint8_t>(p, n), static_cast<int32_t>(n));
+    });
   })->Apply(Sizes);
 #if defined(QUILLON_BENCH_ZLIB)
   benchmark::RegisterBenchmark("zlib/crc32", [](benchmark::State& s) {

@@ -26,6 +26,7 @@ constexpr uint64_t kFold256Lo = 0x0F1DA05AA, kFold256Hi = 0x15A546366;
 constexpr uint64_t kFold384Lo = 0x03DB1ECDC, kFold384Hi = 0x174359406;
 constexpr uint64_t kFold512Lo = 0x154442BD4, kFold512Hi = 0x1C6E41596;
 constexpr uint64_t kFold2048Lo = 0x11542778A, kFold2048Hi = 0x1322D1430;
+constexpr uint64_t kFold4096Lo = 0x01072DB28, kFold4096Hi = 0x1D741F35C;
 
 #define QUILLON_TARGET_PCLMUL __attribute__((target("pclmul,sse4.1")))
 #define QUILLON_TARGET_VPCLMUL \
@@ -102,6 +103,26 @@ QUILLON_TARGET_VPCLMUL uint32_t UpdateVpclmul(uint32_t crc, const void* data, si
   p += 256;
   size -= 256;
   const __m512i k2048 = Broadcast(kFold2048Lo, kFold2048Hi);
+  if (size >= 512) {
+    __m512i z4 = Load512(p), z5 = Load512(p + 64), z6 = Load512(p + 128), z7 = Load512(p + 192);
+    p += 256;
+    size -= 256;
+    const __m512i k4096 = Broadcast(kFold4096Lo, kFold4096Hi);
+    for (; size >= 512; p += 512, size -= 512) {
+      z0 = Fold512(z0, k4096, Load512(p));
+      z1 = Fold512(z1, k4096, Load512(p + 64));
+      z2 = Fold512(z2, k4096, Load512(p + 128));
+      z3 = Fold512(z3, k4096, Load512(p + 192));
+      z4 = Fold512(z4, k4096, Load512(p + 256));
+      z5 = Fold512(z5, k4096, Load512(p + 320));
+      z6 = Fold512(z6, k4096, Load512(p + 384));
+      z7 = Fold512(z7, k4096, Load512(p + 448));
+    }
+    z0 = Fold512(z0, k2048, z4);
+    z1 = Fold512(z1, k2048, z5);
+    z2 = Fold512(z2, k2048, z6);
+    z3 = Fold512(z3, k2048, z7);
+  }
   for (; size >= 256; p += 256, size -= 256) {
     z0 = Fold512(z0, k2048, Load512(p));
     z1 = Fold512(z1, k2048, Load512(p + 64));

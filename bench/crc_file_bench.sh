@@ -7,6 +7,7 @@
 #
 # BUILD_DIR defaults to build/ (configure with -DCMAKE_BUILD_TYPE=Release or RelWithDebInfo);
 # FILE defaults to /tmp/quillon-bench-1g.bin and is made from random bytes when missing.
+# bench/setup-bench-deps.sh installs the peer tools.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}

@@ -113,13 +113,11 @@ void TFileProperties::GetFileAttribute(const platform::WIN32_FIND_DATA& FindData
 }
 
 rtl::TDateTime TFileProperties::FileTimeToDateTime(const platform::FILETIME& FileTime) {
-  // When a step cannot convert, the value it would have changed stays as it was: the UTC
-  // time when there is no local time for it, and calendar fields of zero (which no date
-  // has) when the time cannot be split.
-  platform::FILETIME local = FileTime;
-  (void)platform::FileTimeToLocalFileTime(FileTime, local);
+  // Fields that the platform could not fill stay zero, which no date has: a failed step
+  // ends in the conversion error instead of a date made up from fields never set.
   platform::SYSTEMTIME fields{};
-  (void)platform::FileTimeToSystemTime(local, fields);
+  platform::FILETIME local;
+  if (platform::FileTimeToLocalFileTime(FileTime, local)) (void)platform::FileTimeToSystemTime(local, fields);
   return rtl::SystemTimeToDateTime(fields);
 }
 

@@ -1,0 +1,64 @@
+// The POSIX file input: read-only opens, reads to the end, and errno values for failures.
+#include "quillon/platform/file_input.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+
+#include "support/temp_tree.h"
+
+namespace quillon::platform {
+namespace {
+
+using test::TempTree;
+
+// The access mode of an open descriptor as the kernel records it (root included, whom
+// permission bits would not stop).
+int AccessMode(int fd) {
+  std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
+  std::string key;
+  while (info >> key) {
+    if (key == "flags:") {
+      std::string octal;
+      info >> octal;
+      return static_cast<int>(std::stol(octal, nullptr, 8)) & O_ACCMODE;
+    }
+  }
+  return -1;
+}
+
+TEST(SystemFileInput, OpensForReadingOnlyAndReadsToTheEnd) {
+  TempTree tree;
+  const std::string path = tree.File("data", "hello", 0444);
+  IFileInput& input = SystemFileInput();
+  const int fd = input.Open(path);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(AccessMode(fd), O_RDONLY);
+  EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  char buffer[16];
+  EXPECT_EQ(input.Read(fd, buffer, 3), 3);
+  EXPECT_EQ(input.Read(fd, buffer + 3, sizeof buffer - 3), 2);
+  EXPECT_EQ(std::string(buffer, 5), "hello");
+  EXPECT_EQ(input.Read(fd, buffer, sizeof buffer), 0);
+  EXPECT_EQ(input.Close(fd), 0);
+}
+
+TEST(SystemFileInput, ReportsErrnoValues) {
+  TempTree tree;
+  IFileInput& input = SystemFileInput();
+  EXPECT_EQ(input.Open(tree.Path("missing")), -ENOENT);
+  EXPECT_EQ(input.Open(""), -ENOENT);
+  EXPECT_EQ(input.Open(tree.File("plain") + "/below"), -ENOTDIR);
+  const int fd = input.Open(tree.Root());
+  ASSERT_GE(fd, 0);
+  char buffer[16];
+  EXPECT_EQ(input.Read(fd, buffer, sizeof buffer), -EISDIR);
+  EXPECT_EQ(input.Close(fd), 0);
+  EXPECT_EQ(input.Close(fd), -EBADF);
+}
+
+}  // namespace
+}  // namespace quillon::platform

@@ -1,0 +1,242 @@
+// quillon copy, move, delete and rename as a user runs them, answering on standard input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "run_tool.h"
+
+namespace quillon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the tool with `input` on its standard input (closed after it).
+ToolResult RunWithInput(const std::vector<std::string>& args, const std::string& input) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+    posix_spawn_file_actions_addclose(&actions, fd);
+  const std::string tool = QUILLON_CLI;
+  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (spawned != 0) throw std::runtime_error("cannot start " + tool);
+  // Small answers fit the pipe, so writing first cannot block.
+  if (!input.empty() && write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+    throw std::runtime_error("cannot write the answers");
+  close(in[1]);
+  ToolResult result;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  for (int open = 2; open > 0;) {
+    if (poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+class FileOperationCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quillon-cli-fileop-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    // The trash goes to the test's own folder, never the user's.
+    const char* old = std::getenv("XDG_DATA_HOME");
+    if (old != nullptr) old_data_ = old;
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_data_.empty()) {
+      unsetenv("XDG_DATA_HOME");
+    } else {
+      setenv("XDG_DATA_HOME", old_data_.c_str(), 1);
+    }
+    fs::remove_all(dir_);
+  }
+  std::string P(const std::string& relative) const { return (dir_ / relative).string(); }
+  void Write(const std::string& relative, const std::string& contents) const {
+    fs::create_directories((dir_ / relative).parent_path());
+    std::ofstream(dir_ / relative, std::ios::binary) << contents;
+  }
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(dir_ / relative, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  bool Exists(const std::string& relative) const { return fs::exists(fs::symlink_status(dir_ / relative)); }
+
+  fs::path dir_;
+  std::string old_data_;
+};
+
+TEST_F(FileOperationCommand, CopiesIntoATargetFolderAfterAskingToMakeIt) {
+  Write("src/a.txt", "a");
+  Write("src/sub/b.txt", "b");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string input;
+    int exit_code;
+    bool made;
+  };
+  for (const Case& c : {Case{"answered yes", {}, "y\n", 0, true}, Case{"no answer", {}, "", 1, false},
+                        Case{"answered no", {}, "n\n", 1, false},
+                        Case{"--no-mkdir-confirm", {"--no-mkdir-confirm"}, "", 0, true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "out");
+    std::vector<std::string> args = {"copy"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {P("src"), P("out")});
+    const ToolResult r = RunWithInput(args, c.input);
+    EXPECT_EQ(r.exitCode, c.exit_code) << r.err;
+    EXPECT_EQ(Read("out/src/sub/b.txt"), c.made ? "b" : "<missing>");
+    if (!c.made) {
+      EXPECT_NE(r.err.find("cancelled by the user"), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST_F(FileOperationCommand, CollisionsAreAnsweredOnStandardInputOrByOptions) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string input;
+    std::string target;   // contents of out/a.txt afterwards
+    std::string renamed;  // contents of out/a (2).txt afterwards
+    std::string err;      // a part of standard error
+  };
+  for (const Case& c : {Case{"overwrite", {}, "o\n", "new", "<missing>", "already exists"},
+                        Case{"rename", {}, "r\n", "old", "new", "already exists"},
+                        Case{"no answer skips", {}, "", "old", "<missing>", "some items were skipped"},
+                        Case{"--yes", {"--yes"}, "", "new", "<missing>", ""},
+                        Case{"--rename-on-collision", {"--rename-on-collision"}, "", "old", "new", ""}}) {
+    SCOPED_TRACE(c.name);
+    Write("a.txt", "new");
+    fs::remove_all(dir_ / "out");
+    Write("out/a.txt", "old");
+    std::vector<std::string> args = {"copy"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {P("a.txt"), P("out")});
+    const ToolResult r = RunWithInput(args, c.input);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Read("out/a.txt"), c.target);
+    EXPECT_EQ(Read("out/a (2).txt"), c.renamed);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(FileOperationCommand, MovesRenamesAndDeletes) {
+  Write("m/x", "x");
+  Write("pair1", "1");
+  Write("pair2", "2");
+  EXPECT_EQ(RunWithInput({"move", "--no-mkdir-confirm", P("m"), P("moved")}, "").exitCode, 0);
+  EXPECT_EQ(Read("moved/m/x"), "x");
+  EXPECT_FALSE(Exists("m"));
+
+  EXPECT_EQ(RunWithInput({"move", "--multi-dest", P("pair1"), P("pair2"), P("one"), P("two")}, "").exitCode,
+            0);
+  EXPECT_EQ(Read("one"), "1");
+  EXPECT_EQ(Read("two"), "2");
+
+  EXPECT_EQ(RunWithInput({"rename", P("one"), "uno"}, "").exitCode, 0);
+  EXPECT_EQ(Read("uno"), "1");
+
+  // Delete asks; no answer keeps the file, "y" deletes it; --undo puts it in the trash.
+  ToolResult r = RunWithInput({"delete", P("uno")}, "");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("delete '" + P("uno") + "' for good?"), std::string::npos) << r.err;
+  EXPECT_TRUE(Exists("uno"));
+  EXPECT_EQ(RunWithInput({"delete", P("uno")}, "y\n").exitCode, 0);
+  EXPECT_FALSE(Exists("uno"));
+  r = RunWithInput({"delete", "--undo", "--yes", P("two")}, "");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("data/Trash/files/two"), "2");
+  EXPECT_NE(Read("data/Trash/info/two.trashinfo").find("Path=" + P("two") + "\n"), std::string::npos);
+}
+
+TEST_F(FileOperationCommand, AFailureNamesThePathAndTheReason) {
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "--no-error-ui" : "errors shown");
+    std::vector<std::string> args = {"copy", "--yes"};
+    if (quiet) args.push_back("--no-error-ui");
+    args.insert(args.end(), {P("missing file"), P("out")});
+    const ToolResult r = RunWithInput(args, "");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot find '" + P("missing file") + "': No such file or directory\n"),
+              std::string::npos)
+        << r.err;
+    // Said once, whoever says it.
+    EXPECT_EQ(r.err.find("cannot find"), r.err.rfind("cannot find")) << r.err;
+  }
+}
+
+TEST_F(FileOperationCommand, UsageErrors) {
+  Write("a", "a");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"copy"},
+                                               {"copy", P("a")},
+                                               {"delete"},
+                                               {"rename", P("a")},
+                                               {"rename", P("a"), "b", "c"},
+                                               {"copy", "--bogus", P("a"), P("b")},
+                                               {"copy", "--multi-dest", P("a"), P("b"), P("c")},
+                                               {"copy", "--title"},
+                                               {"copy", "", P("b")}}) {
+    const ToolResult r = RunWithInput(args, "");
+    EXPECT_EQ(r.exitCode, 2) << args.size() << " " << r.err;
+    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+  }
+  const ToolResult help = RunWithInput({"copy", "--help"}, "");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--rename-on-collision"), std::string::npos);
+  EXPECT_EQ(Read("a"), "a");
+}
+
+TEST_F(FileOperationCommand, PathsAfterADoubleDashMayStartWithADash) {
+  Write("-odd", "odd");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  const ToolResult r = RunWithInput({"copy", "--no-mkdir-confirm", "--", "-odd", "out"}, "");
+  fs::current_path(cwd);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("out/-odd"), "odd");
+}
+
+}  // namespace
+}  // namespace quillon::test

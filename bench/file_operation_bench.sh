@@ -1,0 +1,82 @@
+#!/bin/sh
+# Copy and move speed of `quillon copy|move` side by side with cp, cp --reflink=auto,
+# rsync -a and mv, in one hyperfine run per case, so the ratios compare like with like.
+#
+#   bench/file_operation_bench.sh [PATH-TO-quillon]
+#
+# The data (one 1 GiB file, a tree of 10,000 small files in 100 folders) is made once
+# under $BENCH_DIR (default /tmp/quillon-bench-fileop), never in the repository. The moves
+# across file systems go from there into a tmpfs the script mounts, so they need root;
+# without it they are left out. quillon keeps permissions and times, as cp -p and
+# rsync -a do; plain cp keeps neither, so it does a little less work.
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+Q=${1:-$ROOT/build-release/bin/quillon}
+W=${BENCH_DIR:-/tmp/quillon-bench-fileop}
+RUNS=${RUNS:-5}
+if [ ! -x "$Q" ]; then
+  cmake -S "$ROOT" -B "$ROOT/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLON_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$ROOT/build-release" --target quillon >/dev/null
+  Q=$ROOT/build-release/bin/quillon
+fi
+command -v hyperfine >/dev/null || { echo "hyperfine is needed (apt-get install hyperfine)" >&2; exit 1; }
+
+mkdir -p "$W"
+if [ ! -f "$W/big.bin" ]; then
+  echo "making $W/big.bin (1 GiB)" >&2
+  head -c 1073741824 /dev/urandom >"$W/big.bin.part" && mv "$W/big.bin.part" "$W/big.bin"
+fi
+if [ ! -d "$W/tree" ]; then
+  echo "making $W/tree (10,000 files)" >&2
+  mkdir -p "$W/tree.part"
+  i=0
+  while [ $i -lt 100 ]; do
+    mkdir -p "$W/tree.part/d$i"
+    # 100 files of 4 KiB each, from one stream.
+    head -c 409600 /dev/urandom | (cd "$W/tree.part/d$i" && split -b 4096 -a 2 -d - f)
+    i=$((i + 1))
+  done
+  mv "$W/tree.part" "$W/tree"
+fi
+OUT="$W/out"
+QC="$Q copy --silent --yes --no-mkdir-confirm"
+QM="$Q move --silent --yes --no-mkdir-confirm"
+RESULTS="$W/results"
+mkdir -p "$RESULTS"
+
+echo "== one 1 GiB file, copied within one file system" >&2
+hyperfine --runs "$RUNS" --warmup 1 --prepare "rm -rf $OUT && mkdir $OUT && sync" \
+  --export-markdown "$RESULTS/copy-big.md" \
+  -n "quillon copy" "$QC $W/big.bin $OUT" \
+  -n "cp" "cp $W/big.bin $OUT/" \
+  -n "cp --reflink=auto" "cp --reflink=auto $W/big.bin $OUT/" \
+  -n "rsync -a" "rsync -a $W/big.bin $OUT/"
+
+echo "== a tree of 10,000 small files, copied within one file system" >&2
+hyperfine --runs "$RUNS" --warmup 1 --prepare "rm -rf $OUT && mkdir $OUT && sync" \
+  --export-markdown "$RESULTS/copy-tree.md" \
+  -n "quillon copy" "$QC $W/tree $OUT" \
+  -n "cp -r" "cp -r $W/tree $OUT/" \
+  -n "cp -r --reflink=auto" "cp -r --reflink=auto $W/tree $OUT/" \
+  -n "rsync -a" "rsync -a $W/tree $OUT/"
+
+if [ "$(id -u)" -eq 0 ]; then
+  T="$W/tmpfs"
+  mkdir -p "$T"
+  mountpoint -q "$T" || mount -t tmpfs -o size=3g tmpfs "$T"
+  trap 'umount "$T" 2>/dev/null || true' EXIT
+  echo "== one 1 GiB file, moved to another file system" >&2
+  hyperfine --runs "$RUNS" --prepare "rm -rf $T/* $W/src.bin && cp $W/big.bin $W/src.bin && sync" \
+    --export-markdown "$RESULTS/move-big.md" \
+    -n "quillon move" "$QM $W/src.bin $T" \
+    -n "mv" "mv $W/src.bin $T/"
+  echo "== a tree of 10,000 small files, moved to another file system" >&2
+  hyperfine --runs "$RUNS" --prepare "rm -rf $T/* $W/src-tree && cp -r $W/tree $W/src-tree && sync" \
+    --export-markdown "$RESULTS/move-tree.md" \
+    -n "quillon move" "$QM $W/src-tree $T" \
+    -n "mv" "mv $W/src-tree $T/"
+else
+  echo "== moves across file systems left out: mounting the tmpfs needs root" >&2
+fi
+rm -rf "$OUT"
+cat "$RESULTS"/*.md

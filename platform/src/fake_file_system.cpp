@@ -55,10 +55,20 @@ class FakeFileSystem::Reader final : public DirectoryReader {
       error = ENOENT;
       return nullptr;
     }
-    return owner_.Open(node, error);
+    auto reader = owner_.Open(node, error);
+    // As over POSIX: a directory opened from its parent is known not to be a mount root
+    // unless it is an alias (a bind mount).
+    if (reader) static_cast<Reader&>(*reader).mayBeMountRoot_ = node->target != nullptr;
+    return reader;
   }
 
-  DirectoryId Id() const override { return directory_.id; }
+  DirectoryId Id() override {
+    ++owner_.idQueries_;
+    return directory_.id;
+  }
+  bool MayBeMountRoot() const override { return mayBeMountRoot_; }
+
+  bool mayBeMountRoot_ = true;
 
  private:
   FakeFileSystem& owner_;
@@ -169,7 +179,7 @@ std::unique_ptr<DirectoryReader> FakeFileSystem::Open(Node* node, int& error) {
   return std::make_unique<Reader>(*this, *node->Resolved());
 }
 
-std::unique_ptr<DirectoryReader> FakeFileSystem::OpenDirectory(const std::string& path, int& error) {
+std::unique_ptr<DirectoryReader> FakeFileSystem::OpenDirectory(const std::string& path, bool, int& error) {
   if (path.empty()) {
     error = ENOENT;
     return nullptr;

@@ -1,13 +1,18 @@
 // The POSIX file system: getdents64 over a directory descriptor, statx relative to it.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "quillon/platform/directory.h"
 #include "quillon/platform/file_attributes.h"
@@ -16,8 +21,26 @@ namespace quillon::platform {
 
 namespace {
 
-// Large enough that most directories come in one call; allocated only while a listing runs.
+// Large enough that most directories come in one call.
 constexpr size_t kListingBufferSize = 32 * 1024;
+
+struct AlignedDelete {
+  void operator()(char* p) const { ::operator delete[](p, std::align_val_t{64}); }
+};
+using ListingBuffer = std::unique_ptr<char[], AlignedDelete>;
+
+// One buffer per thread serves listing after listing: a walk lists one directory at a time,
+// and a fresh buffer per directory would leave the heap strewn with freed ones.
+thread_local ListingBuffer spareBuffer;
+
+ListingBuffer TakeBuffer() {
+  if (spareBuffer) return std::move(spareBuffer);
+  return ListingBuffer(new (std::align_val_t{64}, std::nothrow) char[kListingBufferSize]);
+}
+
+void ReturnBuffer(ListingBuffer buffer) {
+  if (buffer && !spareBuffer) spareBuffer = std::move(buffer);
+}
 constexpr unsigned kDetailsMask =
     STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME;
 // Links are examined, never followed; examining must not trigger an automount either.
@@ -118,10 +141,41 @@ DirectoryId RootId() {
   return id;
 }
 
+constexpr int kDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// openat2 can refuse to cross into another mount, which tells without an extra system call
+// that a subdirectory is no mount root. Kernels before 5.6 lack it, and some sandboxes
+// refuse it with EPERM; then every directory counts as a possible mount root.
+std::atomic<bool> haveOpenat2{true};
+
+// Opens the subdirectory `name` of `parent`; `crossedMount` tells whether the result may be
+// a mount root.
+int OpenSubdirectory(int parent, const char* name, bool& crossedMount) {
+  if (haveOpenat2.load(std::memory_order_relaxed)) {
+    struct open_how how {};
+    how.flags = kDirectoryOpenFlags;
+    how.resolve = RESOLVE_NO_XDEV;
+    const long fd = ::syscall(SYS_openat2, parent, name, &how, sizeof how);
+    if (fd >= 0) {
+      crossedMount = false;
+      return static_cast<int>(fd);
+    }
+    if (errno == ENOSYS || errno == EPERM)
+      haveOpenat2.store(false, std::memory_order_relaxed);
+    else if (errno != EXDEV)
+      return -1;
+  }
+  crossedMount = true;
+  return ::openat(parent, name, kDirectoryOpenFlags);
+}
+
 class PosixDirectoryReader final : public DirectoryReader {
  public:
-  PosixDirectoryReader(int fd, DirectoryId id) : fd_(fd), id_(id), isRoot_(id == RootId()) {}
-  ~PosixDirectoryReader() override { ::close(fd_); }
+  PosixDirectoryReader(int fd, bool mayBeMountRoot) : fd_(fd), mayBeMountRoot_(mayBeMountRoot) {}
+  ~PosixDirectoryReader() override {
+    ReturnBuffer(std::move(buffer_));
+    ::close(fd_);
+  }
   PosixDirectoryReader(const PosixDirectoryReader&) = delete;
   PosixDirectoryReader& operator=(const PosixDirectoryReader&) = delete;
 
@@ -133,7 +187,7 @@ class PosixDirectoryReader final : public DirectoryReader {
       const size_t room = record->d_reclen - offsetof(struct dirent64, d_name);
       const std::string_view name(record->d_name, ::strnlen(record->d_name, room));
       // The root has no "." or ".." entries, as a drive's root has none.
-      if (isRoot_ && IsDotOrDotDot(name)) continue;
+      if (IsDotOrDotDot(name) && IsRoot()) continue;
       uint32_t attributes = 0;
       if (!AttributesOfDirentType(record->d_type, attributes) && !TypeOf(name, attributes)) continue;
       entry.name = name;
@@ -154,15 +208,42 @@ class PosixDirectoryReader final : public DirectoryReader {
     return true;
   }
 
-  std::unique_ptr<DirectoryReader> OpenChild(std::string_view name, int& error) override;
+  std::unique_ptr<DirectoryReader> OpenChild(std::string_view name, int& error) override {
+    NameBuffer buffer;
+    if (!buffer.Set(name, error)) return nullptr;
+    bool crossedMount = true;
+    const int fd = OpenSubdirectory(fd_, buffer.c_str(), crossedMount);
+    if (fd < 0) {
+      error = errno;
+      return nullptr;
+    }
+    return std::make_unique<PosixDirectoryReader>(fd, crossedMount);
+  }
 
-  DirectoryId Id() const override { return id_; }
+  DirectoryId Id() override {
+    if (!id_) {
+      struct stat st {};
+      // fstat of an open descriptor does not fail in practice; should it, an identity that
+      // matches no other keeps the walk going.
+      id_ = ::fstat(fd_, &st) == 0 ? DirectoryId{st.st_dev, st.st_ino}
+                                   : DirectoryId{~uint64_t{0}, reinterpret_cast<uintptr_t>(this)};
+    }
+    return *id_;
+  }
+
+  bool MayBeMountRoot() const override { return mayBeMountRoot_; }
 
  private:
+  // Only a mount root can be the root "/": a directory reached without crossing a mount is not.
+  bool IsRoot() {
+    if (!isRoot_) isRoot_ = mayBeMountRoot_ && Id() == RootId();
+    return *isRoot_;
+  }
+
   bool Refill() {
     if (done_) return false;
     if (!buffer_) {
-      buffer_.reset(new (std::align_val_t{64}, std::nothrow) char[kListingBufferSize]);
+      buffer_ = TakeBuffer();
       if (!buffer_) return Finish();
     }
     const ssize_t got = ::getdents64(fd_, buffer_.get(), kListingBufferSize);
@@ -174,7 +255,7 @@ class PosixDirectoryReader final : public DirectoryReader {
 
   bool Finish() {
     done_ = true;
-    buffer_.reset();  // a directory kept open for its children needs no buffer any more
+    ReturnBuffer(std::move(buffer_));  // a directory kept open for its children needs none
     position_ = filled_ = 0;
     return false;
   }
@@ -190,15 +271,12 @@ class PosixDirectoryReader final : public DirectoryReader {
     return true;
   }
 
-  struct AlignedDelete {
-    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{64}); }
-  };
-
   int fd_;
-  DirectoryId id_;
-  bool isRoot_;
+  bool mayBeMountRoot_;
+  std::optional<DirectoryId> id_;
+  std::optional<bool> isRoot_;
   bool done_ = false;
-  std::unique_ptr<char[], AlignedDelete> buffer_;
+  ListingBuffer buffer_;
   size_t position_ = 0;
   size_t filled_ = 0;
 };
@@ -208,29 +286,22 @@ std::unique_ptr<DirectoryReader> ReaderOf(int fd, int& error) {
     error = errno;
     return nullptr;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = errno;
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixDirectoryReader>(fd, DirectoryId{st.st_dev, st.st_ino});
-}
-
-std::unique_ptr<DirectoryReader> PosixDirectoryReader::OpenChild(std::string_view name, int& error) {
-  NameBuffer buffer;
-  if (!buffer.Set(name, error)) return nullptr;
-  return ReaderOf(::openat(fd_, buffer.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), error);
+  return std::make_unique<PosixDirectoryReader>(fd, /*mayBeMountRoot=*/true);
 }
 
 class PosixFileSystemImpl final : public FileSystem {
  public:
-  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, int& error) override {
+  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink,
+                                                 int& error) override {
     if (path.empty() || HasNul(path)) {
       error = path.empty() ? ENOENT : EINVAL;
       return nullptr;
     }
-    return ReaderOf(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), error);
+    if (followLink) return ReaderOf(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), error);
+    // A trailing "/" would make the kernel follow a link in the last component after all.
+    std::string exact = path;
+    while (exact.size() > 1 && exact.back() == '/') exact.pop_back();
+    return ReaderOf(::open(exact.c_str(), kDirectoryOpenFlags), error);
   }
 
   bool DescribePath(const std::string& path, EntryDetails& details, int& error) override {

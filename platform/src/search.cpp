@@ -38,7 +38,7 @@ class SearchHandle {
     if (finished_) return ENOENT;
     if (!reader_) {
       int error = 0;
-      reader_ = CurrentFileSystem().OpenDirectory(directory_, error);
+      reader_ = CurrentFileSystem().OpenDirectory(directory_, /*followLink=*/true, error);
       if (!reader_) {
         finished_ = true;
         return error;

@@ -56,17 +56,25 @@ class DirectoryReader {
   // errno value in `error`, when it cannot be opened.
   virtual std::unique_ptr<DirectoryReader> OpenChild(std::string_view name, int& error) = 0;
 
-  // The device and inode of this directory.
-  virtual DirectoryId Id() const = 0;
+  // The device and inode of this directory (the first call may cost a system call).
+  virtual DirectoryId Id() = 0;
+
+  // False only when this directory is known not to be the root of a mount, having been
+  // opened from its parent without crossing into another one. Only a mount (a bind mount)
+  // can make a tree lead back into itself, so a walk asks for Id() where this is true.
+  virtual bool MayBeMountRoot() const = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens the directory `path` (links in the path are followed, as a user typed it). Null,
-  // with an errno value in `error` (ENOENT, ENOTDIR, EACCES, ...), when it cannot be read.
-  virtual std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, int& error) = 0;
+  // Opens the directory `path`. Links on the way are followed, as for a path a user typed;
+  // a link in the last component only when `followLink` is set (a walk that found the
+  // directory by listing its parent opens it without). Null, with an errno value in `error`
+  // (ENOENT, ENOTDIR, ELOOP, EACCES, ...), when it cannot be read.
+  virtual std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink,
+                                                         int& error) = 0;
 
   // Examines the single entry that `path` names, without listing its directory. False, with
   // an errno value in `error`, when it does not exist or cannot be examined.

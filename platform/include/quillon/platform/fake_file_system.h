@@ -35,7 +35,8 @@ class FakeFileSystem final : public FileSystem {
                       uint64_t size = 0);
   std::string AddDirectory(const std::string& directory, std::string name, uint32_t attributes = 0x10);
   // A directory entry that leads to the existing directory `target`, with its identity and
-  // its entries, as a bind mount would.
+  // its entries, as a bind mount would (its reader may be a mount root; others opened from
+  // their parent are not).
   std::string AddAlias(const std::string& directory, std::string name, const std::string& target);
 
   // Opening the directory `path` fails with `error`.
@@ -51,8 +52,11 @@ class FakeFileSystem final : public FileSystem {
   // more work than it must.
   int OpenCount() const { return opens_; }
   int DescribeCount() const { return describes_; }
+  int IdQueryCount() const { return idQueries_; }
 
-  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, int& error) override;
+  // The fake has no links: `followLink` changes nothing.
+  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink,
+                                                 int& error) override;
   bool DescribePath(const std::string& path, EntryDetails& details, int& error) override;
 
  private:
@@ -66,6 +70,7 @@ class FakeFileSystem final : public FileSystem {
   uint64_t nextInode_ = 1;
   int opens_ = 0;
   int describes_ = 0;
+  int idQueries_ = 0;
 };
 
 }  // namespace quillon::platform

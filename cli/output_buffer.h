@@ -1,0 +1,38 @@
+// Output gathered in one large buffer and written with few system calls, for commands that
+// print many lines.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace quillon::cli {
+
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(int fd);
+  // Writes what is left; a failure then goes unreported (call Flush to see it).
+  ~OutputBuffer();
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  void Append(std::string_view text);
+  void Append(char c) {
+    if (used_ == kCapacity) Drain();
+    data_[used_++] = c;
+  }
+  // Writes everything buffered. False once any write has failed (errno tells why); the
+  // output after a failure is dropped.
+  bool Flush();
+  int Error() const { return error_; }
+
+ private:
+  static constexpr size_t kCapacity = 256 * 1024;
+  void Drain();
+
+  int fd_;
+  std::unique_ptr<char[]> data_;
+  size_t used_ = 0;
+  int error_ = 0;
+};
+
+}  // namespace quillon::cli

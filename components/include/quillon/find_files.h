@@ -1,0 +1,102 @@
+// TFindFiles: walks a directory tree and collects every entry whose name matches a wildcard
+// mask and whose attributes pass a filter.
+//
+//   TFindFiles finder(owner);
+//   finder.SetSearchDir("/usr/share/doc");
+//   finder.SetFileMask("*.gz");
+//   finder.Execute();
+//   for (int i = 0; i < finder.Count(); ++i) use(*finder.Files()->Items(i));
+//
+// Each directory gives first its accepted entries, in the directory's own order, then those
+// of each of its subdirectories, depth first. Only entries whose attribute word lies wholly
+// within the filter are accepted: read-only and archive always, hidden, system, volume-label
+// and directory entries only with their switch, anything else never. Subdirectories are
+// entered unless hidden or system, whatever the mask; links are never followed, and a
+// directory that leads back to one of its ancestors is not entered again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "quillon/found_file.h"
+#include "quillon/platform/file_time.h"
+#include "quillon/rtl/about_string.h"
+#include "quillon/rtl/component.h"
+#include "quillon/rtl/strings.h"
+
+namespace quillon {
+
+class TFindFiles : public rtl::TComponent {
+  QUILLON_CLASS(TFindFiles)
+
+ public:
+  // SearchDir "/", FileMask "*.*", all four switches off, both lists empty.
+  explicit TFindFiles(rtl::TComponent* AOwner);
+  ~TFindFiles() override;
+
+  const rtl::TAboutString& About() const { return about_; }
+  void SetAbout(const rtl::TAboutString& Value) { about_ = Value; }
+
+  // The directory where the walk starts; with or without a trailing "/". Empty finds nothing.
+  const std::string& SearchDir() const { return searchDir_; }
+  void SetSearchDir(const std::string& Value);
+  // The wildcard mask that names must match (quillon/platform/wildcard.h).
+  const std::string& FileMask() const { return fileMask_; }
+  void SetFileMask(const std::string& Value);
+
+  // Switches that admit hidden, system, volume-label and directory entries as results.
+  bool fsHidden() const { return hidden_; }
+  void SetHidden(bool Value);
+  bool fsSysFiles() const { return sysFiles_; }
+  void SetSysFile(bool Value);
+  bool fsVolumeID() const { return volumeId_; }
+  void SetVolumeId(bool Value);
+  bool fsDirectory() const { return directory_; }
+  void SetDirectory(bool Value);
+
+  // The attribute filter the switches make: 0x21, plus 0x02, 0x04, 0x08, 0x10 for each
+  // switch that is on.
+  int32_t AttrMask() const { return attrMask_; }
+
+  // Number of paths the last Execute found; 0 before the first.
+  int32_t Count() const { return count_; }
+
+  // Full paths of the accepted entries, in the order found. Writing it hands the finder a
+  // new list, which it fills and frees from then on (the one it held is freed); with none
+  // (null), the next Execute makes a new one.
+  rtl::TStringList* FileNames() const { return fileNames_.get(); }
+  void SetFileNames(std::unique_ptr<rtl::TStringList> Value) { fileNames_ = std::move(Value); }
+
+  // One record per accepted entry, in the order of FileNames. Writing it copies the records
+  // of `Value` (TFoundFileList::Assign); writing the finder's own list changes nothing.
+  TFoundFileList* Files() const { return files_.get(); }
+  void SetFiles(const TFoundFileList* Value) { files_->Assign(Value); }
+
+  // Runs one search, replacing the results of the previous one. Directories that cannot be
+  // read are skipped without a word. A time stamp whose local date lies outside the years 1
+  // to 9999 ends the search with EConvertError "Invalid argument to date encode"; Count,
+  // FileNames and Files then hold the entries found before it.
+  void Execute();
+
+  // The file-time conversion (quillon/file_time_to_date_time.h).
+  static rtl::TDateTime FileTimeToDateTime(const platform::FILETIME& FileTime);
+
+ private:
+  void SetAttr();
+  void FindFiles(const std::string& Path);
+
+  rtl::TAboutString about_;
+  std::string searchDir_;
+  std::string fileMask_;
+  bool hidden_ = false;
+  bool sysFiles_ = false;
+  bool volumeId_ = false;
+  bool directory_ = false;
+  int32_t count_ = 0;
+  std::unique_ptr<rtl::TStringList> fileNames_;
+  int32_t attrMask_ = 0;
+  std::unique_ptr<TFoundFileList> files_;
+};
+
+}  // namespace quillon

@@ -1,0 +1,110 @@
+#include "quillon/find_files.h"
+
+#include "quillon/file_time_to_date_time.h"
+#include "quillon/rtl/properties.h"
+#include "tree_walk.h"
+
+namespace quillon {
+
+namespace {
+constexpr int32_t kHiddenBit = 0x02;
+constexpr int32_t kSystemBit = 0x04;
+constexpr int32_t kVolumeBit = 0x08;
+constexpr int32_t kDirectoryBit = 0x10;
+}  // namespace
+
+const rtl::TClass& TFindFiles::StaticClass() {
+  using C = TFindFiles;
+  static const rtl::TClass cls = rtl::ClassBuilder<C>("TFindFiles", &rtl::TComponent::StaticClass())
+                                     .Property("About", &C::About, &C::SetAbout)
+                                     .Property("SearchDir", &C::SearchDir, &C::SetSearchDir)
+                                     .Property("FileMask", &C::FileMask, &C::SetFileMask)
+                                     .Property("fsHidden", &C::fsHidden, &C::SetHidden)
+                                     .Property("fsSysFiles", &C::fsSysFiles, &C::SetSysFile)
+                                     .Property("fsVolumeID", &C::fsVolumeID, &C::SetVolumeId)
+                                     .Property("fsDirectory", &C::fsDirectory, &C::SetDirectory)
+                                     .Property("FileNames", &C::FileNames, nullptr)
+                                     .Creatable()
+                                     .Build();
+  return cls;
+}
+
+TFindFiles::TFindFiles(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {
+  SetFileMask("*.*");
+  SetSearchDir("/");  // the root of the system stands for the first drive's root
+  attrMask_ = 63;
+  SetAttr();
+  fileNames_ = std::make_unique<rtl::TStringList>();
+  files_ = std::make_unique<TFoundFileList>();
+}
+
+TFindFiles::~TFindFiles() {
+  files_.reset();
+  fileNames_.reset();
+}
+
+void TFindFiles::SetAttr() {
+  if (!hidden_) attrMask_ &= ~kHiddenBit;
+  if (!sysFiles_) attrMask_ &= ~kSystemBit;
+  if (!volumeId_) attrMask_ &= ~kVolumeBit;
+  if (!directory_) attrMask_ &= ~kDirectoryBit;
+}
+
+void TFindFiles::SetSearchDir(const std::string& Value) {
+  if (Value != searchDir_) searchDir_ = Value;
+}
+
+void TFindFiles::SetFileMask(const std::string& Value) {
+  if (Value != fileMask_) fileMask_ = Value;
+}
+
+namespace {
+// Stores a switch and keeps its bit in the mask in step; an unchanged value changes nothing,
+// so the mask never counts a bit twice.
+void SetSwitch(bool& stored, bool value, int32_t bit, int32_t& mask) {
+  if (value == stored) return;
+  stored = value;
+  if (value)
+    mask |= bit;
+  else
+    mask &= ~bit;
+}
+}  // namespace
+
+void TFindFiles::SetHidden(bool Value) {
+  SetSwitch(hidden_, Value, kHiddenBit, attrMask_);
+}
+void TFindFiles::SetSysFile(bool Value) {
+  SetSwitch(sysFiles_, Value, kSystemBit, attrMask_);
+}
+void TFindFiles::SetVolumeId(bool Value) {
+  SetSwitch(volumeId_, Value, kVolumeBit, attrMask_);
+}
+void TFindFiles::SetDirectory(bool Value) {
+  SetSwitch(directory_, Value, kDirectoryBit, attrMask_);
+}
+
+void TFindFiles::Execute() {
+  if (!fileNames_) fileNames_ = std::make_unique<rtl::TStringList>();
+  fileNames_->Clear();
+  files_->Clear();
+  try {
+    FindFiles(searchDir_);
+  } catch (...) {
+    // Each path is added after its record was built, so the two lists agree; Count follows.
+    while (fileNames_->Count() > files_->Count()) fileNames_->Delete(fileNames_->Count() - 1);
+    count_ = files_->Count();
+    throw;
+  }
+  count_ = fileNames_->Count();
+}
+
+void TFindFiles::FindFiles(const std::string& Path) {
+  detail::TreeWalk(static_cast<uint32_t>(attrMask_), fileMask_, *fileNames_, *files_).Run(Path);
+}
+
+rtl::TDateTime TFindFiles::FileTimeToDateTime(const platform::FILETIME& FileTime) {
+  return quillon::FileTimeToDateTime(FileTime);
+}
+
+}  // namespace quillon

@@ -1,0 +1,32 @@
+// The file-time conversion of quillon/file_time_to_date_time.h, made fast for a walk that
+// converts three times per entry: the same result to the bit, without asking the time-zone
+// rules again for every stamp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "quillon/platform/file_time.h"
+#include "quillon/rtl/datetime.h"
+
+namespace quillon::detail {
+
+class LocalDateConverter {
+ public:
+  // Fails with EConvertError "Invalid argument to date encode" where FileTimeToDateTime does.
+  rtl::TDateTime operator()(const platform::FILETIME& fileTime);
+
+ private:
+  // The UTC offset of one hour of UTC, when one offset holds through all of that hour.
+  struct HourOffset {
+    int64_t hour = INT64_MIN;
+    int64_t offsetSeconds = 0;
+  };
+  // Offset in force at `seconds` (since 1970); false when the platform cannot tell.
+  bool OffsetAt(int64_t seconds, int64_t& offsetSeconds);
+
+  // A few hours remembered: stamps cluster at the times files were made and touched.
+  std::array<HourOffset, 64> hours_{};
+};
+
+}  // namespace quillon::detail

@@ -28,7 +28,7 @@ TEST(PosixDirectory, ListsEveryEntryOnceEvenBeyondOneBufferFull) {
   constexpr int kCount = 3000;  // about 100 KiB of listing records
   for (int i = 0; i < kCount; ++i) tree.File("file-with-a-longish-name-" + std::to_string(i));
   int error = 0;
-  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), error);
+  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), true, error);
   ASSERT_NE(reader, nullptr);
   std::vector<std::string> names = Names(*reader);
   EXPECT_EQ(names.size(), size_t{kCount} + 2);
@@ -43,7 +43,7 @@ TEST(PosixDirectory, NeverFollowsALinkToADirectory) {
   tree.Dir("real");
   tree.Symlink("link", "real");
   int error = 0;
-  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), error);
+  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), true, error);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->OpenChild("link", error), nullptr);
   EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
@@ -53,16 +53,21 @@ TEST(PosixDirectory, NeverFollowsALinkToADirectory) {
   ASSERT_TRUE(reader->Describe("link", details, error));
   EXPECT_EQ(details.attributes, FILE_ATTRIBUTE_REPARSE_POINT);
   // The start path is the user's: a link there is followed.
-  auto viaLink = PosixFileSystem().OpenDirectory(tree.Path("link"), error);
+  auto viaLink = PosixFileSystem().OpenDirectory(tree.Path("link"), true, error);
   ASSERT_NE(viaLink, nullptr);
   EXPECT_EQ(viaLink->Id(), child->Id());
+  for (const std::string& path : {tree.Path("link"), tree.Path("link/")}) {
+    EXPECT_EQ(PosixFileSystem().OpenDirectory(path, false, error), nullptr) << path;
+    EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
+  }
+  EXPECT_NE(PosixFileSystem().OpenDirectory(tree.Path("real/"), false, error), nullptr);
 }
 
 TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
   TempTree tree;
   tree.Dir("sub");
   int error = 0;
-  auto reader = PosixFileSystem().OpenDirectory(tree.Path("sub"), error);
+  auto reader = PosixFileSystem().OpenDirectory(tree.Path("sub"), true, error);
   ASSERT_NE(reader, nullptr);
   EntryDetails details;
   struct Case {
@@ -82,7 +87,7 @@ TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
     EXPECT_EQ(reader->OpenChild(c.name, error), nullptr) << c.name;
     EXPECT_EQ(error, c.error) << c.name;
   }
-  EXPECT_EQ(PosixFileSystem().OpenDirectory("", error), nullptr);
+  EXPECT_EQ(PosixFileSystem().OpenDirectory("", true, error), nullptr);
   EXPECT_EQ(error, ENOENT);
 }
 
@@ -92,13 +97,13 @@ TEST(FakeDirectory, AnAliasSharesTheIdentityAndEntriesOfItsTarget) {
   fake.AddFile("/a", "f");
   fake.AddAlias("/a", "loop", "/a");
   int error = 0;
-  auto a = fake.OpenDirectory("/a", error);
+  auto a = fake.OpenDirectory("/a", true, error);
   ASSERT_NE(a, nullptr);
   auto loop = a->OpenChild("loop", error);
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(loop->Id(), a->Id());
   EXPECT_EQ(Names(*loop), (std::vector<std::string>{"f", "loop"}));
-  EXPECT_EQ(fake.OpenDirectory("/a/loop/loop/f", error), nullptr);
+  EXPECT_EQ(fake.OpenDirectory("/a/loop/loop/f", true, error), nullptr);
   EXPECT_EQ(error, ENOTDIR);
 }
 

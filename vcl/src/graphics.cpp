@@ -15,6 +15,8 @@ namespace quillon::vcl {
 
 namespace {
 
+constexpr int kStandInStretch = 87;
+
 using Ident = std::pair<std::string_view, int64_t>;
 
 rtl::TTypeInfo IdentIntegerType(const char* name, int64_t min, int64_t max, std::vector<Ident> idents) {
@@ -217,8 +219,14 @@ QFont TFont::ToQFont() const {
   QFont font = QApplication::font();
   const QString family = QString::fromStdString(name_);
   // A family the desktop lacks (a Windows font named by a stored form) falls back to the desktop's own
-  // sans-serif font rather than to whatever fontconfig finds closest to the name.
-  if (!family.isEmpty() && QFontDatabase::hasFamily(family)) font.setFamily(family);
+  // sans-serif font rather than to whatever fontconfig finds closest to the name. Stored forms are laid
+  // out for the narrow Windows interface fonts, which run about 13% narrower than the common Linux sans
+  // fonts at the same height, so the stand-in is narrowed by as much: captions then fit the room the
+  // form gives them instead of running into the next control.
+  if (!family.isEmpty() && QFontDatabase::hasFamily(family))
+    font.setFamily(family);
+  else if (!family.isEmpty())
+    font.setStretch(kStandInStretch);
   font.setStyleHint(pitch_ == TFontPitch::fpFixed ? QFont::Monospace : QFont::SansSerif);
   if (height_ < 0) {
     font.setPixelSize(-height_);

@@ -1,0 +1,83 @@
+// TrovixDemo: the demo program of the Quillon pack (see Unit1.h for what it does).
+//
+//   TrovixDemo                                  the window (needs a display)
+//   TrovixDemo --screenshot FILE [--mask MASK --dir DIR]
+//                                               off screen: load, search, click the first row, save a PNG
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "Unit1.h"
+#include "quillon/vcl/application.h"
+#include "quillon/vcl/headless.h"
+#include "screenshot.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: TrovixDemo\n"
+    "       TrovixDemo --screenshot FILE [--mask MASK --dir DIR]\n"
+    "\n"
+    "Without arguments it opens the demo window. With --screenshot it loads the window off screen, runs\n"
+    "one search of DIR for MASK and clicks the first row when both are given, saves a PNG of the window\n"
+    "to FILE and exits.\n";
+
+// Reads the command line into `request`; false (after a message) when it makes no sense.
+bool ParseArguments(int argc, char** argv, bool& screenshot, quillon::demo::ScreenshotRequest& request) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--screenshot" && has_value) {
+      screenshot = true;
+      request.File = argv[++i];
+    } else if (arg == "--mask" && has_value) {
+      request.Mask = argv[++i];
+    } else if (arg == "--dir" && has_value) {
+      request.Dir = argv[++i];
+    } else {
+      std::fprintf(stderr, "TrovixDemo: unexpected argument '%s'\n%s", argv[i], kUsage);
+      return false;
+    }
+  }
+  if (!screenshot && (request.Mask || request.Dir)) {
+    std::fprintf(stderr, "TrovixDemo: --mask and --dir go with --screenshot\n%s", kUsage);
+    return false;
+  }
+  if (request.Mask.has_value() != request.Dir.has_value()) {
+    std::fprintf(stderr, "TrovixDemo: --mask and --dir go together\n%s", kUsage);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quillon;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  bool screenshot = false;
+  demo::ScreenshotRequest request;
+  if (!ParseArguments(argc, argv, screenshot, request)) return 2;
+  if (screenshot) {
+    vcl::UseOffscreenWhenHeadless();
+  } else if (!vcl::HasDisplay()) {
+    std::fprintf(stderr, "%s\n", vcl::NoDisplayMessage("TrovixDemo").c_str());
+    return 1;
+  }
+  try {
+    vcl::TApplication application(argc, argv);
+    vcl::Application->Initialize();
+    vcl::Application->CreateForm(demo::Form1);
+    if (screenshot) return demo::TakeScreenshot(request);
+    vcl::Application->Run();
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "TrovixDemo: %s\n", e.what());
+    return 1;
+  }
+}

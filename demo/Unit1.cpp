@@ -1,0 +1,125 @@
+#include "Unit1.h"
+
+#include "demo_texts.h"
+#include "quillon/rtl/datetime.h"
+#include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/form_stream.h"
+#include "quillon/rtl/format.h"
+#include "quillon/vcl/register.h"
+
+namespace quillon::demo {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+template <class T>
+void Bind(const TForm1& form, T*& field, std::string_view name) {
+  field = form.FindComponent<T>(name);
+  if (!field)
+    throw rtl::EReadError(rtl::Format("The stored form of %s holds no %s of class %s",
+                                      {form.ClassName(), name, T::StaticClass().ClassName()}));
+}
+
+}  // namespace
+
+const rtl::TClass& TForm1::StaticClass() {
+  static const rtl::TClass cls = rtl::ClassBuilder<TForm1>("TForm1", &vcl::TForm::StaticClass())
+                                     .Method("Button1Click", &TForm1::Button1Click)
+                                     .Method("ListView1Click", &TForm1::ListView1Click)
+                                     .Method("FormShow", &TForm1::FormShow)
+                                     .Creatable()
+                                     .Build();
+  return cls;
+}
+
+void RegisterDemoClasses() {
+  vcl::RegisterVclClasses();
+  rtl::RegisterClasses({&TForm1::StaticClass(), &TFindFiles::StaticClass(), &TCRC::StaticClass(),
+                        &TFileProperties::StaticClass()});
+}
+
+TForm1::TForm1(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
+  RegisterDemoClasses();
+  ReadForm(Unit1FormText());
+  Bind(*this, FindFiles1, "FindFiles1");
+  Bind(*this, ListView1, "ListView1");
+  Bind(*this, CRC1, "CRC1");
+  Bind(*this, FileProperties1, "FileProperties1");
+  Bind(*this, GroupBox1, "GroupBox1");
+  vcl::TLabel** labels[] = {&Label1,  &Label2,  &Label3,  &Label4,  &Label5,  &Label6,
+                            &Label7,  &Label8,  &Label9,  &Label10, &Label11, &Label12,
+                            &Label13, &Label14, &Label15, &Label16, &Label17, &Label18};
+  for (size_t i = 0; i < std::size(labels); ++i) Bind(*this, *labels[i], "Label" + std::to_string(i + 1));
+  Bind(*this, Panel1, "Panel1");
+  Bind(*this, Button1, "Button1");
+  Bind(*this, Label19, "Label19");
+  Bind(*this, Edit1, "Edit1");
+  Bind(*this, Label20, "Label20");
+  Bind(*this, Edit2, "Edit2");
+}
+
+void AddFoundFileRows(vcl::TListView& list, const TFoundFileList& files, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const TFoundFile& file = *files.Items(i);
+    vcl::TListItem row = list.Items()->Add();
+    row.SetCaption(file.Name);
+    vcl::TListSubItems sub = row.SubItems();
+    sub.Add(file.FullName);
+    sub.Add(file.ShortName);
+    sub.Add(rtl::IntToStr(file.Size));
+    sub.Add(rtl::DateTimeToStr(file.CreationDate));
+    sub.Add(rtl::DateTimeToStr(file.LastWriteDate));
+    sub.Add(rtl::DateTimeToStr(file.LastAccessDate));
+    sub.Add(RowAttributeText(file));
+  }
+}
+
+void TForm1::Button1Click(rtl::TObject*) {
+  if (Edit1->Text().empty()) return;
+  if (Edit2->Text().empty()) return;
+  FindFiles1->SetSearchDir(Edit2->Text());
+  FindFiles1->SetFileMask(Edit1->Text());
+  const vcl::TCursor saved = Cursor();
+  ListView1->SetCursor(vcl::crHourGlass);
+  GroupBox1->SetCursor(vcl::crHourGlass);
+  Panel1->SetCursor(vcl::crHourGlass);
+  const auto restore = [&] {
+    ListView1->SetCursor(saved);
+    GroupBox1->SetCursor(saved);
+    Panel1->SetCursor(saved);
+  };
+  try {
+    FindFiles1->Execute();
+    const int32_t n = FindFiles1->Count();
+    AddFoundFileRows(*ListView1, *FindFiles1->Files(), n);
+  } catch (...) {
+    // The hourglass must not stay for good when the search fails; the error goes on as it came.
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void TForm1::ListView1Click(rtl::TObject*) {
+  const std::optional<vcl::TListItem> selected = ListView1->Selected();
+  if (!selected) return;
+  CRC1->SetFileName(selected->SubItems()[0]);
+  FileProperties1->SetFileName(selected->SubItems()[0]);
+  const DetailTexts texts = FileDetails(CRC1->CRC(), *FileProperties1);
+  Label2->SetCaption(texts.Crc);
+  Label11->SetCaption(texts.ShortName);
+  Label12->SetCaption(texts.Path);
+  Label13->SetCaption(texts.Name);
+  Label14->SetCaption(texts.LastAccess);
+  Label15->SetCaption(texts.LastWrite);
+  Label16->SetCaption(texts.Ext);
+  Label17->SetCaption(texts.Creation);
+  Label18->SetCaption(texts.Attribute);
+}
+
+void TForm1::FormShow(rtl::TObject*) {
+  Button1->SetLeft(Panel1->Width() - Button1->Width() - 10);
+}
+
+}  // namespace quillon::demo

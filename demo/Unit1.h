@@ -1,0 +1,81 @@
+// The demo's one form: the user types a file mask and a folder, presses "Start", sees the found files in
+// a report list (one more batch of rows with every search), and clicks a row to see that file's CRC-32 and
+// properties in the "File" group below the list.
+#pragma once
+
+#include <string_view>
+
+#include "quillon/crc.h"
+#include "quillon/file_properties.h"
+#include "quillon/find_files.h"
+#include "quillon/vcl/comctrls.h"
+#include "quillon/vcl/extctrls.h"
+#include "quillon/vcl/forms.h"
+#include "quillon/vcl/stdctrls.h"
+
+namespace quillon::demo {
+
+class TForm1 : public vcl::TForm {
+  QUILLON_CLASS(TForm1)
+
+ public:
+  // Creates the form from its stored description (Unit1FormText) and binds the fields below to the
+  // components it made. A description that cannot be read fails with the reader's EReadError; one that
+  // lacks a component fails with EReadError naming it.
+  explicit TForm1(rtl::TComponent* AOwner);
+
+  TFindFiles* FindFiles1 = nullptr;
+  vcl::TListView* ListView1 = nullptr;
+  TCRC* CRC1 = nullptr;
+  TFileProperties* FileProperties1 = nullptr;
+  vcl::TGroupBox* GroupBox1 = nullptr;
+  vcl::TLabel* Label1 = nullptr;
+  vcl::TLabel* Label2 = nullptr;
+  vcl::TLabel* Label3 = nullptr;
+  vcl::TLabel* Label4 = nullptr;
+  vcl::TLabel* Label5 = nullptr;
+  vcl::TLabel* Label6 = nullptr;
+  vcl::TLabel* Label7 = nullptr;
+  vcl::TLabel* Label8 = nullptr;
+  vcl::TLabel* Label9 = nullptr;
+  vcl::TLabel* Label10 = nullptr;
+  vcl::TLabel* Label11 = nullptr;
+  vcl::TLabel* Label12 = nullptr;
+  vcl::TLabel* Label13 = nullptr;
+  vcl::TLabel* Label14 = nullptr;
+  vcl::TLabel* Label15 = nullptr;
+  vcl::TLabel* Label16 = nullptr;
+  vcl::TLabel* Label17 = nullptr;
+  vcl::TLabel* Label18 = nullptr;
+  vcl::TPanel* Panel1 = nullptr;
+  vcl::TButton* Button1 = nullptr;
+  vcl::TLabel* Label19 = nullptr;
+  vcl::TEdit* Edit1 = nullptr;
+  vcl::TLabel* Label20 = nullptr;
+  vcl::TEdit* Edit2 = nullptr;
+
+  // "Start": searches Edit2's folder for Edit1's mask (nothing when either is empty) under the hourglass
+  // cursor, and appends one row per found file. The cursors come back also when the search or the filling
+  // fails; the error then goes on to the application's default handling, and the rows appended so far stay.
+  void Button1Click(rtl::TObject* Sender);
+  // A click on the list: the selected row's file gets its CRC-32 computed and its properties read, and the
+  // labels show them. Nothing happens without a selected row.
+  void ListView1Click(rtl::TObject* Sender);
+  // Puts the "Start" button 10 pixels from the panel's right edge; it keeps that distance afterwards.
+  void FormShow(rtl::TObject* Sender);
+};
+
+// The program's main form once created.
+extern TForm1* Form1;
+
+// The form's stored description, built into the program.
+std::string_view Unit1FormText();
+
+// Makes the classes of the stored description known to the form reader. Calling it again is harmless.
+void RegisterDemoClasses();
+
+// Appends one row per record, for the first `count` records of `files`: the name, then as sub-items the
+// full name, short name, size, the three dates and the attribute letters.
+void AddFoundFileRows(vcl::TListView& list, const TFoundFileList& files, int32_t count);
+
+}  // namespace quillon::demo

@@ -1,0 +1,40 @@
+// The texts the demo shows, made from what the components deliver and nothing else: no widget is
+// involved, so they can be checked on their own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "quillon/file_properties.h"
+#include "quillon/found_file.h"
+
+namespace quillon::demo {
+
+// Eight letters from a found file's flags, "-" where a flag is off: R (read-only), H (hidden),
+// S (system), V (volume label), D (directory), A (archive), T (temporary), C (compressed).
+std::string RowAttributeText(const TFoundFile& file);
+
+// Seven letters from an attribute set, "-" where a member is missing: R, H, S, D, A, T, C (read-only,
+// hidden, system, directory, archive, temporary, compressed). aOffline is not shown.
+std::string DetailAttributeText(TFAttr attributes);
+
+// A CRC-32 as an unsigned decimal number, 0 to 4294967295.
+std::string CrcText(uint32_t crc);
+
+// The texts of one list row: the caption (column 0) and the seven sub-items (columns 1 to 7).
+struct RowTexts {
+  std::string Caption;                  // Name
+  std::array<std::string, 7> SubItems;  // FullName, ShortName, Size, three dates, attribute letters
+};
+// A found file's row: the size as a signed 64-bit number, the dates through DateTimeToStr (so a time of
+// exactly midnight shows the date alone).
+RowTexts FoundFileRow(const TFoundFile& file);
+
+// The texts of the detail labels for the file last clicked, in the order the labels are set.
+struct DetailTexts {
+  std::string Crc, ShortName, Path, Name, LastAccess, LastWrite, Ext, Creation, Attribute;
+};
+DetailTexts FileDetails(uint32_t crc, const TFileProperties& properties);
+
+}  // namespace quillon::demo

@@ -1,0 +1,90 @@
+// The built TrovixDemo run as a person would run it on this machine: its picture after a search, its one
+// line when there is no display, its answer to a bad command line.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/temp_tree.h"
+
+namespace {
+
+struct ProgramRun {
+  int exit_code = -1;
+  std::string output;  // standard output and standard error
+};
+
+// Runs the program through the shell with `environment` in front (as "env -u X ..."), arguments quoted.
+ProgramRun RunDemo(const std::string& environment, const std::string& arguments) {
+  const std::string command = environment + " '" TROVIXDEMO "' " + arguments + " 2>&1";
+  ProgramRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer;
+  size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+
+TEST(DemoProgram, ScreenshotAfterASearch) {
+  const quillon::test::TempTree tree;
+  tree.File("notes.txt", "abc");
+  tree.Dir("docs");
+  tree.File("docs/manual.txt", "hello\n");
+  std::remove(SCREENSHOT_FILE);
+  const ProgramRun run =
+      RunDemo(kNoDisplay, "--screenshot '" SCREENSHOT_FILE "' --mask '*.txt' --dir '" + tree.Root() + "'");
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+
+  // A PNG of a window-sized picture, left in the build folder for a person to look at.
+  std::ifstream png(SCREENSHOT_FILE, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const auto be32 = [&](size_t at) {
+    return (uint32_t{static_cast<unsigned char>(bytes[at])} << 24) |
+           (uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 16) |
+           (uint32_t{static_cast<unsigned char>(bytes[at + 2])} << 8) |
+           static_cast<unsigned char>(bytes[at + 3]);
+  };
+  EXPECT_GE(be32(16), 536u);  // width
+  EXPECT_GE(be32(20), 392u);  // height
+}
+
+TEST(DemoProgram, ScreenshotReportsAPictureItCannotWrite) {
+  const ProgramRun run = RunDemo(kNoDisplay, "--screenshot /nonexistent-folder/x.png");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("cannot write the picture to /nonexistent-folder/x.png"), std::string::npos)
+      << run.output;
+}
+
+TEST(DemoProgram, WithoutADisplayItSaysSoInOneLine) {
+  const ProgramRun run = RunDemo(kNoDisplay, "");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+  EXPECT_NE(run.output.find("xvfb-run"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("quillon"), std::string::npos) << run.output;
+}
+
+TEST(DemoProgram, BadCommandLines) {
+  for (const char* arguments :
+       {"--bogus", "--screenshot", "--screenshot x.png --mask '*'", "--mask '*' --dir /"}) {
+    const ProgramRun run = RunDemo(kNoDisplay, arguments);
+    EXPECT_EQ(run.exit_code, 2) << arguments << ": " << run.output;
+    EXPECT_NE(run.output.find("usage: TrovixDemo"), std::string::npos) << arguments;
+  }
+  const ProgramRun help = RunDemo(kNoDisplay, "--help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.output.find("--screenshot FILE"), std::string::npos);
+}
+
+}  // namespace

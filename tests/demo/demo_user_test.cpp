@@ -1,0 +1,185 @@
+// The demo driven as a user would, off screen, on a small temporary tree: type a mask and a folder, press
+// "Start", read the rows, click one, read the labels.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "Unit1.h"
+#include "quillon/platform/directory.h"
+#include "quillon/platform/fake_file_system.h"
+#include "quillon/rtl/datetime.h"
+#include "quillon/vcl/application.h"
+#include "support/temp_tree.h"
+#include "support/time_zone.h"
+
+namespace quillon::demo {
+namespace {
+
+constexpr time_t kMidnight = 1614816000;               // 2021-03-04 00:00:00 UTC
+constexpr time_t kAccess = kMidnight + 86400 + 45296;  // 2021-03-05 12:34:56 UTC
+
+class DemoUser : public testing::Test {
+ protected:
+  DemoUser() : settings_(rtl::FormatSettings()), utc_("UTC") {
+    rtl::FormatSettings() = rtl::TFormatSettings{};
+    tree.File("abc.txt", "abc", 0444);  // read-only; its CRC-32 from 0 has the top bit set
+    tree.SetTimes("abc.txt", kAccess, 0, kMidnight, 0);
+    tree.Dir("sub");
+    tree.File("sub/readme.txt", "hello\n");
+    tree.SetTimes("sub/readme.txt", kAccess, 0, kMidnight + 1, 0);
+    tree.File("other.dat", "x");
+    vcl::Application->OnException = [this](rtl::TObject*, const std::exception& e) {
+      errors.emplace_back(e.what());
+    };
+    form.Show();
+    QApplication::processEvents();
+  }
+  ~DemoUser() override {
+    form.Close();
+    vcl::Application->OnException = nullptr;
+    rtl::FormatSettings() = settings_;
+  }
+
+  void Type(vcl::TEdit* edit, const std::string& text) {
+    edit->EditWidget()->clear();
+    QTest::keyClicks(edit->EditWidget(), QString::fromStdString(text));
+  }
+  void PressStart() {
+    QTest::mouseClick(form.Button1->ButtonWidget(), Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  std::vector<std::string> Row(int32_t index) {
+    vcl::TListItem row = form.ListView1->Items()->Item(index);
+    std::vector<std::string> texts{row.Caption()};
+    for (int32_t i = 0; i < row.SubItems().Count(); ++i) texts.push_back(row.SubItems()[i]);
+    return texts;
+  }
+  void ClickRow(int row) {
+    QTreeView* view = form.ListView1->TreeView();
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    ASSERT_TRUE(rect.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+  void ExpectCursorsAre(vcl::TCursor cursor) {
+    EXPECT_EQ(form.ListView1->Cursor(), cursor);
+    EXPECT_EQ(form.GroupBox1->Cursor(), cursor);
+    EXPECT_EQ(form.Panel1->Cursor(), cursor);
+  }
+
+  rtl::TFormatSettings settings_;
+  test::ScopedTimeZone utc_;
+  test::TempTree tree;
+  TForm1 form{nullptr};
+  std::vector<std::string> errors;
+};
+
+TEST_F(DemoUser, StartListsTheFoundFilesAndEverySearchAddsItsRows) {
+  Type(form.Edit1, "*.txt");
+  Type(form.Edit2, tree.Root());
+  PressStart();
+  ASSERT_EQ(form.ListView1->Items()->Count(), 2);
+  const std::vector<std::string> abc = {"abc.txt",  tree.Path("abc.txt"), "",        "3", Row(0)[4],
+                                        "03/04/21", "03/05/21 12:34:56",  "R----A--"};
+  const std::vector<std::string> readme = {
+      "readme.txt",        tree.Path("sub/readme.txt"), "",        "6", Row(1)[4],
+      "03/04/21 00:00:01", "03/05/21 12:34:56",         "-----A--"};
+  EXPECT_EQ(Row(0), abc);
+  EXPECT_EQ(Row(1), readme);
+  EXPECT_FALSE(Row(0)[4].empty());                   // the creation date: whatever the file system keeps
+  EXPECT_EQ(form.ListView1->Model().rowCount(), 2);  // and the view shows them
+  EXPECT_EQ(form.FindFiles1->SearchDir(), tree.Root());
+  EXPECT_EQ(form.FindFiles1->FileMask(), "*.txt");
+
+  PressStart();  // the same search again: every file listed twice
+  ASSERT_EQ(form.ListView1->Items()->Count(), 4);
+  EXPECT_EQ(Row(2), abc);
+  EXPECT_EQ(Row(3), readme);
+  ExpectCursorsAre(vcl::crDefault);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DemoUser, AnEmptyMaskOrFolderDoesNothing) {
+  struct Case {
+    std::string mask, dir;
+  };
+  const std::vector<Case> cases = {{"", tree.Root()}, {"*.txt", ""}, {"", ""}};
+  for (const auto& c : cases) {
+    Type(form.Edit1, c.mask);
+    Type(form.Edit2, c.dir);
+    PressStart();
+    EXPECT_EQ(form.ListView1->Items()->Count(), 0);
+    EXPECT_EQ(form.FindFiles1->SearchDir(), "/");  // the stored values, untouched
+    EXPECT_EQ(form.FindFiles1->FileMask(), "*.txt");
+  }
+}
+
+TEST_F(DemoUser, ClickingARowShowsItsCrcAndProperties) {
+  form.Label2->SetCaption("untouched");
+  form.ListView1->Click();  // no row selected: nothing changes
+  EXPECT_EQ(form.Label2->Caption(), "untouched");
+
+  Type(form.Edit1, "*.txt");
+  Type(form.Edit2, tree.Root());
+  PressStart();
+  ClickRow(0);
+  EXPECT_EQ(form.Label2->Caption(), "3395655888");  // CRC-32 of "abc" from 0: 0xCA6598D0, unsigned
+  EXPECT_EQ(form.Label11->Caption(), "");
+  EXPECT_EQ(form.Label12->Caption(), tree.Root() + "/");
+  EXPECT_EQ(form.Label13->Caption(), "abc.txt");
+  EXPECT_FALSE(form.Label14->Caption().empty());
+  EXPECT_EQ(form.Label15->Caption(), "03/04/21");  // exactly midnight: the date alone
+  EXPECT_EQ(form.Label16->Caption(), ".txt");
+  EXPECT_FALSE(form.Label17->Caption().empty());
+  EXPECT_EQ(form.Label18->Caption(), "R---A--");
+  EXPECT_EQ(form.Label13->Width(), QFontMetrics(form.Label13->Widget()->font()).horizontalAdvance("abc.txt"));
+
+  ClickRow(1);
+  EXPECT_EQ(form.Label13->Caption(), "readme.txt");
+  EXPECT_EQ(form.Label12->Caption(), tree.Path("sub") + "/");
+  EXPECT_EQ(form.Label15->Caption(), "03/04/21 00:00:01");
+  EXPECT_EQ(form.Label18->Caption(), "----A--");
+  EXPECT_EQ(form.Label2->Caption(), "2281214339");  // CRC-32 of "hello\n" from 0
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DemoUser, ASearchThatFindsNothingAddsNoRowAndRestoresTheCursors) {
+  form.SetCursor(vcl::crArrow);  // the form's own cursor is what the three get back
+  Type(form.Edit1, "*.nothing");
+  Type(form.Edit2, tree.Root());
+  PressStart();
+  EXPECT_EQ(form.ListView1->Items()->Count(), 0);
+  ExpectCursorsAre(vcl::crArrow);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DemoUser, AFailingSearchRestoresTheCursorsAndReportsTheError) {
+  // A file whose time stamp lies past the year 9999 ends the search with a conversion error.
+  {
+    platform::FakeFileSystem fake;
+    fake.AddDirectory("/", "data");
+    fake.AddFile("/data", "good.txt");
+    platform::FakeFileSystem::Entry bad{.name = "bad.txt"};
+    bad.details.attributes = 0x20;
+    bad.details.lastWriteTime = {0xFFFFFFFFu, 0x7FFFFFFFu};
+    fake.Add("/data", bad);
+    const platform::ScopedFileSystem installed(fake);
+
+    Type(form.Edit1, "*.txt");
+    Type(form.Edit2, "/data");
+    PressStart();
+  }
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Invalid argument to date encode");
+  ExpectCursorsAre(vcl::crDefault);
+  EXPECT_EQ(form.ListView1->Items()->Count(), 0);  // the rows come after the search, which failed
+
+  // The program goes on: the next search works.
+  Type(form.Edit2, tree.Root());
+  PressStart();
+  EXPECT_EQ(form.ListView1->Items()->Count(), 2);
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillon::demo

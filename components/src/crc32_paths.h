@@ -12,7 +12,7 @@ uint32_t UpdateTable(uint32_t crc, const void* data, size_t size) noexcept;
 // Slicing: 8 or 16 bytes per step through as many tables, on any processor.
 uint32_t UpdateSlice8(uint32_t crc, const void* data, size_t size) noexcept;
 uint32_t UpdateSlice16(uint32_t crc, const void* data, size_t size) noexcept;
-// Three slicing-by-8 runs over consecutive stretches at once, joined at the end of each.
+// Four slicing-by-8 runs over consecutive stretches at once, joined at the end of each.
 uint32_t UpdateInterleaved(uint32_t crc, const void* data, size_t size) noexcept;
 
 #if defined(__x86_64__)

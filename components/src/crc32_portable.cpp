@@ -69,23 +69,25 @@ constexpr uint32_t ZeroBytesFactor(size_t bytes) {
   return factor;
 }
 
-// Runs whole blocks of three stretches of kLane bytes side by side, so the look-ups of
-// one do not wait for those of the others; the later two start from zero and are joined
+// Runs whole blocks of four stretches of kLane bytes side by side, so the look-ups of
+// one do not wait for those of the others; the later three start from zero and are joined
 // on through the register's linearity:
-//   reg(c, A B C) = reg(c, A) * x^8(|B|+|C|) + reg(0, B) * x^8|C| + reg(0, C).
+//   reg(c, A B) = reg(c, A) * x^(8|B|) + reg(0, B), for each stretch in turn.
 // Advances `p` and `size` past the blocks done.
 template <size_t kLane>
 inline uint32_t Interleave(uint32_t crc, const unsigned char*& p, size_t& size) {
   constexpr uint32_t kOneLane = ZeroBytesFactor(kLane);
   constexpr uint32_t kTwoLanes = ZeroBytesFactor(2 * kLane);
-  for (; size >= 3 * kLane; p += 3 * kLane, size -= 3 * kLane) {
-    uint32_t c0 = crc, c1 = 0, c2 = 0;
+  constexpr uint32_t kThreeLanes = ZeroBytesFactor(3 * kLane);
+  for (; size >= 4 * kLane; p += 4 * kLane, size -= 4 * kLane) {
+    uint32_t c0 = crc, c1 = 0, c2 = 0, c3 = 0;
     for (size_t i = 0; i < kLane; i += 8) {
       c0 = Step8(c0, p + i);
       c1 = Step8(c1, p + kLane + i);
       c2 = Step8(c2, p + 2 * kLane + i);
+      c3 = Step8(c3, p + 3 * kLane + i);
     }
-    crc = MulModP(c0, kTwoLanes) ^ MulModP(c1, kOneLane) ^ c2;
+    crc = MulModP(c0, kThreeLanes) ^ MulModP(c1, kTwoLanes) ^ MulModP(c2, kOneLane) ^ c3;
   }
   return crc;
 }

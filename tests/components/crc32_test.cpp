@@ -76,8 +76,8 @@ TEST(Crc32Methods, MatchTheTableLoopOnRandomInput) {
   for (auto& b : buffer) b = static_cast<unsigned char>(rng());
   std::vector<size_t> lengths;
   for (size_t n = 0; n <= 1100; ++n) lengths.push_back(n);
-  // Where the interleaved path changes block size (three stretches of 512 and 4096 bytes).
-  for (size_t n : {1535, 1536, 1537, 3071, 3072, 12287, 12288, 12289, 13824, 13825}) lengths.push_back(n);
+  // Where the interleaved path changes block size (four stretches of 512 and 4096 bytes).
+  for (size_t n : {2047, 2048, 2049, 4095, 4096, 16383, 16384, 16385, 18432, 18433}) lengths.push_back(n);
   for (int i = 0; i < 300; ++i) lengths.push_back(rng() % 100'000);
   lengths.push_back(100'000);
   for (const auto& m : Crc32Methods()) {

@@ -1,5 +1,6 @@
 #include "quillon/file_properties.h"
 
+#include "quillon/file_time_to_date_time.h"
 #include "quillon/platform/file_attributes.h"
 #include "quillon/platform/file_time.h"
 #include "quillon/rtl/file_name.h"
@@ -113,12 +114,7 @@ void TFileProperties::GetFileAttribute(const platform::WIN32_FIND_DATA& FindData
 }
 
 rtl::TDateTime TFileProperties::FileTimeToDateTime(const platform::FILETIME& FileTime) {
-  // Fields that the platform could not fill stay zero, which no date has: a failed step
-  // ends in the conversion error instead of a date made up from fields never set.
-  platform::SYSTEMTIME fields{};
-  platform::FILETIME local;
-  if (platform::FileTimeToLocalFileTime(FileTime, local)) (void)platform::FileTimeToSystemTime(local, fields);
-  return rtl::SystemTimeToDateTime(fields);
+  return quillon::FileTimeToDateTime(FileTime);
 }
 
 }  // namespace quillon

@@ -73,23 +73,29 @@ TEST(FileOperationCopy, TheSlowPathsCopyTheSameBytes) {
     const char* name;
     bool no_clone;
     bool no_copy_range;
+    bool no_anonymous_files;
   };
-  for (const Case& c : {Case{"clone or copy_file_range", false, false}, Case{"copy_file_range", true, false},
-                        Case{"read and write", true, true}}) {
+  for (const Case& c :
+       {Case{"clone or copy_file_range", false, false, false}, Case{"copy_file_range", true, false, false},
+        Case{"read and write", true, true, false}, Case{"under temporary names", false, false, true}}) {
     SCOPED_TRACE(c.name);
     TempTree tree;
     const std::string data = fileop_test::PatternBytes(5 * 64 * 1024 + 3, 7);
     tree.WriteFile("big", data);
     tree.WriteFile("empty", "");
+    tree.WriteFile("odd-mode", "m", 0604);
     FaultyCalls calls;
     calls.no_clone = c.no_clone;
     calls.no_copy_range = c.no_copy_range;
+    calls.no_anonymous_files = c.no_anonymous_files;
     ScriptedUi ui;
-    const auto result = RunOperation(FO_COPY, {tree.Path("big"), tree.Path("empty")}, {tree.Path("out")},
-                                     FOF_NOCONFIRMMKDIR, ui, calls);
+    const auto result = RunOperation(FO_COPY, {tree.Path("big"), tree.Path("empty"), tree.Path("odd-mode")},
+                                     {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui, calls);
     ASSERT_EQ(result.code, 0) << result.failure.reason;
     EXPECT_EQ(tree.Read("out/big"), data);
     EXPECT_EQ(tree.Read("out/empty"), "");
+    EXPECT_EQ(tree.LStat("out/odd-mode").st_mode & 07777, 0604u);  // bits the umask would take are kept
+    EXPECT_EQ(tree.List("out"), (std::vector<std::string>{"big", "empty", "odd-mode"}));
   }
 }
 
@@ -310,11 +316,15 @@ TEST(FileOperationCopy, AWriteThatFailsHalfWayLeavesTheOldTargetAndNoTemporary) 
   struct Case {
     const char* name;
     bool no_copy_range;
+    bool no_anonymous_files;
     FILEOP_FLAGS flags;
+    const char* target;  // the name in out/ it is copied to: "src" replaces a file
   };
-  for (const Case& c :
-       {Case{"copy_file_range", false, FOF_NOCONFIRMATION}, Case{"read and write", true, FOF_NOCONFIRMATION},
-        Case{"no error UI", false, FOF_NOCONFIRMATION | FOF_NOERRORUI}}) {
+  for (const Case& c : {Case{"replacing, copy_file_range", false, false, FOF_NOCONFIRMATION, "src"},
+                        Case{"replacing, read and write", true, false, FOF_NOCONFIRMATION, "src"},
+                        Case{"no error UI", false, false, FOF_NOCONFIRMATION | FOF_NOERRORUI, "src"},
+                        Case{"a new file", false, false, 0, "new"},
+                        Case{"a new file under a temporary name", false, true, 0, "new"}}) {
     SCOPED_TRACE(c.name);
     TempTree tree;
     const std::string data = fileop_test::PatternBytes(1 << 20);
@@ -324,11 +334,14 @@ TEST(FileOperationCopy, AWriteThatFailsHalfWayLeavesTheOldTargetAndNoTemporary) 
     FaultyCalls calls;
     calls.fail_writes_after_bytes = 300 * 1024;
     calls.no_copy_range = c.no_copy_range;
+    calls.no_anonymous_files = c.no_anonymous_files;
     ScriptedUi ui;
-    const auto result = RunOperation(FO_COPY, {tree.Path("src")}, {tree.Path("out")}, c.flags, ui, calls);
+    const std::string target = tree.Path(std::string("out/") + c.target);
+    const auto result =
+        RunOperation(FO_COPY, {tree.Path("src")}, {target}, c.flags | FOF_MULTIDESTFILES, ui, calls);
     EXPECT_EQ(result.code, ENOSPC);
     EXPECT_EQ(result.failure.path, tree.Path("src"));
-    EXPECT_NE(result.failure.reason.find(tree.Path("out/src")), std::string::npos) << result.failure.reason;
+    EXPECT_NE(result.failure.reason.find(target), std::string::npos) << result.failure.reason;
     EXPECT_NE(result.failure.reason.find("No space left on device"), std::string::npos)
         << result.failure.reason;
     EXPECT_EQ(ui.errors.size(), (c.flags & FOF_NOERRORUI) != 0 ? 0u : 1u);

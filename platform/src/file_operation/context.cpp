@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace quillon::platform::fileop {
@@ -10,6 +13,30 @@ namespace quillon::platform::fileop {
 Context::Context(FileSystemCalls& calls, FileOperationUi& the_ui, FILEOP_FLAGS the_flags, std::size_t block)
     : os(calls), ui(the_ui), flags(the_flags), block_bytes(block) {
   progress_shown_ = !Has(FOF_SILENT) && ui.ShowsProgress();
+  pid_ = static_cast<long>(::getpid());
+  // The umask is read where the kernel reports it: umask(2) can only read it by changing it,
+  // which other threads would see.
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        umask_ = static_cast<mode_t>(value);
+        umask_known_ = true;
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+}
+
+dev_t Context::FolderDevice(const std::string& folder) {
+  if (folder != device_folder_) {
+    struct stat st;
+    device_ = os.FstatAt(AT_FDCWD, folder.c_str(), &st, 0) == 0 ? st.st_dev : 0;
+    device_folder_ = folder;
+  }
+  return device_;
 }
 
 std::string ReasonText(int code) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "quillon/platform/file_operation_ui.h"
 #include "quillon/platform/file_system_calls.h"
@@ -57,8 +58,21 @@ class Context {
   void NoteCloneFailed(dev_t source_dev, dev_t target_dev);
   bool copy_range_failed = false;
 
-  // A number for a fresh temporary name.
+  // A number for a fresh temporary name, and the process id that goes with it.
   std::uint64_t NextTemporaryNumber() { return ++temporary_counter_; }
+  long pid() const { return pid_; }
+
+  // Whether a file created with `mode` gets exactly those permission bits (the umask takes
+  // none of them away), so that no fchmod is needed afterwards.
+  bool CreateKeepsMode(mode_t mode) const { return umask_known_ && (mode & umask_) == 0; }
+
+  // The device of `folder` (remembered for the last folder asked); 0 when unknown.
+  dev_t FolderDevice(const std::string& folder);
+
+  // Set once anonymous files (O_TMPFILE, then linkat) turn out not to work here.
+  bool anonymous_files_failed = false;
+  // Set once linkat with AT_EMPTY_PATH is refused here.
+  bool empty_path_link_failed = false;
 
   bool aborted() const { return aborted_; }
   const FileOperationFailure& failure() const { return failure_; }
@@ -71,6 +85,11 @@ class Context {
   FileOperationFailure failure_;
   std::optional<std::pair<dev_t, dev_t>> clone_failed_;
   std::uint64_t temporary_counter_ = 0;
+  long pid_ = 0;
+  bool umask_known_ = false;
+  mode_t umask_ = 0;
+  std::string device_folder_;
+  dev_t device_ = 0;
 };
 
 // "No such file or directory" for ENOENT; "cancelled by the user" for the cancel code.

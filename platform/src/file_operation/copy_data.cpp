@@ -88,6 +88,9 @@ int CopyData(Context& ctx, int in_fd, const struct stat& in_stat, int out_fd, de
         copied += static_cast<std::uint64_t>(n);
         ctx.AddBytes(static_cast<std::uint64_t>(n));
         if (!ctx.GoOn()) return kFileOperationCancelled;
+        // The size taken when the file was opened is what gets copied; asking again only to
+        // hear "end of file" costs a call per file.
+        if (copied == size) return 0;
         continue;
       }
       if (n == 0) break;

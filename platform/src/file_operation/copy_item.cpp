@@ -82,44 +82,114 @@ bool RemoveSource(Context& ctx, const std::string& source, bool is_folder) {
   return ctx.Fail(source, errno, "copied, but cannot remove '" + source + "'");
 }
 
-bool CopyFile(Context& ctx, const std::string& source, const Target& target, bool move) {
+// Where a file's copy is being written: an anonymous file (no temporary name) or a named
+// temporary beside the target.
+struct Copy {
+  std::string temp;  // empty for an anonymous file
+  bool anonymous() const { return temp.empty(); }
+};
+
+// Names the finished copy: links an anonymous file in, or renames the temporary into place.
+// When the name was taken meanwhile, settles the collision again and retries without
+// copying anew.
+bool PlaceCopy(Context& ctx, const std::string& source, const struct stat& source_stat, int fd, Copy& copy,
+               Target& target, bool& placed) {
+  placed = false;
+  for (;;) {
+    int error;
+    if (copy.anonymous() && target.how == Placement::kReplace) {
+      // Only a rename replaces atomically, and only a named file can be renamed.
+      std::string temp = TemporaryName(ctx, target.path);
+      error = LinkAnonymous(ctx, fd, temp);
+      if (error != 0) return ctx.Fail(target.path, error, CopyWhat(source, target.path));
+      copy.temp = temp;
+    }
+    error = copy.anonymous() ? LinkAnonymous(ctx, fd, target.path)
+                             : RenameInto(ctx, copy.temp, target.path, target.how == Placement::kReplace);
+    if (error == 0) {
+      placed = true;
+      return true;
+    }
+    if (error != EEXIST) {
+      if (!copy.anonymous()) RemoveTemporary(ctx, copy.temp);
+      return ctx.Fail(target.path, error, CopyWhat(source, target.path));
+    }
+    target = ResolveTarget(ctx, Verb::kCopy, source, source_stat, target.path);
+    if (target.how == Placement::kSkip || target.how == Placement::kStop) {
+      if (!copy.anonymous()) RemoveTemporary(ctx, copy.temp);
+      return target.how == Placement::kSkip;
+    }
+  }
+}
+
+bool CopyFile(Context& ctx, const std::string& source, Target target, bool move) {
   Descriptor in(ctx.os, ctx.os.OpenAt(AT_FDCWD, source.c_str(),
                                       O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
   if (in.get() < 0) return ctx.Fail(source, errno, "cannot read '" + source + "'");
   struct stat before;
   if (ctx.os.Fstat(in.get(), &before) != 0) return ctx.Fail(source, errno, "cannot read '" + source + "'");
 
-  std::string temp;
-  Descriptor out(ctx.os, CreateTemporaryFile(ctx, target.path, temp));
-  if (out.get() < 0) return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+  // Made with its final permission bits where the umask allows, so no fchmod is needed;
+  // set-ID and sticky bits are only ever set afterwards.
+  const mode_t create_mode = before.st_mode & 0777;
+  const std::string folder = DirName(target.path);
+  Copy copy;
+  int out_fd = -1;
+  if (target.how == Placement::kNew && !ctx.anonymous_files_failed) {
+    out_fd = ctx.os.OpenAt(AT_FDCWD, folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, create_mode);
+    if (out_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+      ctx.anonymous_files_failed = true;
+    if (out_fd < 0 && !ctx.anonymous_files_failed)
+      return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+  }
+  if (out_fd < 0) {
+    out_fd = CreateTemporaryFile(ctx, target.path, copy.temp, create_mode);
+    if (out_fd < 0) return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+  }
+  Descriptor out(ctx.os, out_fd);
   auto fail = [&](int error) {
-    RemoveTemporary(ctx, temp);
+    if (!copy.anonymous()) RemoveTemporary(ctx, copy.temp);
     if (error == kFileOperationCancelled) return ctx.Cancel();
     return ctx.Fail(source, error, CopyWhat(source, target.path));
   };
 
-  struct stat copy;
-  if (ctx.os.Fstat(out.get(), &copy) != 0) return fail(errno);
   std::uint64_t copied = 0;
-  if (const int error = CopyData(ctx, in.get(), before, out.get(), copy.st_dev, copied); error != 0)
+  if (const int error = CopyData(ctx, in.get(), before, out.get(), ctx.FolderDevice(folder), copied);
+      error != 0)
     return fail(error);
   if (move) {
     // Only a complete, unchanged copy may stand in for a source that is about to go.
     struct stat after;
-    if (ctx.os.Fstat(in.get(), &after) != 0) return fail(errno);
+    struct stat written;
+    if (ctx.os.Fstat(in.get(), &after) != 0 || ctx.os.Fstat(out.get(), &written) != 0) return fail(errno);
     if (!SameContentsState(before, after) || copied != static_cast<std::uint64_t>(after.st_size))
       return fail(EAGAIN);
-    if (ctx.os.Fstat(out.get(), &copy) != 0) return fail(errno);
-    if (copy.st_size != after.st_size) return fail(EIO);
+    if (written.st_size != after.st_size) return fail(EIO);
   }
-  if (ctx.os.Fchmod(out.get(), KeptMode(before, copy)) != 0) return fail(errno);
+  if ((before.st_mode & 07000) != 0) {
+    struct stat written;
+    if (ctx.os.Fstat(out.get(), &written) != 0 || ctx.os.Fchmod(out.get(), KeptMode(before, written)) != 0)
+      return fail(errno);
+  } else if (!ctx.CreateKeepsMode(create_mode) && ctx.os.Fchmod(out.get(), create_mode) != 0) {
+    return fail(errno);
+  }
   const struct timespec times[2] = {before.st_atim, before.st_mtim};
   if (ctx.os.Futimens(out.get(), times) != 0) return fail(errno);
   if (move && ctx.os.Fsync(out.get()) != 0) return fail(errno);
-  if (const int error = out.Close(); error != 0) return fail(error);
 
   bool placed = false;
-  if (!Place(ctx, source, before, temp, target, false, placed)) return false;
+  if (copy.anonymous()) {
+    // Named while still open: an anonymous file vanishes with its last descriptor.
+    if (!PlaceCopy(ctx, source, before, out.get(), copy, target, placed)) return false;
+    if (const int error = out.Close(); error != 0) {
+      // A write that failed late: the copy cannot be trusted.
+      if (placed) ctx.os.UnlinkAt(AT_FDCWD, target.path.c_str(), 0);
+      return ctx.Fail(source, error, CopyWhat(source, target.path));
+    }
+  } else {
+    if (const int error = out.Close(); error != 0) return fail(error);
+    if (!PlaceCopy(ctx, source, before, -1, copy, target, placed)) return false;
+  }
   ctx.FinishItems(1, 0);
   if (placed && move) return RemoveSource(ctx, source, false);
   return true;
@@ -176,8 +246,14 @@ bool CopyFolder(Context& ctx, const std::string& source, const struct stat& sour
   const bool created = target.how == Placement::kNew;
   // Made private first so that a read-only source folder can still be filled; it gets its
   // own permissions once its contents are in.
-  if (created && ctx.os.MkdirAt(AT_FDCWD, target.path.c_str(), 0700) != 0)
-    return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+  if (created && ctx.os.MkdirAt(AT_FDCWD, target.path.c_str(), 0700) != 0) {
+    if (errno != EEXIST) return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+    const Target again =
+        ResolveTarget(ctx, move ? Verb::kMove : Verb::kCopy, source, source_stat, target.path);
+    if (again.how == Placement::kSkip) return true;
+    if (again.how == Placement::kStop) return false;
+    return CopyToTarget(ctx, source, source_stat, again, move);  // taken meanwhile
+  }
   std::vector<std::string> names;
   bool ok = ListFolder(ctx, source, names);
   for (std::size_t i = 0; ok && i < names.size(); ++i) {
@@ -187,7 +263,11 @@ bool CopyFolder(Context& ctx, const std::string& source, const struct stat& sour
       ok = ctx.Fail(child, errno, "cannot read '" + child + "'");
       break;
     }
-    ok = CopyItem(ctx, child, child_stat, JoinPath(target.path, names[i]), move);
+    // Nothing can be in the way inside a folder just made; should something appear
+    // meanwhile, the exclusive placement finds it and settles it then.
+    const std::string child_target = JoinPath(target.path, names[i]);
+    ok = created ? ctx.GoOn() && CopyToTarget(ctx, child, child_stat, {Placement::kNew, child_target}, move)
+                 : CopyItem(ctx, child, child_stat, child_target, move);
   }
   if (created) {
     struct stat copy;

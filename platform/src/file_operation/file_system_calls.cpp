@@ -61,6 +61,10 @@ int FileSystemCalls::RenameAt(int old_dir_fd, const char* old_path, int new_dir_
 int FileSystemCalls::UnlinkAt(int dir_fd, const char* path, int flags) {
   return ::unlinkat(dir_fd, path, flags);
 }
+int FileSystemCalls::LinkAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
+                            int flags) {
+  return ::linkat(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+}
 int FileSystemCalls::SymlinkAt(const char* target, int dir_fd, const char* path) {
   return ::symlinkat(target, dir_fd, path);
 }

@@ -16,7 +16,7 @@ constexpr std::size_t kNameMax = 255;
 
 std::string TemporaryName(Context& ctx, const std::string& target) {
   char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".~qop-%ld-%llu", static_cast<long>(::getpid()),
+  std::snprintf(suffix, sizeof suffix, ".~qop-%ld-%llu", ctx.pid(),
                 static_cast<unsigned long long>(ctx.NextTemporaryNumber()));
   std::string base = BaseName(target);
   const std::size_t room = kNameMax - 1 - std::char_traits<char>::length(suffix);
@@ -24,11 +24,11 @@ std::string TemporaryName(Context& ctx, const std::string& target) {
   return JoinPath(DirName(target), "." + base + suffix);
 }
 
-int CreateTemporaryFile(Context& ctx, const std::string& target, std::string& temp_path) {
+int CreateTemporaryFile(Context& ctx, const std::string& target, std::string& temp_path, mode_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_path = TemporaryName(ctx, target);
     const int fd = ctx.os.OpenAt(AT_FDCWD, temp_path.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -45,6 +45,23 @@ int RenameInto(Context& ctx, const std::string& from, const std::string& to, boo
   if (LStat(ctx.os, to, existing)) return EEXIST;
   if (ctx.os.RenameAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) return 0;
   return errno;
+}
+
+int LinkAnonymous(Context& ctx, int fd, const std::string& path) {
+  // By descriptor where the system allows it (it asks for CAP_DAC_READ_SEARCH), else through
+  // the descriptor's name in /proc, which costs a path walk more.
+  if (!ctx.empty_path_link_failed) {
+    if (ctx.os.LinkAt(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != EPERM && errno != ENOENT && errno != EINVAL) return errno;
+    ctx.empty_path_link_failed = true;
+  }
+  char proc_path[64];
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+  if (ctx.os.LinkAt(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  const int error = errno;
+  struct stat proc;
+  if (error == ENOENT && ctx.os.FstatAt(AT_FDCWD, "/proc/self/fd", &proc, 0) != 0) return EOPNOTSUPP;
+  return error;
 }
 
 void RemoveTemporary(Context& ctx, const std::string& temp_path, bool is_folder) {

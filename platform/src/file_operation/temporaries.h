@@ -1,5 +1,7 @@
-// Writing under a temporary name beside the target and renaming it into place, so that no
-// half-written item ever carries a real name.
+// Writing a target so that no half-written item ever carries a real name: a new file is
+// written as an anonymous file in the target's folder and linked in when complete; a file
+// that replaces another, and every item where anonymous files are not offered, is written
+// under a temporary name beside the target and renamed into place.
 #pragma once
 
 #include <string>
@@ -12,9 +14,15 @@ namespace quillon::platform::fileop {
 // file system's name limit.
 std::string TemporaryName(Context& ctx, const std::string& target);
 
-// Creates and opens (write-only, mode 0600, exclusively) a new temporary file beside
-// `target` and stores its path in `temp_path`. Returns the descriptor, or -1 with errno.
-int CreateTemporaryFile(Context& ctx, const std::string& target, std::string& temp_path);
+// Creates and opens (write-only, with `mode` under the umask, exclusively) a new temporary
+// file beside `target` and stores its path in `temp_path`. Returns the descriptor, or -1
+// with errno.
+int CreateTemporaryFile(Context& ctx, const std::string& target, std::string& temp_path, mode_t mode = 0600);
+
+// Gives the anonymous file open as `fd` (made with O_TMPFILE) the name `path`, which must be
+// free. Returns 0, EEXIST when the name is taken, EOPNOTSUPP when the system offers no way
+// to name such a file (no /proc and no right to link by descriptor), or another errno.
+int LinkAnonymous(Context& ctx, int fd, const std::string& path);
 
 // Renames `from` to `to`. An existing `to` is replaced only when `replace`; otherwise
 // EEXIST comes back and nothing changes. Returns 0 or the errno.

@@ -169,6 +169,14 @@ bool FaultyCalls::WriteFails(size_t count) {
   return true;
 }
 
+int FaultyCalls::OpenAt(int dir_fd, const char* path, int flags, mode_t mode) {
+  if (no_anonymous_files && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return FileSystemCalls::OpenAt(dir_fd, path, flags, mode);
+}
+
 ssize_t FaultyCalls::Read(int fd, void* buffer, size_t count) {
   if (fail_reads_after_bytes >= 0 && read_bytes + static_cast<std::int64_t>(count) > fail_reads_after_bytes) {
     errno = read_errno;

@@ -99,12 +99,15 @@ class FaultyCalls : public platform::FileSystemCalls {
   // Whether the fast paths report "not supported", so that reads and writes do the work.
   bool no_clone = false;
   bool no_copy_range = false;
+  // Whether O_TMPFILE reports "not supported", so that new files go under temporary names.
+  bool no_anonymous_files = false;
   // Called after every successful data write, with the bytes written so far.
   std::function<void(std::int64_t)> after_write;
 
   std::int64_t written = 0;
   std::int64_t read_bytes = 0;
 
+  int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override;
   ssize_t Read(int fd, void* buffer, size_t count) override;
   ssize_t Write(int fd, const void* buffer, size_t count) override;
   ssize_t CopyFileRange(int in_fd, int out_fd, size_t count) override;

@@ -40,6 +40,8 @@ class FileSystemCalls {
   virtual int RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
                        unsigned flags);
   virtual int UnlinkAt(int dir_fd, const char* path, int flags);
+  // linkat(2).
+  virtual int LinkAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path, int flags);
   virtual int SymlinkAt(const char* target, int dir_fd, const char* path);
   virtual ssize_t ReadlinkAt(int dir_fd, const char* path, char* buffer, size_t size);
   // fdopendir(3): on success the stream owns fd.

@@ -183,6 +183,31 @@ TEST(FileOperationTrash, OnAnotherMountItemsGoToThatMountsTrash) {
   }
 }
 
+TEST(FileOperationTrash, AnItemOnTheHomeFileSystemGoesToTheHomeTrashOrNowhere) {
+  // The home trash cannot be made (a file stands where its folder would be): the item stays,
+  // and no trash folder appears at the top of the home file system.
+  TempTree tree;
+  tree.WriteFile("not-a-folder", "");
+  ScopedEnv data("XDG_DATA_HOME", tree.Path("not-a-folder/data"));
+  tree.WriteFile("keep me", "kept");
+  auto parent = [](const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+  };
+  const dev_t device = tree.LStat("").st_dev;
+  struct stat st;
+  std::string top = tree.root();
+  while (top != "/" && ::stat(parent(top).c_str(), &st) == 0 && st.st_dev == device) top = parent(top);
+  const std::string top_trash = (top == "/" ? "" : top) + "/.Trash-" + std::to_string(::geteuid());
+  const bool existed = ::lstat(top_trash.c_str(), &st) == 0;
+  ScriptedUi ui;
+  const auto result =
+      RunOperation(FO_DELETE, {tree.Path("keep me")}, {}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION, ui);
+  EXPECT_NE(result.code, 0);
+  EXPECT_EQ(tree.Read("keep me"), "kept");
+  EXPECT_EQ(::lstat(top_trash.c_str(), &st) == 0, existed) << top_trash;
+}
+
 TEST(FileOperationTrash, WhenNoTrashCanTakeAnItemItStays) {
   // Neither XDG_DATA_HOME nor HOME give a home trash, and the mount's own trash folder
   // cannot be made: a file there is kept, not removed for good.

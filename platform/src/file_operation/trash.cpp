@@ -70,8 +70,11 @@ std::vector<TrashCandidate> Candidates(Context& ctx, const std::string& absolute
     std::string probe = home;
     struct stat st {};
     while (!LStat(ctx.os, probe, st) && probe != "/") probe = DirName(probe);
-    if (st.st_dev == device && MakeFolders(ctx, home) && PrepareTrash(ctx, home))
-      result.push_back({home, {}});
+    if (st.st_dev == device) {
+      // The home file system has the home trash only: no trash folder is ever made at its top.
+      if (MakeFolders(ctx, home) && PrepareTrash(ctx, home)) result.push_back({home, {}});
+      return result;
+    }
   }
   const std::string top = TopDir(ctx, absolute, device);
   const std::string uid = std::to_string(::geteuid());

@@ -1,0 +1,8 @@
+// A program on the installed visual layer: its class information needs no display.
+#include <cstdio>
+#include <quillon/vcl/stdctrls.h>
+
+int main() {
+  std::printf("%.*s\n", static_cast<int>(quillon::vcl::TButton::StaticClass().ClassName().size()),
+              quillon::vcl::TButton::StaticClass().ClassName().data());
+}

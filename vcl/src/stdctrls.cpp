@@ -100,6 +100,7 @@ TEdit::TEdit(rtl::TComponent* AOwner) : TWinControl(AOwner, new QLineEdit) {
 void TEdit::TextChanged() {
   from_widget_ = true;
   EditWidget()->setText(ToQ(Caption()));
+  EditWidget()->setCursorPosition(0);  // a text set by the program shows from its start
   from_widget_ = false;
 }
 

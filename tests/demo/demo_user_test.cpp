@@ -2,6 +2,7 @@
 // "Start", read the rows, click one, read the labels.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QTest>
 
@@ -141,6 +142,37 @@ TEST_F(DemoUser, ClickingARowShowsItsCrcAndProperties) {
   EXPECT_EQ(form.Label18->Caption(), "----A--");
   EXPECT_EQ(form.Label2->Caption(), "2281214339");  // CRC-32 of "hello\n" from 0
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DemoUser, ClickingTheSameRowAgainRecomputesTheCrcButKeepsTheProperties) {
+  Type(form.Edit1, "readme.txt");
+  Type(form.Edit2, tree.Root());
+  PressStart();
+  ClickRow(0);
+  EXPECT_EQ(form.Label2->Caption(), "2281214339");
+  EXPECT_EQ(form.Label15->Caption(), "03/04/21 00:00:01");
+
+  // The file changes; the same path is assigned again: the CRC is read anew, the properties are not.
+  tree.File("sub/readme.txt", "abc");
+  tree.SetTimes("sub/readme.txt", kAccess, 0, kMidnight + 7200, 0);
+  ClickRow(0);
+  EXPECT_EQ(form.Label2->Caption(), "3395655888");
+  EXPECT_EQ(form.Label15->Caption(), "03/04/21 00:00:01");
+}
+
+TEST_F(DemoUser, ARowWhoseFileHasGoneReportsTheErrorAndKeepsTheLabels) {
+  Type(form.Edit1, "*.txt");
+  Type(form.Edit2, tree.Root());
+  PressStart();
+  ClickRow(0);
+  ASSERT_EQ(form.Label13->Caption(), "abc.txt");
+  ::unlink(tree.Path("sub/readme.txt").c_str());
+  ClickRow(1);
+  ASSERT_EQ(errors.size(), 1u);  // the CRC's input error, through the application's handling
+  EXPECT_EQ(form.Label13->Caption(), "abc.txt");
+  EXPECT_EQ(form.Label2->Caption(), "3395655888");
+  ClickRow(0);  // the program goes on
+  EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST_F(DemoUser, ASearchThatFindsNothingAddsNoRowAndRestoresTheCursors) {

@@ -113,6 +113,18 @@ TEST(Application, MainFormAndItsWindow) {
   EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
+TEST(Application, RunShowsTheMainFormAndEndsWhenItCloses) {
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  bool shown = false;
+  form->SetOnShow([&](rtl::TObject*) { shown = true; });
+  QTimer::singleShot(0, [&] { form->Close(); });
+  Application->Run();  // returns: the main form closed
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(Application->Terminated());
+  delete form;
+}
+
 TEST(Application, OnlyOneApplicationObject) {
   int argc = 1;
   char name[] = "second";

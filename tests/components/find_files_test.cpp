@@ -1,0 +1,464 @@
+#include "quillon/find_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "quillon/file_time_to_date_time.h"
+#include "quillon/platform/fake_file_system.h"
+#include "quillon/platform/file_attributes.h"
+#include "quillon/rtl/exceptions.h"
+#include "support/reference_walk.h"
+#include "support/temp_tree.h"
+#include "support/time_zone.h"
+
+namespace quillon {
+namespace {
+
+using platform::FakeFileSystem;
+using platform::FILETIME;
+using platform::ScopedFileSystem;
+using platform::UInt64ToFileTime;
+using test::FoundEntries;
+using test::TempTree;
+using Paths = std::vector<std::string>;
+
+constexpr uint64_t kTicksPerSecond = 10'000'000;
+FILETIME AtUnix(int64_t seconds) {
+  return platform::UnixTimeToFileTime(seconds, 0);
+}
+
+struct Switches {
+  bool hidden = false;
+  bool system = false;
+  bool volume = false;
+  bool directory = false;
+};
+
+void Configure(TFindFiles& finder, const std::string& dir, const std::string& mask, Switches s = {}) {
+  finder.SetSearchDir(dir);
+  finder.SetFileMask(mask);
+  finder.SetHidden(s.hidden);
+  finder.SetSysFile(s.system);
+  finder.SetVolumeId(s.volume);
+  finder.SetDirectory(s.directory);
+}
+
+// Checks the finder's invariant and returns its paths.
+Paths Results(const TFindFiles& finder) {
+  EXPECT_EQ(finder.Count(), finder.FileNames()->Count());
+  EXPECT_EQ(finder.Count(), finder.Files()->Count());
+  Paths paths;
+  for (int32_t i = 0; i < finder.Count(); ++i) {
+    EXPECT_EQ(finder.FileNames()->Strings(i), finder.Files()->Items(i)->FullName);
+    paths.push_back(finder.FileNames()->Strings(i));
+  }
+  return paths;
+}
+
+Paths Find(const std::string& dir, const std::string& mask, Switches s = {}) {
+  TFindFiles finder(nullptr);
+  Configure(finder, dir, mask, s);
+  finder.Execute();
+  return Results(finder);
+}
+
+// Paths relative to `root` ("" for the root's own prefix).
+Paths Relative(const Paths& paths, const std::string& root) {
+  Paths out;
+  for (const std::string& p : paths) out.push_back(p.rfind(root, 0) == 0 ? p.substr(root.size()) : "!" + p);
+  return out;
+}
+
+TEST(TFindFiles, StartsWithItsDefaults) {
+  TFindFiles finder(nullptr);
+  EXPECT_EQ(finder.SearchDir(), "/");
+  EXPECT_EQ(finder.FileMask(), "*.*");
+  EXPECT_FALSE(finder.fsHidden() || finder.fsSysFiles() || finder.fsVolumeID() || finder.fsDirectory());
+  EXPECT_EQ(finder.AttrMask(), 33);
+  EXPECT_EQ(finder.Count(), 0);
+  EXPECT_EQ(finder.FileNames()->Count(), 0);
+  EXPECT_EQ(finder.Files()->Count(), 0);
+  Paths names;
+  for (const rtl::TPropInfo* p : TFindFiles::StaticClass().Properties()) {
+    names.push_back(p->Name);
+    if (p->Name != "Name" && p->Name != "Tag") {
+      EXPECT_FALSE(p->Default) << p->Name;  // the finder declares none
+    }
+  }
+  EXPECT_EQ(names, (Paths{"Name", "Tag", "About", "SearchDir", "FileMask", "fsHidden", "fsSysFiles",
+                          "fsVolumeID", "fsDirectory", "FileNames"}));
+}
+
+TEST(TFindFiles, SwitchesKeepTheAttributeMaskInStep) {
+  TFindFiles finder(nullptr);
+  finder.SetHidden(true);
+  finder.SetHidden(true);
+  EXPECT_EQ(finder.AttrMask(), 35);
+  finder.SetHidden(false);
+  EXPECT_EQ(finder.AttrMask(), 33);
+  finder.SetSysFile(false);  // unchanged: nothing happens
+  EXPECT_EQ(finder.AttrMask(), 33);
+  finder.SetHidden(true);
+  finder.SetSysFile(true);
+  finder.SetVolumeId(true);
+  finder.SetDirectory(true);
+  EXPECT_EQ(finder.AttrMask(), 63);
+  finder.SetVolumeId(false);
+  EXPECT_EQ(finder.AttrMask(), 55);
+}
+
+// A tree with every kind of entry the POSIX listing reports.
+class RealTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree.File("a.txt", "hello");
+    tree.File("readonly.txt", "", 0444);
+    tree.File(".hidden.txt");
+    tree.File("notes.md");
+    tree.Dir("sub");
+    tree.File("sub/b.txt");
+    tree.Dir("sub/deeper");
+    tree.File("sub/deeper/c.TXT");
+    tree.Dir("sub.txt");
+    tree.File("sub.txt/d.txt");
+    tree.Dir(".hidden");
+    tree.File(".hidden/e.txt");
+    tree.Symlink("link.txt", "a.txt");
+    tree.Symlink("dirlink", "sub");
+    tree.Fifo("fifo.txt");
+    tree.Socket("sock.txt");
+    root = tree.Root() + "/";
+  }
+  TempTree tree;
+  std::string root;
+};
+
+TEST_F(RealTree, GivesExactlyWhatTheLiteralAlgorithmGives) {
+  const Switches settings[] = {{},
+                               {true, false, false, false},
+                               {false, true, false, false},
+                               {false, false, false, true},
+                               {true, true, true, true}};
+  for (const char* mask : {"*.*", "*.txt", "?.txt", "sub*", "readonly.txt", ""}) {
+    for (const Switches& s : settings) {
+      TFindFiles finder(nullptr);
+      Configure(finder, tree.Root(), mask, s);
+      finder.Execute();
+      FoundEntries found;
+      for (int32_t i = 0; i < finder.Count(); ++i) {
+        const TFoundFile& f = *finder.Files()->Items(i);
+        const uint32_t attributes = (f.ROnly ? 0x01u : 0) | (f.Hidden ? 0x02u : 0) | (f.SysFile ? 0x04u : 0) |
+                                    (f.VolumeId ? 0x08u : 0) | (f.Directory ? 0x10u : 0) |
+                                    (f.Archive ? 0x20u : 0);
+        found.emplace_back(f.FullName, attributes);
+      }
+      FoundEntries expected;
+      test::ReferenceFind(tree.Root(), mask, finder.AttrMask(), expected);
+      EXPECT_EQ(found, expected) << "mask '" << mask << "' mask bits " << finder.AttrMask();
+    }
+  }
+}
+
+TEST_F(RealTree, FindsPlainAndReadOnlyFilesAndEntersPlainFoldersOnly) {
+  auto sorted = [](Paths p) {
+    std::sort(p.begin(), p.end());
+    return p;
+  };
+  EXPECT_EQ(sorted(Relative(Find(tree.Root(), "*.txt"), root)),
+            (Paths{"a.txt", "readonly.txt", "sub.txt/d.txt", "sub/b.txt", "sub/deeper/c.TXT"}));
+  // Hidden files come with fsHidden, but a hidden folder is still not entered.
+  EXPECT_EQ(
+      sorted(Relative(Find(tree.Root(), "*.txt", {.hidden = true}), root)),
+      (Paths{".hidden.txt", "a.txt", "readonly.txt", "sub.txt/d.txt", "sub/b.txt", "sub/deeper/c.TXT"}));
+  // With fsHidden and fsDirectory a hidden folder is recorded, still not entered.
+  const Paths both = Relative(Find(tree.Root(), ".hidden*", {.hidden = true, .directory = true}), root);
+  EXPECT_EQ(sorted(both), (Paths{".hidden", ".hidden.txt"}));
+  // Devices, FIFOs and sockets come with fsSysFiles; links never do.
+  EXPECT_EQ(sorted(Relative(Find(tree.Root(), "*o*.txt", {.system = true}), root)),
+            (Paths{"fifo.txt", "readonly.txt", "sock.txt"}));
+  EXPECT_EQ(Find(tree.Root(), "link*", {true, true, true, true}), Paths{});
+}
+
+TEST_F(RealTree, RecordsFoldersAndTheirDotEntriesWithFsDirectory) {
+  const Paths found = Relative(Find(tree.Path("sub"), "*.*", {.directory = true}), root);
+  auto has = [&](const std::string& p) { return std::find(found.begin(), found.end(), p) != found.end(); };
+  EXPECT_TRUE(has("sub/.") && has("sub/..") && has("sub/deeper") && has("sub/deeper/.") &&
+              has("sub/deeper/.."));
+  TFindFiles finder(nullptr);
+  Configure(finder, tree.Path("sub"), "deeper", {.directory = true});
+  finder.Execute();
+  ASSERT_EQ(finder.Count(), 1);
+  EXPECT_TRUE(finder.Files()->Items(0)->Directory);
+  EXPECT_EQ(finder.Files()->Items(0)->Size, 0);
+}
+
+TEST_F(RealTree, StartsTheSameWithOrWithoutATrailingSlash) {
+  EXPECT_EQ(Find(tree.Root(), "*.*"), Find(tree.Root() + "/", "*.*"));
+  const Paths found = Find(tree.Root() + "/", "a.txt");
+  EXPECT_EQ(found, Paths{tree.Root() + "/a.txt"});
+}
+
+TEST_F(RealTree, FillsEachRecordFromItsEntry) {
+  test::ScopedTimeZone zone(test::kCentralEurope);
+  tree.SparseFile("big.bin", off_t{5} << 30);
+  tree.SetTimes("big.bin", 1'704'067'200, 0, 1'720'000'000, 500'000'000);  // January access, July write
+  tree.File("sub/ro.bin", "", 0444);
+  TFindFiles finder(nullptr);
+  Configure(finder, tree.Root(), "*.bin");
+  finder.Execute();
+  ASSERT_EQ(finder.Count(), 2);
+  const TFoundFile& big = *finder.Files()->Items(0);
+  EXPECT_EQ(big.Name, "big.bin");
+  EXPECT_EQ(big.FullName, tree.Root() + "/big.bin");
+  EXPECT_EQ(big.ShortName, "");
+  EXPECT_EQ(big.Size, 5'368'709'120);
+  // Local time by the rules of each instant: +1 h in January, +2 h in July.
+  EXPECT_EQ(big.LastAccessDate, rtl::EncodeDate(2024, 1, 1) + rtl::EncodeTime(1, 0, 0, 0));
+  EXPECT_EQ(big.LastWriteDate, rtl::EncodeDate(2024, 7, 3) + rtl::EncodeTime(11, 46, 40, 500));
+  EXPECT_GT(big.CreationDate, rtl::EncodeDate(2020, 1, 1));
+  EXPECT_TRUE(big.Archive);
+  EXPECT_FALSE(big.ROnly || big.Hidden || big.SysFile || big.VolumeId || big.Directory || big.Compressed ||
+               big.Temporary);
+  const TFoundFile& ro = *finder.Files()->Items(1);
+  EXPECT_TRUE(ro.ROnly && ro.Archive);
+}
+
+TEST_F(RealTree, RunningTwiceGivesEqualListsAndWritingTheListsKeepsThemConsistent) {
+  TFindFiles finder(nullptr);
+  Configure(finder, tree.Root(), "*.*", {true, true, true, true});
+  finder.Execute();
+  const Paths first = Results(finder);
+  finder.Execute();
+  EXPECT_EQ(Results(finder), first);
+
+  // Writing Files with the finder's own list keeps the results.
+  finder.SetFiles(finder.Files());
+  EXPECT_EQ(finder.Files()->Count(), finder.Count());
+  TFoundFileList other;
+  other.Add(std::make_unique<TFoundFile>());
+  finder.SetFiles(&other);
+  EXPECT_EQ(finder.Files()->Count(), 1);
+  EXPECT_NE(finder.Files()->Items(0), other.Items(0));
+
+  // A FileNames list handed over is filled from then on; with none, Execute makes one.
+  auto names = std::make_unique<rtl::TStringList>();
+  names->Add("stale");
+  rtl::TStringList* given = names.get();
+  finder.SetFileNames(std::move(names));
+  finder.Execute();
+  EXPECT_EQ(finder.FileNames(), given);
+  EXPECT_EQ(Results(finder), first);
+  finder.SetFileNames(nullptr);
+  finder.Execute();
+  ASSERT_NE(finder.FileNames(), nullptr);
+  EXPECT_EQ(Results(finder), first);
+}
+
+TEST(TFindFiles, MissingAndEmptyStartDirectoriesFindNothing) {
+  TempTree tree;
+  tree.File("x.txt");
+  EXPECT_EQ(Find(tree.Path("missing"), "*.*"), Paths{});
+  EXPECT_EQ(Find(tree.Path("x.txt"), "*.*"), Paths{});
+  // An empty SearchDir names no directory, not the root nor the current one.
+  FakeFileSystem fake;
+  ScopedFileSystem installed(fake);
+  fake.AddFile("/", "x.txt");
+  EXPECT_EQ(Find("", "*.*"), Paths{});
+  EXPECT_EQ(fake.OpenCount(), 0);
+}
+
+TEST(TFindFiles, WalksATreeDeeperThanTheDescriptorsItKeepsOpen) {
+  TempTree tree;
+  std::string relative = "d";
+  tree.Dir(relative);
+  constexpr int kDepth = 700;  // more levels than directories kept open
+  for (int i = 1; i < kDepth; ++i) tree.Dir(relative += "/d");
+  tree.File(relative + "/bottom.txt");
+  EXPECT_EQ(Find(tree.Root(), "bottom.txt"), Paths{tree.Path(relative + "/bottom.txt")});
+}
+
+// A fake tree with what no POSIX file system reports.
+class FakeTree : public ::testing::Test {
+ protected:
+  FakeFileSystem fake;
+  ScopedFileSystem installed{fake};
+};
+
+TEST_F(FakeTree, AdmitsOnlyEntriesWhoseAttributesLieWithinTheMask) {
+  fake.AddDirectory("/", "data");
+  fake.AddFile("/data", "plain", 0x20);
+  fake.AddFile("/data", "label", 0x08);
+  fake.AddFile("/data", "normal", 0x80);
+  fake.AddFile("/data", "temporary", 0x120);
+  fake.AddFile("/data", "compressed", 0x820);
+  fake.AddFile("/data", "offline", 0x1020);
+  fake.AddFile("/data", "system", 0x24);
+  fake.AddDirectory("/data", "sysdir", 0x14);
+  fake.AddFile("/data/sysdir", "inside");
+  struct Case {
+    Switches switches;
+    Paths expected;
+  };
+  const Case cases[] = {
+      {{}, {"/data/plain"}},
+      {{.volume = true}, {"/data/plain", "/data/label"}},
+      {{.system = true}, {"/data/plain", "/data/system"}},
+      {{true, true, true, true}, {"/data/plain", "/data/label", "/data/system", "/data/sysdir"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Find("/data", "*", c.switches), c.expected);
+  TFindFiles finder(nullptr);
+  Configure(finder, "/data", "label", {.volume = true});
+  finder.Execute();
+  ASSERT_EQ(finder.Count(), 1);
+  EXPECT_TRUE(finder.Files()->Items(0)->VolumeId);
+  EXPECT_FALSE(finder.Files()->Items(0)->Compressed || finder.Files()->Items(0)->Temporary);
+}
+
+TEST_F(FakeTree, OrdersAFolderBeforeItsSubfoldersDepthFirst) {
+  fake.AddDirectory("/", "r");
+  fake.AddDirectory("/r", "x");
+  fake.AddFile("/r/x", "x1");
+  fake.AddDirectory("/r/x", "y");
+  fake.AddFile("/r/x/y", "y1");
+  fake.AddFile("/r", "r1");
+  fake.AddDirectory("/r", "z");
+  fake.AddFile("/r/z", "z1");
+  fake.AddFile("/r", "r2");
+  EXPECT_EQ(Find("/r", "*"), (Paths{"/r/r1", "/r/r2", "/r/x/x1", "/r/x/y/y1", "/r/z/z1"}));
+}
+
+TEST_F(FakeTree, SkipsWhatCannotBeReadOrExaminedAndGoesOn) {
+  fake.AddDirectory("/", "r");
+  fake.AddDirectory("/r", "locked");
+  fake.AddFile("/r/locked", "secret");
+  fake.SetUnreadable("/r/locked");
+  fake.AddFile("/r", "vanished");
+  fake.SetUndescribable("/r/vanished");
+  fake.AddDirectory("/r", "open");
+  fake.AddFile("/r/open", "f");
+  EXPECT_EQ(Find("/r", "*", {.directory = true}), (Paths{"/r/locked", "/r/open", "/r/open/f"}));
+  fake.SetUnreadable("/r");
+  EXPECT_EQ(Find("/r", "*"), Paths{});
+}
+
+TEST_F(FakeTree, ReadsEachFolderOnceAndExaminesOnlyWhatTheMaskAccepts) {
+  fake.AddDirectory("/", "r");
+  for (const char* dir : {"a", "b", "c"}) {
+    const std::string path = fake.AddDirectory("/r", dir);
+    for (int i = 0; i < 10; ++i) fake.AddFile(path, "f" + std::to_string(i) + (i % 5 == 0 ? ".txt" : ".log"));
+    fake.AddFile(path, ".hidden.txt", 0x22);
+  }
+  const int opensBefore = fake.OpenCount();
+  EXPECT_EQ(Find("/r", "*.txt").size(), 6u);
+  EXPECT_EQ(fake.OpenCount() - opensBefore, 4);  // /r and its three folders
+  EXPECT_EQ(fake.DescribeCount(), 6);            // the six matches; not the hidden ones, not the folders
+  EXPECT_EQ(fake.IdQueryCount(), 0);             // no mount below: no identities needed
+}
+
+TEST_F(FakeTree, ATreeThatLeadsBackIntoItselfEnds) {
+  fake.AddDirectory("/", "a");
+  fake.AddFile("/a", "f");
+  fake.AddDirectory("/a", "b");
+  fake.AddFile("/a/b", "g");
+  fake.AddAlias("/a/b", "loop", "/a");  // as a bind mount of /a on /a/b/loop
+  fake.AddAlias("/a", "twin", "/a/b");  // leads to a sibling's folder: not a loop
+  EXPECT_EQ(Find("/a", "*", {.directory = true}),
+            (Paths{"/a/f", "/a/b", "/a/twin", "/a/b/g", "/a/b/loop", "/a/twin/g", "/a/twin/loop"}));
+}
+
+TEST_F(FakeTree, WalksATreeFarDeeperThanRecursionWouldSurvive) {
+  std::string path = "/";
+  constexpr int kDepth = 5000;
+  for (int i = 0; i < kDepth; ++i) path = fake.AddDirectory(path, "d");
+  fake.AddFile(path, "bottom");
+  EXPECT_EQ(Find("/", "bottom"), Paths{path + "/bottom"});
+}
+
+TEST_F(FakeTree, AStampThatCannotBeADateEndsTheSearchWithTheListsAgreeing) {
+  fake.AddDirectory("/", "r");
+  fake.AddFile("/r", "one");
+  fake.AddFile("/r", "two");
+  FakeFileSystem::Entry bad{"bad", {}};
+  bad.details.attributes = 0x20;
+  bad.details.lastWriteTime = UInt64ToFileTime(uint64_t{3'067'671} * 86'400 * kTicksPerSecond);  // year 10000
+  fake.Add("/r", bad);
+  fake.AddFile("/r", "after");
+  TFindFiles finder(nullptr);
+  Configure(finder, "/r", "*");
+  try {
+    finder.Execute();
+    ADD_FAILURE() << "no conversion error";
+  } catch (const rtl::EConvertError& e) {
+    EXPECT_EQ(e.Message(), "Invalid argument to date encode");
+  }
+  EXPECT_EQ(Results(finder), (Paths{"/r/one", "/r/two"}));
+  EXPECT_EQ(finder.Count(), 2);
+}
+
+TEST_F(FakeTree, ConvertsEveryStampAsFileTimeToDateTimeDoes) {
+  test::ScopedTimeZone zone(test::kUsEastern);
+  fake.AddDirectory("/", "r");
+  // Stamps around the changes of rules, before 1899, and the first instant of 1601.
+  const int64_t seconds[] = {1'710'054'000,
+                             1'710'053'999,
+                             1'710'057'600,
+                             1'730'613'600,
+                             1'730'617'199,
+                             1'730'617'200,
+                             -2'209'161'600 - 3600 * 30,
+                             0,
+                             1'000'000'000};
+  std::vector<FILETIME> stamps;
+  for (const int64_t s : seconds) stamps.push_back(AtUnix(s));
+  stamps.push_back(
+      UInt64ToFileTime(18'000 * kTicksPerSecond + 12'345));  // 1601-01-01 05:00, just above the floor
+  for (size_t i = 0; i < stamps.size(); ++i) {
+    FakeFileSystem::Entry e{"f" + std::to_string(i), {}};
+    e.details.attributes = 0x20;
+    e.details.creationTime = e.details.lastAccessTime = e.details.lastWriteTime = stamps[i];
+    fake.Add("/r", e);
+  }
+  TFindFiles finder(nullptr);
+  Configure(finder, "/r", "*");
+  finder.Execute();
+  ASSERT_EQ(finder.Count(), static_cast<int32_t>(stamps.size()));
+  for (size_t i = 0; i < stamps.size(); ++i) {
+    const TFoundFile& f = *finder.Files()->Items(static_cast<int32_t>(i));
+    const rtl::TDateTime expected = TFindFiles::FileTimeToDateTime(stamps[i]);
+    EXPECT_EQ(f.LastWriteDate, expected) << i;
+    EXPECT_EQ(f.CreationDate, expected) << i;
+    EXPECT_EQ(f.LastAccessDate, expected) << i;
+  }
+  // The first instant of 1601 lies before the floor once shifted west: the conversion error.
+  EXPECT_THROW(FileTimeToDateTime(UInt64ToFileTime(0)), rtl::EConvertError);
+}
+
+TEST(FileTimeToDateTime, UsesTheRulesOfTheInstantAndTheFrameworksDateValues) {
+  test::ScopedTimeZone zone(test::kCentralEurope);
+  struct Case {
+    FILETIME time;
+    rtl::TDateTime expected;
+  };
+  const Case cases[] = {
+      {AtUnix(1'720'000'000), rtl::EncodeDate(2024, 7, 3) + rtl::EncodeTime(11, 46, 40, 0)},
+      {AtUnix(1'704'067'200), rtl::EncodeDate(2024, 1, 1) + rtl::EncodeTime(1, 0, 0, 0)},
+      // Before 30 December 1899 the fraction is subtracted: 29 December 1899 06:00 is -1.25.
+      {AtUnix(-2'209'161'600 - 86'400 + 5 * 3600), -1.25},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TFindFiles::FileTimeToDateTime(c.time), c.expected);
+  for (const uint64_t bad : {uint64_t{3'067'671} * 86'400 * kTicksPerSecond, uint64_t{1} << 63, UINT64_MAX}) {
+    try {
+      TFindFiles::FileTimeToDateTime(UInt64ToFileTime(bad));
+      ADD_FAILURE() << bad;
+    } catch (const rtl::EConvertError& e) {
+      EXPECT_EQ(e.Message(), "Invalid argument to date encode");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillon

@@ -74,10 +74,13 @@ TEST(FileOperationCopy, TheSlowPathsCopyTheSameBytes) {
     bool no_clone;
     bool no_copy_range;
     bool no_anonymous_files;
+    bool no_naming_anonymous_files;
   };
   for (const Case& c :
-       {Case{"clone or copy_file_range", false, false, false}, Case{"copy_file_range", true, false, false},
-        Case{"read and write", true, true, false}, Case{"under temporary names", false, false, true}}) {
+       {Case{"clone or copy_file_range", false, false, false, false},
+        Case{"copy_file_range", true, false, false, false}, Case{"read and write", true, true, false, false},
+        Case{"under temporary names", false, false, true, false},
+        Case{"anonymous files that cannot be named", false, false, false, true}}) {
     SCOPED_TRACE(c.name);
     TempTree tree;
     const std::string data = fileop_test::PatternBytes(5 * 64 * 1024 + 3, 7);
@@ -88,6 +91,7 @@ TEST(FileOperationCopy, TheSlowPathsCopyTheSameBytes) {
     calls.no_clone = c.no_clone;
     calls.no_copy_range = c.no_copy_range;
     calls.no_anonymous_files = c.no_anonymous_files;
+    calls.no_naming_anonymous_files = c.no_naming_anonymous_files;
     ScriptedUi ui;
     const auto result = RunOperation(FO_COPY, {tree.Path("big"), tree.Path("empty"), tree.Path("odd-mode")},
                                      {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui, calls);

@@ -92,15 +92,18 @@ struct Copy {
 // Names the finished copy: links an anonymous file in, or renames the temporary into place.
 // When the name was taken meanwhile, settles the collision again and retries without
 // copying anew.
+// `unnamable` is set (nothing recorded) when an anonymous file cannot be given a name here.
 bool PlaceCopy(Context& ctx, const std::string& source, const struct stat& source_stat, int fd, Copy& copy,
-               Target& target, bool& placed) {
+               Target& target, bool& placed, bool& unnamable) {
   placed = false;
+  unnamable = false;
   for (;;) {
     int error;
     if (copy.anonymous() && target.how == Placement::kReplace) {
       // Only a rename replaces atomically, and only a named file can be renamed.
       std::string temp = TemporaryName(ctx, target.path);
       error = LinkAnonymous(ctx, fd, temp);
+      if (error == EOPNOTSUPP) return !(unnamable = true);
       if (error != 0) return ctx.Fail(target.path, error, CopyWhat(source, target.path));
       copy.temp = temp;
     }
@@ -110,6 +113,7 @@ bool PlaceCopy(Context& ctx, const std::string& source, const struct stat& sourc
       placed = true;
       return true;
     }
+    if (error == EOPNOTSUPP && copy.anonymous()) return !(unnamable = true);
     if (error != EEXIST) {
       if (!copy.anonymous()) RemoveTemporary(ctx, copy.temp);
       return ctx.Fail(target.path, error, CopyWhat(source, target.path));
@@ -178,9 +182,17 @@ bool CopyFile(Context& ctx, const std::string& source, Target target, bool move)
   if (move && ctx.os.Fsync(out.get()) != 0) return fail(errno);
 
   bool placed = false;
+  bool unnamable = false;
   if (copy.anonymous()) {
     // Named while still open: an anonymous file vanishes with its last descriptor.
-    if (!PlaceCopy(ctx, source, before, out.get(), copy, target, placed)) return false;
+    if (!PlaceCopy(ctx, source, before, out.get(), copy, target, placed, unnamable)) {
+      if (!unnamable) return false;
+      // No way to name anonymous files here (no /proc, no right to link by descriptor):
+      // this file and every later one go under temporary names.
+      ctx.anonymous_files_failed = true;
+      out.Close();
+      return CopyFile(ctx, source, target, move);
+    }
     if (const int error = out.Close(); error != 0) {
       // A write that failed late: the copy cannot be trusted.
       if (placed) ctx.os.UnlinkAt(AT_FDCWD, target.path.c_str(), 0);
@@ -188,7 +200,7 @@ bool CopyFile(Context& ctx, const std::string& source, Target target, bool move)
     }
   } else {
     if (const int error = out.Close(); error != 0) return fail(error);
-    if (!PlaceCopy(ctx, source, before, -1, copy, target, placed)) return false;
+    if (!PlaceCopy(ctx, source, before, -1, copy, target, placed, unnamable)) return false;
   }
   ctx.FinishItems(1, 0);
   if (placed && move) return RemoveSource(ctx, source, false);

@@ -177,6 +177,23 @@ int FaultyCalls::OpenAt(int dir_fd, const char* path, int flags, mode_t mode) {
   return FileSystemCalls::OpenAt(dir_fd, path, flags, mode);
 }
 
+int FaultyCalls::LinkAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
+                        int flags) {
+  if (no_naming_anonymous_files && (old_path[0] == '\0' || std::strncmp(old_path, "/proc/", 6) == 0)) {
+    errno = ENOENT;
+    return -1;
+  }
+  return FileSystemCalls::LinkAt(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+}
+
+int FaultyCalls::FstatAt(int dir_fd, const char* path, struct stat* result, int flags) {
+  if (no_naming_anonymous_files && std::strncmp(path, "/proc/", 6) == 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  return FileSystemCalls::FstatAt(dir_fd, path, result, flags);
+}
+
 ssize_t FaultyCalls::Read(int fd, void* buffer, size_t count) {
   if (fail_reads_after_bytes >= 0 && read_bytes + static_cast<std::int64_t>(count) > fail_reads_after_bytes) {
     errno = read_errno;

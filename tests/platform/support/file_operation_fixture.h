@@ -101,6 +101,9 @@ class FaultyCalls : public platform::FileSystemCalls {
   bool no_copy_range = false;
   // Whether O_TMPFILE reports "not supported", so that new files go under temporary names.
   bool no_anonymous_files = false;
+  // As on a system without /proc for a program that may not link by descriptor: anonymous
+  // files can be made but never named.
+  bool no_naming_anonymous_files = false;
   // Called after every successful data write, with the bytes written so far.
   std::function<void(std::int64_t)> after_write;
 
@@ -108,6 +111,8 @@ class FaultyCalls : public platform::FileSystemCalls {
   std::int64_t read_bytes = 0;
 
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override;
+  int LinkAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path, int flags) override;
+  int FstatAt(int dir_fd, const char* path, struct stat* result, int flags) override;
   ssize_t Read(int fd, void* buffer, size_t count) override;
   ssize_t Write(int fd, const void* buffer, size_t count) override;
   ssize_t CopyFileRange(int in_fd, int out_fd, size_t count) override;

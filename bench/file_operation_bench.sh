@@ -7,7 +7,8 @@
 # The data (one 1 GiB file, a tree of 10,000 small files in 100 folders) is made once
 # under $BENCH_DIR (default /tmp/quillon-bench-fileop), never in the repository. The moves
 # across file systems go from there into a tmpfs the script mounts, so they need root;
-# without it they are left out. quillon keeps permissions and times, as cp -p and
+# without it they are left out. ONLY=copy-tree (or copy-big, move-big, move-tree) runs one
+# case. quillon keeps permissions and times, as cp -p and
 # rsync -a do; plain cp keeps neither, so it does a little less work.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,20 +45,21 @@ QM="$Q move --silent --yes --no-mkdir-confirm"
 RESULTS="$W/results"
 mkdir -p "$RESULTS"
 
-echo "== one 1 GiB file, copied within one file system" >&2
-hyperfine --runs "$RUNS" --warmup 1 --prepare "rm -rf $OUT && mkdir $OUT && sync" \
+want() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
+
+want copy-big && echo "== one 1 GiB file, copied within one file system" >&2 && hyperfine --runs "$RUNS" --warmup 1 --prepare "rm -rf $OUT && mkdir $OUT && sync" \
   --export-markdown "$RESULTS/copy-big.md" \
   -n "quillon copy" "$QC $W/big.bin $OUT" \
   -n "cp" "cp $W/big.bin $OUT/" \
   -n "cp --reflink=auto" "cp --reflink=auto $W/big.bin $OUT/" \
   -n "rsync -a" "rsync -a $W/big.bin $OUT/"
 
-echo "== a tree of 10,000 small files, copied within one file system" >&2
-hyperfine --runs "$RUNS" --warmup 1 --prepare "rm -rf $OUT && mkdir $OUT && sync" \
+want copy-tree && echo "== a tree of 10,000 small files, copied within one file system" >&2 && hyperfine --runs "$RUNS" --warmup 1 --prepare "rm -rf $OUT && mkdir $OUT && sync" \
   --export-markdown "$RESULTS/copy-tree.md" \
   -n "quillon copy" "$QC $W/tree $OUT" \
   -n "cp -r" "cp -r $W/tree $OUT/" \
   -n "cp -r --reflink=auto" "cp -r --reflink=auto $W/tree $OUT/" \
+  -n "cp -a" "cp -a $W/tree $OUT/" \
   -n "rsync -a" "rsync -a $W/tree $OUT/"
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -65,13 +67,11 @@ if [ "$(id -u)" -eq 0 ]; then
   mkdir -p "$T"
   mountpoint -q "$T" || mount -t tmpfs -o size=3g tmpfs "$T"
   trap 'umount "$T" 2>/dev/null || true' EXIT
-  echo "== one 1 GiB file, moved to another file system" >&2
-  hyperfine --runs "$RUNS" --prepare "rm -rf $T/* $W/src.bin && cp $W/big.bin $W/src.bin && sync" \
+  want move-big && echo "== one 1 GiB file, moved to another file system" >&2 && hyperfine --runs "$RUNS" --prepare "rm -rf $T/* $W/src.bin && cp $W/big.bin $W/src.bin && sync" \
     --export-markdown "$RESULTS/move-big.md" \
     -n "quillon move" "$QM $W/src.bin $T" \
     -n "mv" "mv $W/src.bin $T/"
-  echo "== a tree of 10,000 small files, moved to another file system" >&2
-  hyperfine --runs "$RUNS" --prepare "rm -rf $T/* $W/src-tree && cp -r $W/tree $W/src-tree && sync" \
+  want move-tree && echo "== a tree of 10,000 small files, moved to another file system" >&2 && hyperfine --runs "$RUNS" --prepare "rm -rf $T/* $W/src-tree && cp -r $W/tree $W/src-tree && sync" \
     --export-markdown "$RESULTS/move-tree.md" \
     -n "quillon move" "$QM $W/src-tree $T" \
     -n "mv" "mv $W/src-tree $T/"

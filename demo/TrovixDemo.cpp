@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
+    std::optional<vcl::TDisplayStartGuard> display_guard(std::in_place, "TrovixDemo");
     vcl::TApplication application(argc, argv);
+    display_guard.reset();
     vcl::Application->Initialize();
     vcl::Application->CreateForm(demo::Form1);
     if (screenshot) return demo::TakeScreenshot(request);

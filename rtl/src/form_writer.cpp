@@ -105,7 +105,7 @@ class FormWriter {
   void WriteProperties(const TObject& object, const std::string& prefix, int indent,
                        const TComponent* component) {
     for (const TPropInfo* p : object.ClassType().Properties()) {
-      if (!p->Stored) continue;
+      if (!p->Stored || (p->IsStored && !p->IsStored(object))) continue;
       const std::string name = prefix + p->Name;
       if (p->Type->Kind == TTypeKind::Method) {
         const std::string_view handler = component ? component->EventHandlerName(name) : std::string_view();

@@ -75,6 +75,14 @@ TEST(DemoProgram, WithoutADisplayItSaysSoInOneLine) {
   EXPECT_NE(run.output.find("quillon"), std::string::npos) << run.output;
 }
 
+TEST(DemoProgram, ADisplayThatCannotBeOpenedIsOneLineToo) {
+  const ProgramRun run = RunDemo("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:54321", "");
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+  EXPECT_NE(run.output.find("cannot open the display ':54321'"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("xvfb-run"), std::string::npos) << run.output;
+}
+
 TEST(DemoProgram, BadCommandLines) {
   for (const char* arguments :
        {"--bogus", "--screenshot", "--screenshot x.png --mask '*'", "--mask '*' --dir /"}) {

@@ -230,6 +230,25 @@ TEST(Forms, TabOrderRenumbersSiblings) {
   EXPECT_EQ(extra->TabOrder(), 2);  // a new control comes last
 }
 
+TEST(Forms, WrittenBackAFormReadsTheSame) {
+  const TTestForm original(nullptr);
+  const std::string text = rtl::WriteComponentText(original);
+  const TTestForm copy(nullptr, text);
+  EXPECT_EQ(rtl::WriteComponentText(copy), text);
+  // Only what differs from each kind's own defaults is written: the form's font once, no Visible or TabStop,
+  // so the children still follow the form's font after the trip.
+  size_t fonts = 0;
+  for (size_t at = text.find("Font.Height"); at != std::string::npos; at = text.find("Font.Height", at + 1))
+    ++fonts;
+  EXPECT_EQ(fonts, 1u) << text;
+  EXPECT_EQ(text.find("Visible"), std::string::npos) << text;
+  EXPECT_EQ(text.find("TabStop"), std::string::npos) << text;
+  EXPECT_TRUE(copy.Get<TLabel>("Note")->ParentFont());
+  EXPECT_NE(text.find("OnClick = GoClick"), std::string::npos) << text;
+  EXPECT_NE(text.find("Anchors = [akRight]"), std::string::npos) << text;
+  EXPECT_NE(text.find("Cursor = crHourGlass"), std::string::npos) << text;
+}
+
 TEST(Forms, BadStoredFormsFailCleanly) {
   struct Case {
     const char* text;

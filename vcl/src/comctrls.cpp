@@ -247,7 +247,7 @@ TListView::TListView(rtl::TComponent* AOwner)
   });
   SetColor(clWindow);
   SetBounds(0, 0, 250, 150);
-  SetTabStop(true);
+  InitTabStop(true);
 }
 
 TListView::~TListView() {

@@ -116,9 +116,22 @@ const rtl::TClass& TControl::StaticClass() {
           .Property("Cursor", &TControl::Cursor, &TControl::SetCursor,
                     {.Default = int64_t{crDefault}, .Type = &CursorTypeInfo()})
           .Property("Enabled", &TControl::Enabled, &TControl::SetEnabled, rtl::DefaultValue(true))
-          .Property("Font", &TControl::Font, &TControl::SetFont)
-          .Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, rtl::DefaultValue(true))
-          .Property("Visible", &TControl::Visible, &TControl::SetVisible, rtl::DefaultValue(true))
+          // A font that follows the parent's is the parent's to store.
+          .Property("Font", &TControl::Font, &TControl::SetFont,
+                    {.IsStored =
+                         [](const rtl::TObject& o) { return !static_cast<const TControl&>(o).ParentFont(); }})
+          .Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont,
+                    {.IsStored =
+                         [](const rtl::TObject& o) {
+                           const auto& c = static_cast<const TControl&>(o);
+                           return c.ParentFont() != c.parent_font_default_;
+                         }})
+          .Property("Visible", &TControl::Visible, &TControl::SetVisible,
+                    {.IsStored =
+                         [](const rtl::TObject& o) {
+                           const auto& c = static_cast<const TControl&>(o);
+                           return c.Visible() != c.visible_default_;
+                         }})
           .Event("OnClick", &TControl::OnClick, &TControl::SetOnClick)
           .Build();
   return cls;
@@ -326,7 +339,12 @@ const rtl::TClass& TWinControl::StaticClass() {
   static const rtl::TClass cls = rtl::ClassBuilder<TWinControl>("TWinControl", &TControl::StaticClass())
                                      .Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder,
                                                rtl::DefaultValue(int32_t{-1}))
-                                     .Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
+                                     .Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop,
+                                               {.IsStored =
+                                                    [](const rtl::TObject& o) {
+                                                      const auto& c = static_cast<const TWinControl&>(o);
+                                                      return c.TabStop() != c.tab_stop_default_;
+                                                    }})
                                      .Build();
   return cls;
 }
@@ -398,6 +416,11 @@ void TWinControl::ApplyTabOrder() {
   for (size_t i = 0; i + 1 < list.size(); ++i)
     if (list[i]->Widget() && list[i + 1]->Widget())
       QWidget::setTabOrder(list[i]->Widget(), list[i + 1]->Widget());
+}
+
+void TWinControl::InitTabStop(bool v) {
+  tab_stop_default_ = v;
+  SetTabStop(v);
 }
 
 void TWinControl::SetTabStop(bool v) {

@@ -24,7 +24,7 @@ TPanel::TPanel(rtl::TComponent* AOwner) : TWinControl(AOwner, new QFrame) {
   caption_->setAlignment(Qt::AlignCenter);
   caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
   caption_->lower();
-  SetTabStop(false);
+  InitTabStop(false);
   ApplyBevel();
   SetBounds(0, 0, 185, 41);
   WatchClicks();

@@ -52,8 +52,7 @@ const rtl::TClass& TForm::StaticClass() {
           .Property<std::string, std::string>("Caption", &TForm::Text, &TForm::SetText)
           .Property("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth, {.Stored = false})
           .Property("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight, {.Stored = false})
-          .Property<TColor, TColor>("Color", &TForm::Color, &TForm::SetColor,
-                                    {.Default = int64_t{clBtnFace}, .Type = &ColorTypeInfo()})
+          .Property<TColor, TColor>("Color", &TForm::Color, &TForm::SetColor, {.Type = &ColorTypeInfo()})
           .Property("Position", &TForm::Position, &TForm::SetPosition,
                     rtl::DefaultValue(TPosition::poDesigned))
           .Property("WindowState", &TForm::WindowState, &TForm::SetWindowState,
@@ -71,8 +70,9 @@ const rtl::TClass& TForm::StaticClass() {
 
 TForm::TForm(rtl::TComponent* AOwner) : TWinControl(AOwner, new detail::FormWindow) {
   static_cast<detail::FormWindow*>(Widget())->SetForm(this);
-  SetVisibleFlag(false);
-  SetTabStop(false);
+  InitVisible(false);
+  InitTabStop(false);
+  InitOwnFont();
   SetBounds(0, 0, 320 + kFrameWidth, 240 + kFrameHeight);
 }
 

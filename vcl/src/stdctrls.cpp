@@ -19,7 +19,11 @@ const rtl::TClass& TLabel::StaticClass() {
       rtl::ClassBuilder<TLabel>("TLabel", &TControl::StaticClass())
           .Property("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize, rtl::DefaultValue(true))
           .Property<std::string, std::string>("Caption", &TLabel::Text, &TLabel::SetText)
-          .Property<TColor, TColor>("Color", &TLabel::Color, &TLabel::SetColor, {.Type = &ColorTypeInfo()})
+          .Property<TColor, TColor>(
+              "Color", &TLabel::Color, &TLabel::SetColor,
+              {.Type = &ColorTypeInfo(),
+               .IsStored =
+                   [](const rtl::TObject& o) { return !static_cast<const TLabel&>(o).ParentColor(); }})
           .Property<bool, bool>("ParentColor", &TLabel::ParentColor, &TLabel::SetParentColor,
                                 rtl::DefaultValue(true))
           .Creatable()
@@ -65,7 +69,7 @@ const rtl::TClass& TButton::StaticClass() {
 
 TButton::TButton(rtl::TComponent* AOwner) : TWinControl(AOwner, new QPushButton) {
   SetBounds(0, 0, 75, 25);
-  SetTabStop(true);
+  InitTabStop(true);
   QObject::connect(ButtonWidget(), &QPushButton::clicked, ButtonWidget(), [this] { Click(); });
 }
 
@@ -90,7 +94,7 @@ const rtl::TClass& TEdit::StaticClass() {
 TEdit::TEdit(rtl::TComponent* AOwner) : TWinControl(AOwner, new QLineEdit) {
   SetColor(clWindow);
   SetBounds(0, 0, 121, 21);
-  SetTabStop(true);
+  InitTabStop(true);
   QObject::connect(EditWidget(), &QLineEdit::textChanged, EditWidget(), [this](const QString& text) {
     if (!from_widget_) StoreText(text.toStdString());
     CallEvent(on_change_);
@@ -119,7 +123,7 @@ const rtl::TClass& TGroupBox::StaticClass() {
 
 TGroupBox::TGroupBox(rtl::TComponent* AOwner) : TWinControl(AOwner, new QGroupBox) {
   SetBounds(0, 0, 185, 105);
-  SetTabStop(false);
+  InitTabStop(false);
   WatchClicks();
 }
 

@@ -38,6 +38,8 @@ struct TPropInfo {
   std::function<void(TObject&, const TValue&)> Set;  // empty for a read-only property
   std::optional<TValue> Default;                     // none when the class declares no default
   bool Stored = true;                                // false: never written to a stored form
+  // When set, asked per object whether to write the property (a font that follows the parent's is not).
+  std::function<bool(const TObject&)> IsStored;
   // Event properties (Kind Method) instead of Get and Set:
   std::function<void(TObject&, TNotifyEvent)> SetEvent;
   std::function<bool(const TObject&)> EventAssigned;

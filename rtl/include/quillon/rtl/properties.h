@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -155,6 +156,8 @@ struct PropOptions {
   std::optional<TValue> Default;    // the declared default: a stored form leaves it out
   const TTypeInfo* Type = nullptr;  // overrides the type information (dates, colours)
   bool Stored = true;               // false: never written to a stored form
+  // When set, asked per object whether to write the property; a declared Default still applies.
+  std::function<bool(const TObject&)> IsStored;
 };
 
 // Options that declare `value` as the default.
@@ -244,7 +247,8 @@ class ClassBuilder {
     TPropInfo p{.Name = std::string(name),
                 .Type = options.Type ? options.Type : &ValueTraits<T>::Type(),
                 .Default = options.Default,
-                .Stored = options.Stored};
+                .Stored = options.Stored,
+                .IsStored = options.IsStored};
     return p;
   }
 

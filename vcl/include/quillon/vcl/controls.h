@@ -148,6 +148,16 @@ class TControl : public rtl::TComponent {
   void WatchClicks();
   // Sets Visible without acting on it (a form starts hidden).
   void SetVisibleFlag(bool v) { visible_ = v; }
+  // A kind of control that starts hidden (a form) says so here, so stored forms leave its Visible out.
+  void InitVisible(bool v) {
+    visible_default_ = v;
+    visible_ = v;
+  }
+  // A kind of control without a parent to follow (a form) keeps its own font from the start.
+  void InitOwnFont() {
+    parent_font_default_ = false;
+    parent_font_ = false;
+  }
   // A label sizes itself to its text: kinds that do so recompute their bounds here.
   virtual void AdjustSize() {}
   // Applies the bounds to the widget and tells the kind of control; no anchor or alignment work.
@@ -174,9 +184,11 @@ class TControl : public rtl::TComponent {
   TAnchors anchors_{TAnchorKind::akLeft, TAnchorKind::akTop};
   TCursor cursor_ = crDefault;
   bool visible_ = true;
+  bool visible_default_ = true;
   bool enabled_ = true;
   std::unique_ptr<TFont> font_;
   bool parent_font_ = true;
+  bool parent_font_default_ = true;
   bool font_from_parent_ = false;  // the font is being copied from the parent, so ParentFont stays on
   TColor color_ = clBtnFace;
   bool parent_color_ = false;
@@ -216,6 +228,9 @@ class TWinControl : public TControl {
 
  protected:
   TWinControl(rtl::TComponent* AOwner, QWidget* widget);
+  // The kind's own TabStop (buttons and edit boxes take the focus, panels do not); stored forms hold
+  // TabStop only where it differs.
+  void InitTabStop(bool v);
   // The part of the client area that aligned children fill (inside a frame or below a caption).
   virtual TBounds AlignArea() const { return {0, 0, ClientWidth(), ClientHeight()}; }
   // Called when the client area changed size (the widget was resized by Qt or by the bounds).
@@ -232,6 +247,7 @@ class TWinControl : public TControl {
   std::vector<TControl*> controls_;
   int32_t tab_order_ = -1;  // while reading: the stored value, applied in the parent's Loaded
   bool tab_stop_ = true;
+  bool tab_stop_default_ = true;
   bool aligning_ = false;
   bool destroying_ = false;
   TExtent last_client_;

@@ -17,4 +17,19 @@ void UseOffscreenWhenHeadless();
 // command-line tool as the ways forward. program is the program's name as the user typed it.
 std::string NoDisplayMessage(const std::string& program);
 
+// The same line for a display that is named but cannot be opened (a stale DISPLAY, a closed server).
+std::string DisplayFailedMessage(const std::string& program, const std::string& display);
+
+// While it lives, Qt failing to open the display (which Qt would end with abort() and a page of plugin
+// talk) ends the program instead with DisplayFailedMessage on standard error and exit code 1; Qt's own
+// platform messages are held back meanwhile. Make it just before the application object and let it go
+// right after. Only one may live at a time.
+class TDisplayStartGuard {
+ public:
+  explicit TDisplayStartGuard(std::string program);
+  ~TDisplayStartGuard();
+  TDisplayStartGuard(const TDisplayStartGuard&) = delete;
+  TDisplayStartGuard& operator=(const TDisplayStartGuard&) = delete;
+};
+
 }  // namespace quillon::vcl

@@ -84,6 +84,9 @@ FakeFileSystem::FakeFileSystem() : root_(std::make_unique<Node>()) {
 FakeFileSystem::~FakeFileSystem() = default;
 
 FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path, int& error) const {
+  // Paths as Add returned them are looked up at once, so that a walk of a deep fake tree
+  // need not resolve its ever longer paths component by component.
+  if (const auto known = byPath_.find(path); known != byPath_.end()) return known->second;
   Node* node = root_.get();
   size_t at = 0;
   while (at <= path.size()) {
@@ -127,6 +130,7 @@ std::string FakeFileSystem::Add(const std::string& directory, Entry entry) {
   std::string path = directory;
   if (path.empty() || path.back() != '/') path += '/';
   path += node->entry.name;
+  byPath_.emplace(path, node.get());
   parent.children.push_back(std::move(node));
   return path;
 }

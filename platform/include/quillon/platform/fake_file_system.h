@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "quillon/platform/directory.h"
@@ -67,6 +68,7 @@ class FakeFileSystem final : public FileSystem {
   std::unique_ptr<DirectoryReader> Open(Node* node, int& error);
 
   std::unique_ptr<Node> root_;
+  std::unordered_map<std::string, Node*> byPath_;
   uint64_t nextInode_ = 1;
   int opens_ = 0;
   int describes_ = 0;

@@ -51,6 +51,7 @@ bool LocalDateConverter::OffsetAt(int64_t seconds, int64_t& offsetSeconds) {
 
 rtl::TDateTime LocalDateConverter::operator()(const platform::FILETIME& fileTime) {
   const uint64_t value = platform::FileTimeToUInt64(fileTime);
+  if (haveLast_ && value == lastStamp_) return lastDate_;
   const auto seconds = static_cast<int64_t>(value / kTicksPerSecond) - kUnixEpochSeconds;
   int64_t offset = 0;
   if (!OffsetAt(seconds, offset)) DateError();
@@ -63,7 +64,10 @@ rtl::TDateTime LocalDateConverter::operator()(const platform::FILETIME& fileTime
   const auto date = static_cast<double>(static_cast<int64_t>(local / kTicksPerDay) - kDaysFrom1601To1899);
   const auto milliseconds = static_cast<int64_t>(local % kTicksPerDay / 10'000);
   const double time = static_cast<double>(milliseconds) / 86'400'000.0;
-  return date >= 0 ? date + time : date - time;
+  haveLast_ = true;
+  lastStamp_ = value;
+  lastDate_ = date >= 0 ? date + time : date - time;
+  return lastDate_;
 }
 
 }  // namespace quillon::detail

@@ -27,6 +27,10 @@ class LocalDateConverter {
 
   // A few hours remembered: stamps cluster at the times files were made and touched.
   std::array<HourOffset, 64> hours_{};
+  // The last stamp converted: an entry's three stamps are often one and the same.
+  bool haveLast_ = false;
+  uint64_t lastStamp_ = 0;
+  rtl::TDateTime lastDate_ = 0.0;
 };
 
 }  // namespace quillon::detail

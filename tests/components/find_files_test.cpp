@@ -11,6 +11,7 @@
 #include "quillon/platform/fake_file_system.h"
 #include "quillon/platform/file_attributes.h"
 #include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/form_stream.h"
 #include "support/reference_walk.h"
 #include "support/temp_tree.h"
 #include "support/time_zone.h"
@@ -109,6 +110,48 @@ TEST(TFindFiles, SwitchesKeepTheAttributeMaskInStep) {
   EXPECT_EQ(finder.AttrMask(), 63);
   finder.SetVolumeId(false);
   EXPECT_EQ(finder.AttrMask(), 55);
+}
+
+TEST(TFindFiles, StoresEverySwitchAndRestoresThroughTheWriters) {
+  rtl::RegisterClass(TFindFiles::StaticClass());
+  rtl::TComponent form(nullptr);
+  form.SetName("Form1");
+  auto* finder = new TFindFiles(&form);
+  finder->SetName("FindFiles1");
+  finder->SetFileMask("*.txt");
+  finder->FileNames()->Add("/a.txt");
+  const std::string text = rtl::WriteComponentText(form);
+  EXPECT_EQ(text,
+            "object Form1: TComponent\n"
+            "  object FindFiles1: TFindFiles\n"
+            "    SearchDir = '/'\n"
+            "    FileMask = '*.txt'\n"
+            "    fsHidden = False\n"
+            "    fsSysFiles = False\n"
+            "    fsVolumeID = False\n"
+            "    fsDirectory = False\n"
+            "    FileNames.Strings = (\n"
+            "      '/a.txt')\n"
+            "  end\n"
+            "end\n");
+
+  rtl::TComponent restored(nullptr);
+  rtl::ReadComponentText(restored,
+                         "object Form1: TComponent\n"
+                         "  object FindFiles1: TFindFiles\n"
+                         "    SearchDir = '/data/'\n"
+                         "    fsHidden = True\n"
+                         "    fsDirectory = True\n"
+                         "    FileNames.Strings = ('x' 'y')\n"
+                         "  end\n"
+                         "end\n");
+  const auto* read = restored.FindComponent<TFindFiles>("FindFiles1");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->SearchDir(), "/data/");
+  EXPECT_EQ(read->FileMask(), "*.*");
+  EXPECT_EQ(read->AttrMask(), 0x21 | 0x02 | 0x10);
+  EXPECT_EQ(read->FileNames()->Count(), 2);
+  EXPECT_EQ(read->Count(), 0);
 }
 
 // A tree with every kind of entry the POSIX listing reports.

@@ -113,6 +113,56 @@ TEST(FileOperationMove, ACancelAcrossFileSystemsKeepsTheSourceAndLeavesNoHalfCop
   EXPECT_EQ(tree.Read("big"), big);
 }
 
+TEST(FileOperationMove, AcrossFileSystemsSourcesGoOnlyOnceTheirCopiesAreOnDisk) {
+  TempTree tree;
+  tree.WriteFile("a", "a");
+  tree.MakeDir("d");
+  tree.WriteFile("d/b", "b");
+  tree.WriteFile("d/c", "c");
+  FaultyCalls calls;
+  calls.renames_cross_devices = true;
+  ScriptedUi ui;
+  const auto result = RunOperation(FO_MOVE, {tree.Path("a"), tree.Path("d")}, {tree.Path("out")},
+                                   FOF_NOCONFIRMMKDIR, ui, calls);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_EQ(tree.List(), (std::vector<std::string>{"out/", "out/a", "out/d/", "out/d/b", "out/d/c"}));
+  // One flush of the file system per batch instead of one per file, always before the
+  // sources it covers go; the folder goes after its files.
+  EXPECT_EQ(calls.fsyncs, 0);
+  EXPECT_EQ(calls.events, (std::vector<std::string>{"sync", "unlink a", "unlink b", "unlink c", "unlink d"}));
+}
+
+TEST(FileOperationMove, AcrossFileSystemsASourceIsKeptWhenItsCopyMayNotBeOnDisk) {
+  struct Case {
+    const char* name;
+    int sync_errno;
+    bool change_a;
+    int code;
+    std::vector<std::string> sources_left;
+  };
+  for (const Case& c : {Case{"the flush fails", EIO, false, EIO, {"a", "b"}},
+                        Case{"a source changed after it was copied", 0, true, EAGAIN, {"a"}}}) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    tree.MakeDir("src");
+    tree.WriteFile("src/a", "a");
+    tree.WriteFile("src/b", "b");
+    FaultyCalls calls;
+    calls.renames_cross_devices = true;
+    calls.sync_errno = c.sync_errno;
+    if (c.change_a) calls.before_sync = [&tree] { tree.WriteFile("src/a", "a, changed"); };
+    ScriptedUi ui;
+    const auto result = RunOperation(FO_MOVE, {tree.Path("src/a"), tree.Path("src/b")}, {tree.Path("out")},
+                                     FOF_NOCONFIRMMKDIR, ui, calls);
+    EXPECT_EQ(result.code, c.code) << result.failure.reason;
+    EXPECT_EQ(tree.List("src"), c.sources_left);
+    EXPECT_EQ(tree.List("out"), (std::vector<std::string>{"a", "b"}));
+    if (c.change_a) {
+      EXPECT_EQ(tree.Read("src/a"), "a, changed");
+    }
+  }
+}
+
 TEST(FileOperationMove, AcrossARealTmpfsMount) {
   fileop_test::TmpfsMount mount;
   if (!mount.ok()) GTEST_SKIP() << mount.why_not();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "quillon/platform/file_operation_ui.h"
 #include "quillon/platform/file_system_calls.h"
@@ -73,6 +74,16 @@ class Context {
   bool anonymous_files_failed = false;
   // Set once linkat with AT_EMPTY_PATH is refused here.
   bool empty_path_link_failed = false;
+
+  // Sources of a move across file systems whose copies are complete but may not be on the
+  // disk yet (moved_sources.h).
+  struct MovedSource {
+    std::string path;
+    struct stat as_copied {};
+  };
+  std::vector<MovedSource> moved_sources;
+  std::string moved_copies_folder;  // a folder on the file system that holds their copies
+  dev_t moved_copies_device = 0;
 
   bool aborted() const { return aborted_; }
   const FileOperationFailure& failure() const { return failure_; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "copy_data.h"
+#include "moved_sources.h"
 #include "paths.h"
 #include "temporaries.h"
 
@@ -179,7 +180,6 @@ bool CopyFile(Context& ctx, const std::string& source, Target target, bool move)
   }
   const struct timespec times[2] = {before.st_atim, before.st_mtim};
   if (ctx.os.Futimens(out.get(), times) != 0) return fail(errno);
-  if (move && ctx.os.Fsync(out.get()) != 0) return fail(errno);
 
   bool placed = false;
   bool unnamable = false;
@@ -203,7 +203,7 @@ bool CopyFile(Context& ctx, const std::string& source, Target target, bool move)
     if (!PlaceCopy(ctx, source, before, -1, copy, target, placed, unnamable)) return false;
   }
   ctx.FinishItems(1, 0);
-  if (placed && move) return RemoveSource(ctx, source, false);
+  if (placed && move) return RemoveSourceLater(ctx, source, before, target.path);
   return true;
 }
 
@@ -229,7 +229,7 @@ bool CopyLink(Context& ctx, const std::string& source, const struct stat& source
   bool placed = false;
   if (!Place(ctx, source, source_stat, temp, target, false, placed)) return false;
   ctx.FinishItems(1, 0);
-  if (placed && move) return RemoveSource(ctx, source, false);
+  if (placed && move) return RemoveSourceLater(ctx, source, source_stat, target.path);
   return true;
 }
 
@@ -249,7 +249,7 @@ bool CopyFifo(Context& ctx, const std::string& source, const struct stat& source
   bool placed = false;
   if (!Place(ctx, source, source_stat, temp, target, false, placed)) return false;
   ctx.FinishItems(1, 0);
-  if (placed && move) return RemoveSource(ctx, source, false);
+  if (placed && move) return RemoveSourceLater(ctx, source, source_stat, target.path);
   return true;
 }
 
@@ -290,7 +290,8 @@ bool CopyFolder(Context& ctx, const std::string& source, const struct stat& sour
   }
   if (!ok) return false;
   ctx.FinishItems(1, 0);
-  return move ? RemoveSource(ctx, source, true) : true;
+  // A folder goes once the sources in it are gone, which waits for their copies to be on disk.
+  return move ? RemoveMovedSources(ctx) && RemoveSource(ctx, source, true) : true;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "context.h"
 #include "copy_item.h"
 #include "move_item.h"
+#include "moved_sources.h"
 #include "paths.h"
 #include "plan.h"
 #include "quillon/platform/posix_file_operation_engine.h"
@@ -43,12 +44,14 @@ bool RunCopyOrMove(Context& ctx, bool move, const SHFILEOPSTRUCTA& request) {
                             items))
     return false;
   BeginProgress(ctx, move ? "Moving" : "Copying", request.lpszProgressTitle, items, true);
-  for (const Item& item : items) {
-    const bool ok = move ? fileop::MoveItem(ctx, item.source, item.source_stat, item.target)
-                         : fileop::CopyItem(ctx, item.source, item.source_stat, item.target, false);
-    if (!ok) return false;
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < items.size(); ++i) {
+    const Item& item = items[i];
+    ok = move ? fileop::MoveItem(ctx, item.source, item.source_stat, item.target)
+              : fileop::CopyItem(ctx, item.source, item.source_stat, item.target, false);
   }
-  return true;
+  // Also after a failure or a cancel: what was moved completely leaves its source.
+  return fileop::RemoveMovedSources(ctx) && ok;
 }
 
 bool RunRename(Context& ctx, const SHFILEOPSTRUCTA& request) {

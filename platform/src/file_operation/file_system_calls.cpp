@@ -30,6 +30,9 @@ int FileSystemCalls::CloneFile(int out_fd, int in_fd) {
 int FileSystemCalls::Fsync(int fd) {
   return ::fsync(fd);
 }
+int FileSystemCalls::Syncfs(int fd) {
+  return ::syncfs(fd);
+}
 int FileSystemCalls::Fstat(int fd, struct stat* result) {
   return ::fstat(fd, result);
 }

@@ -7,6 +7,7 @@
 
 #include "collision.h"
 #include "copy_item.h"
+#include "moved_sources.h"
 #include "paths.h"
 #include "temporaries.h"
 
@@ -56,6 +57,7 @@ bool MergeFolder(Context& ctx, const std::string& source, const std::string& tar
     if (!LStat(ctx.os, child, child_stat)) return ctx.Fail(child, errno, "cannot read '" + child + "'");
     if (!MoveItem(ctx, child, child_stat, JoinPath(target, name))) return false;
   }
+  if (!RemoveMovedSources(ctx)) return false;  // children copied across file systems go first
   if (ctx.os.UnlinkAt(AT_FDCWD, source.c_str(), AT_REMOVEDIR) == 0) return true;
   if (errno == ENOTEMPTY || errno == EEXIST) return true;  // something in it was skipped
   return ctx.Fail(source, errno, "moved its contents, but cannot remove '" + source + "'");

@@ -186,6 +186,27 @@ int FaultyCalls::LinkAt(int old_dir_fd, const char* old_path, int new_dir_fd, co
   return FileSystemCalls::LinkAt(old_dir_fd, old_path, new_dir_fd, new_path, flags);
 }
 
+int FaultyCalls::Fsync(int fd) {
+  ++fsyncs;
+  return FileSystemCalls::Fsync(fd);
+}
+
+int FaultyCalls::Syncfs(int fd) {
+  events.push_back("sync");
+  if (before_sync) before_sync();
+  if (sync_errno != 0) {
+    errno = sync_errno;
+    return -1;
+  }
+  return FileSystemCalls::Syncfs(fd);
+}
+
+int FaultyCalls::UnlinkAt(int dir_fd, const char* path, int flags) {
+  const char* slash = std::strrchr(path, '/');
+  events.push_back(std::string("unlink ") + (slash != nullptr ? slash + 1 : path));
+  return FileSystemCalls::UnlinkAt(dir_fd, path, flags);
+}
+
 int FaultyCalls::FstatAt(int dir_fd, const char* path, struct stat* result, int flags) {
   if (no_naming_anonymous_files && std::strncmp(path, "/proc/", 6) == 0) {
     errno = ENOENT;

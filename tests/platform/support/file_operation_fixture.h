@@ -107,11 +107,21 @@ class FaultyCalls : public platform::FileSystemCalls {
   // Called after every successful data write, with the bytes written so far.
   std::function<void(std::int64_t)> after_write;
 
+  // syncfs fails with this errno when not 0; `before_sync` runs first.
+  int sync_errno = 0;
+  std::function<void()> before_sync;
+
   std::int64_t written = 0;
   std::int64_t read_bytes = 0;
+  int fsyncs = 0;
+  // "sync" for every syncfs, "unlink NAME" for every removal of a file or folder.
+  std::vector<std::string> events;
 
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override;
   int LinkAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path, int flags) override;
+  int Fsync(int fd) override;
+  int Syncfs(int fd) override;
+  int UnlinkAt(int dir_fd, const char* path, int flags) override;
   int FstatAt(int dir_fd, const char* path, struct stat* result, int flags) override;
   ssize_t Read(int fd, void* buffer, size_t count) override;
   ssize_t Write(int fd, const void* buffer, size_t count) override;

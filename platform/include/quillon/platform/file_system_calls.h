@@ -28,6 +28,8 @@ class FileSystemCalls {
   // The FICLONE ioctl: makes out_fd share all of in_fd's data blocks.
   virtual int CloneFile(int out_fd, int in_fd);
   virtual int Fsync(int fd);
+  // syncfs(2): everything written to the file system that holds fd reaches the disk.
+  virtual int Syncfs(int fd);
   virtual int Fstat(int fd, struct stat* result);
   virtual int FstatAt(int dir_fd, const char* path, struct stat* result, int flags);
   virtual int Fchmod(int fd, mode_t mode);

@@ -5,9 +5,10 @@
 // - A target file is written under a temporary name beside it (".NAME.~qop-...") and only
 //   renamed into place when complete; a failure or a cancel removes the temporary and
 //   leaves every existing file as it was.
-// - A move within one file system is a rename; across file systems each file is copied,
-//   flushed to disk and checked (size, and the source unchanged meanwhile) before its
-//   source is removed.
+// - A move within one file system is a rename; across file systems each file is copied and
+//   checked (its size, and the source unchanged meanwhile), the copies are flushed to disk
+//   (one syncfs per batch of files, not one flush per file), and only then are the sources
+//   removed, each only if it is still as it was copied.
 // - Contents, permission bits and access and modification times are kept; set-user-ID and
 //   set-group-ID bits only when the copy has the source's owner and group.
 // - Symbolic links are copied as links and never followed inside a tree.

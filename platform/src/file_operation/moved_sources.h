@@ -1,0 +1,25 @@
+// The sources of a move across file systems are removed only once their copies are on the
+// disk. Flushing each copy on its own (fsync) would cost a disk flush per file; instead the
+// sources wait in a batch until one syncfs of the target file system has flushed all their
+// copies, and each is removed then only if it is still as it was copied.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "context.h"
+
+namespace quillon::platform::fileop {
+
+// Notes that `source` (`as_copied`: its lstat when it was copied) has a complete copy at
+// `copy`. Removes the batch first when it is full or its copies lie on another file system.
+bool RemoveSourceLater(Context& ctx, const std::string& source, const struct stat& as_copied,
+                       const std::string& copy);
+
+// Flushes the batch's copies to disk and removes its sources; a source that changed since
+// it was copied is kept (and reported). Works also after a failure or a cancel: whatever
+// was moved completely is then gone from its source.
+bool RemoveMovedSources(Context& ctx);
+
+}  // namespace quillon::platform::fileop

@@ -4,6 +4,7 @@
 //   TrovixDemo --screenshot FILE [--mask MASK --dir DIR]
 //                                               off screen: load, search, click the first row, save a PNG
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -65,7 +66,10 @@ int main(int argc, char** argv) {
   demo::ScreenshotRequest request;
   if (!ParseArguments(argc, argv, screenshot, request)) return 2;
   if (screenshot) {
-    vcl::UseOffscreenWhenHeadless();
+    // Off screen even on a desktop, unless the caller chose a platform (xcb under xvfb-run, a sized
+    // offscreen screen).
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   } else if (!vcl::HasDisplay()) {
     std::fprintf(stderr, "%s\n", vcl::NoDisplayMessage("TrovixDemo").c_str());
     return 1;

@@ -77,6 +77,12 @@ TEST_F(ListViewTest, BadPositionsAreListErrors) {
     }
   }
   EXPECT_EQ(list->Items()->Count(), 2);
+
+  // A handle kept past the end of its row fails the same way instead of reading freed rows.
+  list->Items()->Clear();
+  EXPECT_THROW(row.Caption(), rtl::EListError);
+  EXPECT_THROW(row.SubItems().Add("x"), rtl::EListError);
+  EXPECT_THROW(row.SetCaption("x"), rtl::EListError);
 }
 
 TEST_F(ListViewTest, TheViewShowsTheRowsOnceControlReturnsToTheEventLoop) {

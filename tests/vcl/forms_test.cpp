@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/form_stream.h"
@@ -214,6 +215,27 @@ TEST(Forms, AlignedAndAnchoredChildrenFollowTheWindow) {
   bar->SetVisible(false);  // a hidden bar leaves its room to the list
   EXPECT_EQ(list->Height(), 300);
   form.Close();
+}
+
+TEST(Forms, AControlEmbeddedInAQtLayoutFollowsIt) {
+  QWidget host;
+  auto* layout = new QVBoxLayout(&host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  TPanel panel(nullptr);
+  auto* child = new TButton(&panel);
+  child->SetParent(&panel);
+  child->SetAlign(TAlign::alClient);
+  layout->addWidget(panel.Widget());
+  host.resize(300, 120);
+  host.show();
+  QApplication::processEvents();
+  EXPECT_EQ(panel.Width(), 300);
+  EXPECT_EQ(panel.Height(), 120);
+  EXPECT_EQ(child->BoundsRect(), (TBounds{1, 1, 298, 118}));  // inside the panel's raised bevel
+  host.resize(500, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(child->BoundsRect(), (TBounds{1, 1, 498, 198}));
+  layout->removeWidget(panel.Widget());
 }
 
 TEST(Forms, TabOrderRenumbersSiblings) {

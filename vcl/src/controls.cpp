@@ -351,7 +351,7 @@ const rtl::TClass& TWinControl::StaticClass() {
 
 TWinControl::TWinControl(rtl::TComponent* AOwner, QWidget* widget) : TControl(AOwner, widget) {
   if (widget) {
-    resize_watcher_ = new ResizeWatcher(widget, [this] { ClientResized(); });
+    resize_watcher_ = new ResizeWatcher(widget, [this] { WidgetResized(); });
     widget->installEventFilter(resize_watcher_);
   }
 }
@@ -437,6 +437,19 @@ void TWinControl::SetFocus() {
 }
 
 void TWinControl::BoundsChanged() {
+  ClientResized();
+}
+
+void TWinControl::WidgetResized() {
+  // A host program's layout may size the widget: the control's bounds follow what it did.
+  QWidget* w = Widget();
+  if (w && !w->isWindow() && !aligning_) {
+    const TBounds now{w->x(), w->y(), w->width(), w->height()};
+    if (!(now == BoundsRect())) {
+      bounds_ = now;
+      anchor_bounds_ = now;
+    }
+  }
   ClientResized();
 }
 

@@ -239,6 +239,7 @@ class TWinControl : public TControl {
 
  private:
   friend class TControl;
+  void WidgetResized();
   void InsertControl(TControl* child);
   void RemoveControl(TControl* child);
   std::vector<TWinControl*> TabList() const;

@@ -1,6 +1,11 @@
 #include "quillon/platform/directory.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -61,6 +66,37 @@ TEST(PosixDirectory, NeverFollowsALinkToADirectory) {
     EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
   }
   EXPECT_NE(PosixFileSystem().OpenDirectory(tree.Path("real/"), false, error), nullptr);
+}
+
+TEST(PosixDirectory, TellsWhichDirectoriesMayBeMountRoots) {
+  TempTree tree;
+  tree.Dir("plain");
+  int error = 0;
+  auto start = PosixFileSystem().OpenDirectory(tree.Root(), true, error);
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->MayBeMountRoot());  // opened by path: nothing is known
+  auto plain = start->OpenChild("plain", error);
+  ASSERT_NE(plain, nullptr);
+  // A plain subdirectory is known not to be one where the kernel can tell (openat2); a mount
+  // point always counts as a possible one.
+  struct open_how how {};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  const long probe = ::syscall(SYS_openat2, AT_FDCWD, tree.Root().c_str(), &how, sizeof how);
+  if (probe >= 0) {
+    ::close(static_cast<int>(probe));
+    EXPECT_FALSE(plain->MayBeMountRoot());
+  }
+  auto root = PosixFileSystem().OpenDirectory("/", true, error);
+  ASSERT_NE(root, nullptr);
+  struct stat rootStat {
+  }, procStat{};
+  if (::stat("/", &rootStat) == 0 && ::stat("/proc", &procStat) == 0 && rootStat.st_dev != procStat.st_dev) {
+    auto proc = root->OpenChild("proc", error);
+    ASSERT_NE(proc, nullptr);
+    EXPECT_TRUE(proc->MayBeMountRoot());
+    EXPECT_NE(proc->Id(), root->Id());
+  }
+  EXPECT_EQ(plain->Id().device, start->Id().device);
 }
 
 TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {

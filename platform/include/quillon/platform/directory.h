@@ -44,8 +44,9 @@ class DirectoryReader {
  public:
   virtual ~DirectoryReader() = default;
 
-  // The next entry, in the directory's own order; false at the end or when reading fails
-  // (the listing then ends early). `entry.name` stays valid until the next call.
+  // The next entry, in the directory's own order ("." and ".." too, except in the root "/");
+  // false at the end or when reading fails (the listing then ends early). `entry.name` stays
+  // valid until the next call.
   virtual bool Next(DirectoryEntry& entry) = 0;
 
   // Examines the entry `name` of this directory. False, with an errno value in `error`, when

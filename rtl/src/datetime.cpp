@@ -24,14 +24,19 @@ int64_t DayNumber(int year, int month, int day) {
   return n + y * 365 + y / 4 - y / 100 + y / 400;
 }
 
+// True for values within years 1..9999, the only ones Split may see.
+bool InRange(TDateTime value) {
+  return std::isfinite(value) && value > -693594.0 && value < 2958466.0;
+}
+
 // Splits a value into whole days since 1 January of year 1 (that day is 1) and milliseconds.
 void Split(TDateTime value, int64_t& day, int64_t& msec) {
   const double whole = std::trunc(value);
   msec = std::llround(std::fabs(value - whole) * static_cast<double>(kMsecsPerDay));
   day = kDateDelta + static_cast<int64_t>(whole);
-  if (msec >= kMsecsPerDay) {  // rounding reached the next day
+  if (msec >= kMsecsPerDay) {  // rounding reached midnight of the next calendar day
     msec -= kMsecsPerDay;
-    day += value < 0 ? -1 : 1;
+    ++day;
   }
 }
 
@@ -58,7 +63,7 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
 
 void DecodeDate(TDateTime value, int& year, int& month, int& day) {
   year = month = day = 0;
-  if (!std::isfinite(value) || value < -693594.0 || value >= 2958466.0) return;
+  if (!InRange(value)) return;
   int64_t n = 0, msec = 0;
   Split(value, n, msec);
   if (n <= 0) return;
@@ -87,7 +92,7 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day) {
 
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond) {
   hour = minute = second = millisecond = 0;
-  if (!std::isfinite(value)) return;
+  if (!InRange(value)) return;
   int64_t day = 0, msec = 0;
   Split(value, day, msec);
   hour = static_cast<int>(msec / 3600000);

@@ -189,8 +189,9 @@ std::string FormatDateTime(std::string_view format, TDateTime value, const TForm
   DecodeTime(value, hour, minute, second, msec);
   const bool twelveHour =
       format.find("ampm") != std::string_view::npos || format.find("AMPM") != std::string_view::npos;
-  int64_t dayNumber = static_cast<int64_t>(value) + 693594;               // for the weekday
-  const int weekday = static_cast<int>((((dayNumber + 1) % 7) + 7) % 7);  // 1 January of year 1 was a Monday
+  // Day 1 is 1 January of year 1, a Monday; the decoded date, so rounding agrees with "d".
+  const int64_t dayNumber = year > 0 ? static_cast<int64_t>(EncodeDate(year, month, day)) + 693594 : -1;
+  const int weekday = dayNumber >= 0 ? static_cast<int>(dayNumber % 7) : -1;
   std::string out;
   for (size_t i = 0; i < format.size();) {
     const char c = format[i];
@@ -215,10 +216,8 @@ std::string FormatDateTime(std::string_view format, TDateTime value, const TForm
           out += IntToStr(day);
         else if (run == 2)
           out += TwoDigits(day);
-        else if (run == 3)
-          out += kShortDays[weekday];
-        else
-          out += kLongDays[weekday];
+        else if (weekday >= 0)
+          out += run == 3 ? kShortDays[weekday] : kLongDays[weekday];
         break;
       case 'm':
         if (run == 1)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "quillon/rtl/datetime.h"
 #include "quillon/rtl/exceptions.h"
 
@@ -41,6 +43,51 @@ TEST(SystemTimeToDateTime, SubtractsTheTimeBeforeTheEpoch) {
   EXPECT_EQ(h, 6);
   TSystemTime bad{.wYear = 10000, .wMonth = 1, .wDay = 1};
   EXPECT_THROW(SystemTimeToDateTime(bad), EConvertError);
+}
+
+TEST(DecodeDate, RoundsToTheNextCalendarDayOnBothSidesOfTheEpoch) {
+  // Half a millisecond before midnight rounds up to the next day, whose number is one more
+  // also before the epoch (-1.9999999999 is late on 29 December 1899).
+  struct Case {
+    double value;
+    int ymd;
+  } cases[] = {{1.99999999999, 19000101}, {-1.99999999999, 18991230}, {-2.99999999999, 18991229}};
+  for (const Case& c : cases) {
+    int y, m, d, h, n, s, ms;
+    DecodeDate(c.value, y, m, d);
+    DecodeTime(c.value, h, n, s, ms);
+    EXPECT_EQ(y * 10000 + m * 100 + d, c.ymd) << c.value;
+    EXPECT_EQ(h + n + s + ms, 0) << c.value;
+  }
+}
+
+TEST(DateTimeToStr, ValuesOutsideTheCalendarGiveZeroFields) {
+  // A stored form or a caller may hand any double; none may crash the text forms.
+  TFormatSettings c;
+  c.ShortDateFormat = "ddd dd/mm/yyyy";
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {1e300, -1e300, 4.5e99, nan, inf, -inf, 2958466.0, -693594.5}) {
+    EXPECT_EQ(DateTimeToStr(v, c), " 00/00/0000") << v;
+    int h, n, s, ms;
+    DecodeTime(v, h, n, s, ms);
+    EXPECT_EQ(h + n + s + ms, 0) << v;
+  }
+}
+
+TEST(FormatDateTime, NamesTheWeekday) {
+  TFormatSettings c;
+  struct Case {
+    int y, m, d;
+    const char* name;
+  } cases[] = {{1899, 12, 30, "Saturday"}, {1899, 12, 29, "Friday"}, {1900, 1, 1, "Monday"},
+               {1, 1, 1, "Monday"},        {2026, 7, 4, "Saturday"}, {9999, 12, 31, "Friday"}};
+  for (const Case& k : cases) {
+    const double date = EncodeDate(k.y, k.m, k.d);
+    EXPECT_EQ(FormatDateTime("dddd", date, c), k.name) << k.y << "-" << k.m;
+    EXPECT_EQ(FormatDateTime("dddd", date >= 0 ? date + 0.75 : date - 0.75, c), k.name) << k.y << "-" << k.m;
+  }
+  EXPECT_EQ(FormatDateTime("ddd", EncodeDate(2026, 7, 4), c), "Sat");
 }
 
 TEST(DateTimeToStr, ShowsTheTimeUnlessMidnight) {

@@ -38,7 +38,8 @@ Token FormLexer::Number(bool negative) {
     if (digits == pos_ || r.ec != std::errc())
       Fail("Invalid number '" + std::string(text_.substr(start, pos_ - start)) + "'");
     t.Kind = TokenKind::Integer;
-    t.Integer = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    // Negated in unsigned arithmetic: -$8000000000000000 is the smallest Int64, not an overflow.
+    t.Integer = static_cast<int64_t>(negative ? 0 - v : v);
     t.Float = static_cast<double>(t.Integer);
     return t;
   }

@@ -61,8 +61,27 @@ class FormReader {
     return s;
   }
 
+  // Objects and collections nest by recursion; a text nested deeper than any form is
+  // refused before it can exhaust the stack.
+  static constexpr int kMaxNesting = 256;
+  class Nesting {
+   public:
+    explicit Nesting(FormReader& reader) : reader_(reader) {
+      if (reader_.nesting_ >= kMaxNesting)
+        reader_.Fail(Format("Objects nested deeper than %d levels", {kMaxNesting}));
+      ++reader_.nesting_;
+    }
+    ~Nesting() { --reader_.nesting_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    FormReader& reader_;
+  };
+
   // object Name: TClass <properties> <objects> end. `parent` is null for the root.
   void ReadObject(TComponent* parent) {
+    const Nesting nesting(*this);
     if (!IsObjectKeyword(token_)) Fail("'object' expected");
     const int headerLine = token_.Line;
     Advance();
@@ -266,6 +285,7 @@ class FormReader {
   }
 
   void ReadCollection(TCollection& collection) {
+    const Nesting nesting(*this);
     Expect('<');
     collection.Clear();
     while (!AtSymbol('>')) {
@@ -286,6 +306,7 @@ class FormReader {
   FormLexer lexer_;
   Token token_;
   std::vector<TComponent*> created_;
+  int nesting_ = 0;
 };
 
 }  // namespace

@@ -165,6 +165,46 @@ TEST_F(FormStream, UnreadableTextNamesTheLineAndLeavesNothing) {
   }
 }
 
+TEST_F(FormStream, RefusesNestingDeeperThanAnyFormBeforeTheStackRunsOut) {
+  auto nested = [](int levels) {
+    std::string text = "object F: TSampleForm\n";
+    for (int i = 0; i < levels; ++i) text += "object TSampleWidget\n";
+    for (int i = 0; i <= levels; ++i) text += "end\n";
+    return text;
+  };
+  {
+    TSampleForm form(nullptr);
+    ReadComponentText(form, nested(255));  // 256 levels with the form
+    EXPECT_EQ(form.ComponentCount(), 255);
+  }
+  for (int levels : {256, 100000}) {
+    TSampleForm form(nullptr);
+    try {
+      ReadComponentText(form, nested(levels));
+      ADD_FAILURE() << levels;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), "Line 257: Objects nested deeper than 256 levels");
+    }
+    EXPECT_EQ(form.ComponentCount(), 0);
+  }
+}
+
+TEST_F(FormStream, ReadsTheExtremesOfInt64) {
+  struct Case {
+    const char* value;
+    int64_t expected;
+  } cases[] = {{"-$8000000000000000", INT64_MIN},
+               {"-9223372036854775808", INT64_MIN},
+               {"$7FFFFFFFFFFFFFFF", INT64_MAX},
+               {"-$1", -1}};
+  for (const Case& c : cases) {
+    TSampleForm form(nullptr);
+    ReadComponentText(form, std::string("object F: TSampleForm\n  object W: TSampleWidget\n    Big = ") +
+                                c.value + "\n  end\nend");
+    EXPECT_EQ(form.FindComponent<TSampleWidget>("W")->Big(), c.expected) << c.value;
+  }
+}
+
 TEST_F(FormStream, AWriterFailurePassesThroughAndFreesWhatWasCreated) {
   TSampleForm form(nullptr);
   EXPECT_THROW(ReadComponentText(form,

@@ -1,5 +1,6 @@
 #include "quillon/rtl/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -8,6 +9,9 @@
 
 namespace quillon::rtl {
 namespace {
+
+// Widths and precisions beyond this are refused rather than overflowing or filling memory.
+constexpr int kMaxWidth = 4096;
 
 struct Spec {
   bool left = false;
@@ -84,13 +88,13 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
     for (; i < format.size() && (format[i] == '-' || format[i] == '0'); ++i)
       (format[i] == '-' ? spec.left : spec.zero) = true;
     for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i)
-      spec.width = spec.width * 10 + (format[i] - '0');
+      spec.width = std::min(spec.width * 10 + (format[i] - '0'), kMaxWidth + 1);
     if (i < format.size() && format[i] == '.') {
       spec.precision = 0;
       for (++i; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i)
-        spec.precision = spec.precision * 10 + (format[i] - '0');
+        spec.precision = std::min(spec.precision * 10 + (format[i] - '0'), kMaxWidth + 1);
     }
-    if (i >= format.size() || next == args.end())
+    if (spec.width > kMaxWidth || spec.precision > kMaxWidth || i >= format.size() || next == args.end())
       throw EConvertError("Format '" + std::string(format) + "' invalid or incompatible with argument");
     spec.conversion = format[i];
     const FormatArg& arg = *next++;
@@ -124,10 +128,11 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
         else
           throw EConvertError("Format '" + std::string(format) + "' invalid or incompatible with argument");
         const char pattern[] = {'%', '.', '*', spec.conversion, '\0'};
-        char buffer[512];
         const int precision = spec.precision >= 0 ? spec.precision : (spec.conversion == 'g' ? 15 : 2);
-        const int n = std::snprintf(buffer, sizeof buffer, pattern, precision, value);
-        Pad(out, std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), spec);
+        const int n = std::snprintf(nullptr, 0, pattern, precision, value);
+        std::string body(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+        if (n > 0) std::snprintf(body.data(), body.size() + 1, pattern, precision, value);
+        Pad(out, std::move(body), spec);
         break;
       }
       default:

@@ -40,8 +40,21 @@ void TComponent::Remove(TComponent* child) {
   child->owner_ = nullptr;
 }
 
+namespace {
+// Names are written into stored forms as identifiers, so only identifiers can be read back.
+bool IsValidIdent(std::string_view s) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (s.empty() || !letter(s[0])) return false;
+  for (char c : s)
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+}  // namespace
+
 void TComponent::SetName(std::string_view value) {
   if (value == name_) return;
+  if (!value.empty() && !IsValidIdent(value))
+    throw Exception(Format("Component name \"%s\" is not a valid identifier", {value}));
   if (owner_ && !value.empty()) {
     TComponent* other = owner_->FindComponent(value);
     if (other && other != this) throw Exception(Format("A component named %s already exists", {value}));

@@ -46,6 +46,24 @@ TEST(TComponent, NamesAreUniqueAmongSiblings) {
   EXPECT_EQ(b->Name(), "");
 }
 
+TEST(TComponent, NamesAreIdentifiersSoStoredFormsReadBack) {
+  TComponent c(nullptr);
+  for (const char* good : {"Button1", "_x", "a_1", ""}) {
+    c.SetName(good);
+    EXPECT_EQ(c.Name(), good);
+  }
+  c.SetName("Kept");
+  for (const char* bad : {"a b", "1x", "x-y", "x.y", "\xc3\xa4", "a\nb"}) {
+    try {
+      c.SetName(bad);
+      ADD_FAILURE() << bad;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), std::string("Component name \"") + bad + "\" is not a valid identifier");
+    }
+    EXPECT_EQ(c.Name(), "Kept");
+  }
+}
+
 TEST(TComponent, DesigningReachesOwnedComponentsAndNewOnes) {
   TComponent owner(nullptr);
   auto* a = new TComponent(&owner);

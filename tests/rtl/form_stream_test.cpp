@@ -212,6 +212,12 @@ TEST_F(FormStream, AWriterFailurePassesThroughAndFreesWhatWasCreated) {
                                  "  object T: TFailingWidget\n    Trap = 1\n  end\nend"),
                EConvertError);
   EXPECT_EQ(form.ComponentCount(), 0);
+  // A name that the writer could not write back as an identifier is refused by its writer.
+  EXPECT_THROW(ReadComponentText(form,
+                                 "object F: TSampleForm\n  object W: TSampleWidget\n    Name = 'a b'\n"
+                                 "  end\nend"),
+               Exception);
+  EXPECT_EQ(form.ComponentCount(), 0);
 }
 
 TEST_F(FormStream, CreatesTheRootFromItsClass) {

@@ -28,7 +28,9 @@ class TComponent : public TPersistent {
   TComponent* Owner() const { return owner_; }
   const std::string& Name() const { return name_; }
   // Renames the component; fails with Exception "A component named X already exists" when
-  // a sibling of the same owner has that name (letter case ignored).
+  // a sibling of the same owner has that name (letter case ignored), and with
+  // 'Component name "X" is not a valid identifier' unless X is empty or an identifier
+  // (a letter or "_", then letters, digits and "_"), since stored forms hold it as one.
   void SetName(std::string_view value);
   int32_t Tag() const { return tag_; }
   void SetTag(int32_t value) { tag_ = value; }

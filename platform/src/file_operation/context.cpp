@@ -112,6 +112,15 @@ void Context::NoteCloneFailed(dev_t source_dev, dev_t target_dev) {
   clone_failed_ = std::make_pair(source_dev, target_dev);
 }
 
+bool Context::CopyRangeKnownToFail(dev_t source_dev, dev_t target_dev) const {
+  return copy_range_failed_ && copy_range_failed_->first == source_dev &&
+         copy_range_failed_->second == target_dev;
+}
+
+void Context::NoteCopyRangeFailed(dev_t source_dev, dev_t target_dev) {
+  copy_range_failed_ = std::make_pair(source_dev, target_dev);
+}
+
 bool LStat(FileSystemCalls& os, const std::string& path, struct stat& result) {
   return os.FstatAt(AT_FDCWD, path.c_str(), &result, AT_SYMLINK_NOFOLLOW) == 0;
 }

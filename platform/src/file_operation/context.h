@@ -57,7 +57,10 @@ class Context {
   // Whether FICLONE failed from `source_dev` to `target_dev` (so it is not tried again).
   bool CloneKnownToFail(dev_t source_dev, dev_t target_dev) const;
   void NoteCloneFailed(dev_t source_dev, dev_t target_dev);
-  bool copy_range_failed = false;
+  // The same for copy_file_range, which some kernels refuse between file systems.
+  bool CopyRangeKnownToFail(dev_t source_dev, dev_t target_dev) const;
+  void NoteCopyRangeFailed(dev_t source_dev, dev_t target_dev);
+  bool copy_range_failed = false;  // not offered at all
 
   // A number for a fresh temporary name, and the process id that goes with it.
   std::uint64_t NextTemporaryNumber() { return ++temporary_counter_; }
@@ -80,10 +83,12 @@ class Context {
   struct MovedSource {
     std::string path;
     struct stat as_copied {};
+    bool folder = false;
   };
   std::vector<MovedSource> moved_sources;
   std::string moved_copies_folder;  // a folder on the file system that holds their copies
   dev_t moved_copies_device = 0;
+  std::uint64_t moved_bytes = 0;
 
   bool aborted() const { return aborted_; }
   const FileOperationFailure& failure() const { return failure_; }
@@ -95,6 +100,7 @@ class Context {
   bool aborted_ = false;
   FileOperationFailure failure_;
   std::optional<std::pair<dev_t, dev_t>> clone_failed_;
+  std::optional<std::pair<dev_t, dev_t>> copy_range_failed_;
   std::uint64_t temporary_counter_ = 0;
   long pid_ = 0;
   bool umask_known_ = false;

@@ -81,7 +81,7 @@ int CopyData(Context& ctx, int in_fd, const struct stat& in_stat, int out_fd, de
     if (!Unsupported(errno)) return errno;
     ctx.NoteCloneFailed(in_stat.st_dev, out_dev);
   }
-  if (!ctx.copy_range_failed) {
+  if (!ctx.copy_range_failed && !ctx.CopyRangeKnownToFail(in_stat.st_dev, out_dev)) {
     for (;;) {
       const ssize_t n = ctx.os.CopyFileRange(in_fd, out_fd, ctx.block_bytes);
       if (n > 0) {
@@ -96,7 +96,9 @@ int CopyData(Context& ctx, int in_fd, const struct stat& in_stat, int out_fd, de
       if (n == 0) break;
       if (errno == EINTR) continue;
       if (copied > 0 || !Unsupported(errno)) return errno;
-      ctx.copy_range_failed = errno == ENOSYS;
+      if (errno == ENOSYS) ctx.copy_range_failed = true;
+      if (errno == EXDEV || errno == EOPNOTSUPP || errno == EINVAL)
+        ctx.NoteCopyRangeFailed(in_stat.st_dev, out_dev);
       break;
     }
     // Files that report no size (as in /proc) give nothing to copy_file_range but may

@@ -77,12 +77,6 @@ bool Place(Context& ctx, const std::string& source, const struct stat& source_st
   }
 }
 
-bool RemoveSource(Context& ctx, const std::string& source, bool is_folder) {
-  if (ctx.os.UnlinkAt(AT_FDCWD, source.c_str(), is_folder ? AT_REMOVEDIR : 0) == 0) return true;
-  if (is_folder && (errno == ENOTEMPTY || errno == EEXIST)) return true;  // something in it was skipped
-  return ctx.Fail(source, errno, "copied, but cannot remove '" + source + "'");
-}
-
 // Where a file's copy is being written: an anonymous file (no temporary name) or a named
 // temporary beside the target.
 struct Copy {
@@ -291,7 +285,7 @@ bool CopyFolder(Context& ctx, const std::string& source, const struct stat& sour
   if (!ok) return false;
   ctx.FinishItems(1, 0);
   // A folder goes once the sources in it are gone, which waits for their copies to be on disk.
-  return move ? RemoveMovedSources(ctx) && RemoveSource(ctx, source, true) : true;
+  return move ? RemoveSourceLater(ctx, source, source_stat, target.path, true) : true;
 }
 
 }  // namespace

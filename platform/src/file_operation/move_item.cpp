@@ -57,7 +57,12 @@ bool MergeFolder(Context& ctx, const std::string& source, const std::string& tar
     if (!LStat(ctx.os, child, child_stat)) return ctx.Fail(child, errno, "cannot read '" + child + "'");
     if (!MoveItem(ctx, child, child_stat, JoinPath(target, name))) return false;
   }
-  if (!RemoveMovedSources(ctx)) return false;  // children copied across file systems go first
+  // Children copied across file systems go with their batch; the folder after them.
+  if (!ctx.moved_sources.empty()) {
+    struct stat source_stat;
+    if (!LStat(ctx.os, source, source_stat)) return ctx.Fail(source, errno, "cannot read '" + source + "'");
+    return RemoveSourceLater(ctx, source, source_stat, JoinPath(target, "."), true);
+  }
   if (ctx.os.UnlinkAt(AT_FDCWD, source.c_str(), AT_REMOVEDIR) == 0) return true;
   if (errno == ENOTEMPTY || errno == EEXIST) return true;  // something in it was skipped
   return ctx.Fail(source, errno, "moved its contents, but cannot remove '" + source + "'");

@@ -10,7 +10,8 @@ namespace quillon::platform::fileop {
 
 namespace {
 
-constexpr std::size_t kBatch = 1024;
+constexpr std::size_t kBatchItems = 16384;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 30;
 
 bool Unchanged(const struct stat& was, const struct stat& now) {
   return was.st_dev == now.st_dev && was.st_ino == now.st_ino && was.st_size == now.st_size &&
@@ -20,14 +21,15 @@ bool Unchanged(const struct stat& was, const struct stat& now) {
 }  // namespace
 
 bool RemoveSourceLater(Context& ctx, const std::string& source, const struct stat& as_copied,
-                       const std::string& copy) {
-  const std::string folder = DirName(copy);
-  const dev_t device = ctx.FolderDevice(folder);
-  if (!ctx.moved_sources.empty() &&
-      (device != ctx.moved_copies_device || ctx.moved_sources.size() >= kBatch) && !RemoveMovedSources(ctx))
+                       const std::string& copy, bool folder) {
+  const std::string copy_folder = DirName(copy);
+  const dev_t device = ctx.FolderDevice(copy_folder);
+  const bool full = ctx.moved_sources.size() >= kBatchItems || ctx.moved_bytes >= kBatchBytes;
+  if (!ctx.moved_sources.empty() && (device != ctx.moved_copies_device || full) && !RemoveMovedSources(ctx))
     return false;
-  ctx.moved_sources.push_back({source, as_copied});
-  ctx.moved_copies_folder = folder;
+  ctx.moved_sources.push_back({source, as_copied, folder});
+  if (!folder) ctx.moved_bytes += static_cast<std::uint64_t>(as_copied.st_size);
+  ctx.moved_copies_folder = copy_folder;
   ctx.moved_copies_device = device;
   return true;
 }
@@ -36,6 +38,7 @@ bool RemoveMovedSources(Context& ctx) {
   if (ctx.moved_sources.empty()) return true;
   std::vector<Context::MovedSource> batch;
   batch.swap(ctx.moved_sources);
+  ctx.moved_bytes = 0;
   const int fd =
       ctx.os.OpenAt(AT_FDCWD, ctx.moved_copies_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   int error = fd < 0 ? errno : 0;
@@ -49,6 +52,13 @@ bool RemoveMovedSources(Context& ctx) {
                         "' are on the disk; their sources were kept");
   bool ok = true;
   for (const Context::MovedSource& moved : batch) {
+    if (moved.folder) {
+      // Still holding something (a skipped item, a source that changed): it stays.
+      if (ctx.os.UnlinkAt(AT_FDCWD, moved.path.c_str(), AT_REMOVEDIR) != 0 && errno != ENOTEMPTY &&
+          errno != EEXIST && errno != ENOENT)
+        ok = ctx.Fail(moved.path, errno, "moved its contents, but cannot remove '" + moved.path + "'");
+      continue;
+    }
     struct stat now;
     if (!LStat(ctx.os, moved.path, now)) {
       if (errno != ENOENT) ok = ctx.Fail(moved.path, errno, "copied, but cannot remove '" + moved.path + "'");

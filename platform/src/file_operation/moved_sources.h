@@ -1,7 +1,8 @@
 // The sources of a move across file systems are removed only once their copies are on the
 // disk. Flushing each copy on its own (fsync) would cost a disk flush per file; instead the
 // sources wait in a batch until one syncfs of the target file system has flushed all their
-// copies, and each is removed then only if it is still as it was copied.
+// copies, and each is removed then only if it is still as it was copied. The batches are
+// large (a flush commits the file system's journal, a cost per batch, not per file).
 #pragma once
 
 #include <sys/stat.h>
@@ -14,8 +15,9 @@ namespace quillon::platform::fileop {
 
 // Notes that `source` (`as_copied`: its lstat when it was copied) has a complete copy at
 // `copy`. Removes the batch first when it is full or its copies lie on another file system.
+// A folder is noted after everything in it, and removed in its turn if it is empty then.
 bool RemoveSourceLater(Context& ctx, const std::string& source, const struct stat& as_copied,
-                       const std::string& copy);
+                       const std::string& copy, bool folder = false);
 
 // Flushes the batch's copies to disk and removes its sources; a source that changed since
 // it was copied is kept (and reported). Works also after a failure or a cancel: whatever

@@ -1,9 +1,14 @@
 #include "quillon/find_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -322,6 +327,50 @@ TEST(TFindFiles, WalksATreeDeeperThanTheDescriptorsItKeepsOpen) {
   for (int i = 1; i < kDepth; ++i) tree.Dir(relative += "/d");
   tree.File(relative + "/bottom.txt");
   EXPECT_EQ(Find(tree.Root(), "bottom.txt"), Paths{tree.Path(relative + "/bottom.txt")});
+}
+
+// A real bind mount that makes the tree lead back into itself, made in a mount namespace of a
+// child process, so nothing outside the test ever sees it. Skipped where namespaces or
+// mounts are not allowed.
+TEST(TFindFiles, ABindMountLoopEndsAfterOneLevel) {
+  TempTree tree;
+  tree.Dir("a");
+  tree.File("a/f");
+  tree.Dir("a/b");
+  tree.File("a/b/g");
+  tree.Dir("a/b/loop");
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(channel[0]);
+    const bool isolated = ::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+    if (!isolated || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(tree.Path("a").c_str(), tree.Path("a/b/loop").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      ::_exit(77);
+    std::string out;
+    for (const std::string& path : Find(tree.Path("a"), "*", {.directory = true})) out += path + "\n";
+    const bool written = ::write(channel[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(channel[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Paths found;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.ends_with("/.") && !line.ends_with("/..")) found.push_back(line.substr(tree.Root().size() + 1));
+  std::sort(found.begin(), found.end());
+  // The loop's own entry is recorded; what lies below it is the tree again, and is not entered.
+  EXPECT_EQ(found, (Paths{"a/b", "a/b/g", "a/b/loop", "a/f"}));
 }
 
 // A fake tree with what no POSIX file system reports.

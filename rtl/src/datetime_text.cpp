@@ -137,14 +137,6 @@ int CurrentYear() {
   return local.tm_year + 1900;
 }
 
-const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kLongDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
-
 bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
   if (text.size() - at < word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i)
@@ -175,6 +167,17 @@ TFormatSettings TFormatSettings::FromLocale(const char* localeName) {
     s.LongTimeFormat = time;
     s.TimeSeparator = timeSeparator;
   }
+  // The names the locale gives, where it gives one.
+  auto names = [&](auto& target, nl_item first) {
+    for (size_t i = 0; i < target.size(); ++i)
+      if (const char* name = nl_langinfo_l(static_cast<nl_item>(first + static_cast<nl_item>(i)), locale);
+          name && *name)
+        target[i] = name;
+  };
+  names(s.ShortMonthNames, ABMON_1);
+  names(s.LongMonthNames, MON_1);
+  names(s.ShortDayNames, ABDAY_1);
+  names(s.LongDayNames, DAY_1);
   const std::string am = nl_langinfo_l(AM_STR, locale);
   const std::string pm = nl_langinfo_l(PM_STR, locale);
   if (!am.empty()) s.TimeAMString = am;
@@ -217,7 +220,7 @@ std::string FormatDateTime(std::string_view format, TDateTime value, const TForm
         else if (run == 2)
           out += TwoDigits(day);
         else if (weekday >= 0)
-          out += run == 3 ? kShortDays[weekday] : kLongDays[weekday];
+          out += (run == 3 ? settings.ShortDayNames : settings.LongDayNames)[static_cast<size_t>(weekday)];
         break;
       case 'm':
         if (run == 1)
@@ -225,7 +228,8 @@ std::string FormatDateTime(std::string_view format, TDateTime value, const TForm
         else if (run == 2)
           out += TwoDigits(month);
         else if (month >= 1)
-          out += run == 3 ? kShortMonths[month - 1] : kLongMonths[month - 1];
+          out +=
+              (run == 3 ? settings.ShortMonthNames : settings.LongMonthNames)[static_cast<size_t>(month - 1)];
         break;
       case 'y':
         if (run <= 2)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <limits>
 
 #include "quillon/rtl/datetime.h"
@@ -107,6 +109,28 @@ TEST(FormatSettings, FollowTheLocale) {
   EXPECT_EQ(c.LongTimeFormat, "hh:nn:ss");
   // A locale that is not installed leaves the C conventions.
   EXPECT_EQ(TFormatSettings::FromLocale("xx_NOWHERE.UTF-8").ShortDateFormat, "mm/dd/yy");
+}
+
+TEST(FormatDateTime, NamesMonthsAndDaysInTheSettingsWords) {
+  TFormatSettings c;
+  EXPECT_EQ(FormatDateTime("ddd dddd mmm mmmm", EncodeDate(2026, 7, 4), c), "Sat Saturday Jul July");
+  TFormatSettings other = c;
+  other.ShortDayNames[6] = "Sa";
+  other.LongDayNames[6] = "Samstag";
+  other.ShortMonthNames[6] = "Jul.";
+  other.LongMonthNames[6] = "Juli";
+  EXPECT_EQ(FormatDateTime("ddd dddd mmm mmmm", EncodeDate(2026, 7, 4), other), "Sa Samstag Jul. Juli");
+}
+
+TEST(FormatSettings, TakeTheNamesOfTheLocale) {
+  // Only where the machine has the locale; the C locale's names hold everywhere.
+  EXPECT_EQ(TFormatSettings::FromLocale("C").LongMonthNames[6], "July");
+  locale_t german = newlocale(LC_TIME_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+  if (!german) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  freelocale(german);
+  const TFormatSettings de = TFormatSettings::FromLocale("de_DE.UTF-8");
+  EXPECT_EQ(de.LongMonthNames[6], "Juli");
+  EXPECT_EQ(de.LongDayNames[6], "Samstag");
 }
 
 TEST(StrToDate, ParsesInTheLocaleOrder) {

@@ -5,6 +5,7 @@
 // fraction (-1.25 is 29 December 1899, 06:00). Years 1 to 9999 are valid.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,6 +51,15 @@ struct TFormatSettings {
   char TimeSeparator = ':';
   std::string TimeAMString = "AM";
   std::string TimePMString = "PM";
+  // Names for mmm, mmmm (January first) and ddd, dddd (Sunday first).
+  std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::array<std::string, 12> LongMonthNames = {"January",   "February", "March",    "April",
+                                                "May",       "June",     "July",     "August",
+                                                "September", "October",  "November", "December"};
+  std::array<std::string, 7> ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::array<std::string, 7> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                             "Thursday", "Friday", "Saturday"};
   // A two-digit year is put in the century that brings it within this many years of the
   // current year.
   int TwoDigitYearCenturyWindow = 50;

@@ -58,17 +58,20 @@ Token FormLexer::Number(bool negative) {
   }
   std::string digits(text_.substr(start, pos_ - start));
   if (negative) digits.insert(0, 1, '-');
-  if (isFloat) {
-    double v = 0;
-    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size())
-      Fail("Invalid number '" + digits + "'");
-    t.Kind = TokenKind::Float;
-    t.Float = v;
-    return t;
-  }
   int64_t v = 0;
   auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  // Whole numbers past the Int64 range are floating-point values (a large date or float
+  // property is written so), never integers.
+  if (r.ec == std::errc::result_out_of_range && r.ptr == digits.data() + digits.size()) isFloat = true;
+  if (isFloat) {
+    double f = 0;
+    const auto fr = std::from_chars(digits.data(), digits.data() + digits.size(), f);
+    if (fr.ec != std::errc() || fr.ptr != digits.data() + digits.size())
+      Fail("Invalid number '" + digits + "'");
+    t.Kind = TokenKind::Float;
+    t.Float = f;
+    return t;
+  }
   if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) Fail("Invalid number '" + digits + "'");
   t.Kind = TokenKind::Integer;
   t.Integer = v;

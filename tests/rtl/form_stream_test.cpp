@@ -205,6 +205,25 @@ TEST_F(FormStream, ReadsTheExtremesOfInt64) {
   }
 }
 
+TEST_F(FormStream, WritesFloatsThatReadBack) {
+  // Whole values past the Int64 range are written without a point or an exponent.
+  for (double v : {8.48888888888888918016e20, -1e19, 1e300, 5e-324, 45351.5}) {
+    TSampleForm form(nullptr);
+    form.SetName("F");
+    auto* w = new TSampleWidget(&form);
+    w->SetName("W");
+    w->SetWhen(v);
+    TSampleForm copy(nullptr);
+    ReadComponentText(copy, WriteComponentText(form));
+    EXPECT_EQ(copy.FindComponent<TSampleWidget>("W")->When(), v);
+  }
+  TSampleForm form(nullptr);
+  EXPECT_THROW(ReadComponentText(form,
+                                 "object F: TSampleForm\n  object W: TSampleWidget\n"
+                                 "    Big = 9223372036854775808\n  end\nend"),
+               EReadError);
+}
+
 TEST_F(FormStream, AWriterFailurePassesThroughAndFreesWhatWasCreated) {
   TSampleForm form(nullptr);
   EXPECT_THROW(ReadComponentText(form,

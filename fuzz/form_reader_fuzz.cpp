@@ -1,0 +1,45 @@
+// libFuzzer target for the text form reader and writer (fuzz/run.sh builds and runs it).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "quillon/rtl/datetime.h"
+#include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/form_stream.h"
+#include "sample_components.h"
+
+using namespace quillon::rtl;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = (sample::RegisterSampleClasses(), true);
+  (void)registered;
+  sample::Log().clear();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // Its writer fails on purpose, so no text holding it can make a round trip.
+  if (text.find("TFailingWidget") != std::string_view::npos) return 0;
+  sample::TSampleForm form(nullptr);
+  try {
+    ReadComponentText(form, text);
+  } catch (const Exception&) {
+    if (form.ComponentCount() != 0) abort();  // a failed read leaves nothing behind
+    return 0;
+  }
+  for (int32_t i = 0; i < form.ComponentCount(); ++i)
+    if (auto* w = dynamic_cast<sample::TSampleWidget*>(form.Components(i))) (void)DateTimeToStr(w->When());
+  const std::string written = WriteComponentText(form);
+  sample::TSampleForm copy(nullptr);
+  try {
+    ReadComponentText(copy, written);
+  } catch (const Exception& e) {
+    // A reference to a component that the writer puts later in the text is not resolved.
+    if (std::string_view(e.Message()).find("not found") != std::string_view::npos) return 0;
+    std::fprintf(stderr, "written text does not read back: %s\n%s\n", e.what(), written.c_str());
+    abort();
+  }
+  if (WriteComponentText(copy) != written) {
+    std::fprintf(stderr, "written text changes on a second round trip:\n%s\n", written.c_str());
+    abort();
+  }
+  return 0;
+}

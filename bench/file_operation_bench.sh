@@ -8,7 +8,7 @@
 # under $BENCH_DIR (default /tmp/quillon-bench-fileop), never in the repository. The moves
 # across file systems go from there into a tmpfs the script mounts, so they need root;
 # without it they are left out. ONLY=copy-tree (or copy-big, move-big, move-tree) runs one
-# case. quillon keeps permissions and times, as cp -p and
+# case (also move-tree-disk). quillon keeps permissions and times, as cp -p and
 # rsync -a do; plain cp keeps neither, so it does a little less work.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,8 +75,25 @@ if [ "$(id -u)" -eq 0 ]; then
     --export-markdown "$RESULTS/move-tree.md" \
     -n "quillon move" "$QM $W/src-tree $T" \
     -n "mv" "mv $W/src-tree $T/"
+  # Onto a disk file system (ext4 in a loop-mounted image): a move there must flush its
+  # copies before it removes the sources, which mv leaves to the kernel; "mv; sync" is
+  # the like-for-like.
+  if want move-tree-disk; then
+    E="$W/ext4"
+    mkdir -p "$E"
+    truncate -s 2G "$W/ext4.img"
+    mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 "$W/ext4.img"
+    mountpoint -q "$E" || mount -o loop "$W/ext4.img" "$E"
+    trap 'umount "$T" 2>/dev/null || true; umount "$E" 2>/dev/null || true; rm -f "$W/ext4.img"' EXIT
+    echo "== a tree of 10,000 small files, moved onto a disk file system" >&2
+    hyperfine --runs "$RUNS" --warmup 1 --prepare "rm -rf $E/* $W/src-tree && cp -r $W/tree $W/src-tree && sync" \
+      --export-markdown "$RESULTS/move-tree-disk.md" \
+      -n "quillon move" "$QM $W/src-tree $E" \
+      -n "mv" "mv $W/src-tree $E/" \
+      -n "mv; sync" "mv $W/src-tree $E/ && sync"
+  fi
 else
-  echo "== moves across file systems left out: mounting the tmpfs needs root" >&2
+  echo "== moves across file systems left out: mounting needs root" >&2
 fi
 rm -rf "$OUT"
 cat "$RESULTS"/*.md

@@ -2,9 +2,11 @@
 // service does them, with every option flag.
 //
 // What it promises:
-// - A target file is written under a temporary name beside it (".NAME.~qop-...") and only
-//   renamed into place when complete; a failure or a cancel removes the temporary and
-//   leaves every existing file as it was.
+// - No half-written file ever carries a real name: a new file is written as an anonymous
+//   file in the target folder (O_TMPFILE) and linked in when complete; a file that replaces
+//   another, or any file where anonymous files are not offered, is written under a
+//   temporary name beside it (".NAME.~qop-...") and renamed into place. A failure or a
+//   cancel removes what was being written and leaves every existing file as it was.
 // - A move within one file system is a rename; across file systems each file is copied and
 //   checked (its size, and the source unchanged meanwhile), the copies are flushed to disk
 //   (one syncfs per batch of files, not one flush per file), and only then are the sources

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Installs the peer tools and libraries that the CRC benchmarks compare against (Debian 12).
+# Installs the peer tools and libraries that the benchmarks compare against (Debian 12).
 # Only the benchmarks use them; the pack itself never links zlib or ISA-L.
 set -eu
-PACKAGES="hyperfine rhash p7zip-full python3 libbenchmark-dev zlib1g-dev libisal-dev"
+PACKAGES="hyperfine bfs fd-find rsync time rhash p7zip-full python3 libbenchmark-dev zlib1g-dev libisal-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

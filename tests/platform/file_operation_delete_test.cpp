@@ -180,6 +180,10 @@ TEST(FileOperationTrash, OnAnotherMountItemsGoToThatMountsTrash) {
     ExpectInfo(TrashInfo(trash, "doc 1.txt"), top.root().substr(root.size() + 1) + "/doc%201.txt");
     EXPECT_FALSE(home.Exists("data/Trash/files/doc 1.txt"));
     EXPECT_FALSE(home.Exists("elsewhere/" + uid));
+    // Only the trash that took it was made.
+    struct stat st;
+    EXPECT_EQ(::lstat((root + "/.Trash-" + uid).c_str(), &st) == 0, c.expected_folder == ".Trash-" + uid);
+    EXPECT_FALSE(home.Exists("data/Trash"));
   }
 }
 

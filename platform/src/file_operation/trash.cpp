@@ -17,6 +17,7 @@ namespace quillon::platform::fileop {
 namespace {
 
 struct TrashCandidate {
+  enum class Kind { kHome, kShared, kOwn } kind;
   std::string folder;  // holds files/ and info/
   std::string topdir;  // empty for the home trash, whose entries keep absolute paths
 };
@@ -62,33 +63,43 @@ std::string TopDir(Context& ctx, const std::string& absolute, dev_t device) {
   return dir;
 }
 
+// The trashes that may take an item on `device`, in the order to try them. Nothing is made
+// here: a trash folder is made only when it is tried (Prepare).
 std::vector<TrashCandidate> Candidates(Context& ctx, const std::string& absolute, dev_t device) {
-  std::vector<TrashCandidate> result;
   const std::string home = HomeTrashFolder();
   if (!home.empty()) {
     // The device of the home trash is that of its nearest existing folder.
     std::string probe = home;
     struct stat st {};
     while (!LStat(ctx.os, probe, st) && probe != "/") probe = DirName(probe);
-    if (st.st_dev == device) {
-      // The home file system has the home trash only: no trash folder is ever made at its top.
-      if (MakeFolders(ctx, home) && PrepareTrash(ctx, home)) result.push_back({home, {}});
-      return result;
-    }
+    // The home file system has the home trash only: no trash folder is ever made at its top.
+    if (st.st_dev == device) return {{TrashCandidate::Kind::kHome, home, {}}};
   }
   const std::string top = TopDir(ctx, absolute, device);
   const std::string uid = std::to_string(::geteuid());
-  const std::string shared = JoinPath(top, ".Trash");
+  return {{TrashCandidate::Kind::kShared, JoinPath(JoinPath(top, ".Trash"), uid), top},
+          {TrashCandidate::Kind::kOwn, JoinPath(top, ".Trash-" + uid), top}};
+}
+
+// Makes the trash ready to take an item on `device`; false when it cannot.
+bool Prepare(Context& ctx, const TrashCandidate& trash, dev_t device) {
   struct stat st;
-  if (LStat(ctx.os, shared, st) && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0 &&
-      st.st_dev == device) {
-    const std::string mine = JoinPath(shared, uid);
-    if (OwnFolder(ctx, mine, true) && PrepareTrash(ctx, mine)) result.push_back({mine, top});
+  switch (trash.kind) {
+    case TrashCandidate::Kind::kHome:
+      return MakeFolders(ctx, trash.folder) && PrepareTrash(ctx, trash.folder);
+    case TrashCandidate::Kind::kShared: {
+      // $topdir/.Trash only counts when it is a sticky folder of that file system, not a link.
+      const std::string shared = DirName(trash.folder);
+      if (!LStat(ctx.os, shared, st) || !S_ISDIR(st.st_mode) || (st.st_mode & S_ISVTX) == 0 ||
+          st.st_dev != device)
+        return false;
+      return OwnFolder(ctx, trash.folder, true) && PrepareTrash(ctx, trash.folder);
+    }
+    case TrashCandidate::Kind::kOwn:
+      return OwnFolder(ctx, trash.folder, true) && LStat(ctx.os, trash.folder, st) && st.st_dev == device &&
+             PrepareTrash(ctx, trash.folder);
   }
-  const std::string own = JoinPath(top, ".Trash-" + uid);
-  if (OwnFolder(ctx, own, true) && LStat(ctx.os, own, st) && st.st_dev == device && PrepareTrash(ctx, own))
-    result.push_back({own, top});
-  return result;
+  return false;
 }
 
 std::string Relative(const std::string& absolute, const std::string& topdir) {
@@ -167,6 +178,7 @@ bool TrashItem(Context& ctx, const std::string& path, const struct stat& path_st
   const bool is_folder = S_ISDIR(path_stat.st_mode);
   int error = EXDEV;
   for (const TrashCandidate& trash : Candidates(ctx, absolute, path_stat.st_dev)) {
+    if (!Prepare(ctx, trash, path_stat.st_dev)) continue;
     error = TrashInto(ctx, path, absolute, is_folder, trash);
     if (error != EXDEV) break;
   }

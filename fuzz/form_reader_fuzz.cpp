@@ -32,8 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ReadComponentText(copy, written);
   } catch (const Exception& e) {
-    // A reference to a component that the writer puts later in the text is not resolved.
-    if (std::string_view(e.Message()).find("not found") != std::string_view::npos) return 0;
     std::fprintf(stderr, "written text does not read back: %s\n%s\n", e.what(), written.c_str());
     abort();
   }

@@ -30,6 +30,7 @@ class FormReader {
     try {
       ReadObject(nullptr);
       if (token_.Kind != TokenKind::End) Fail("Text after the final 'end'");
+      ResolveReferences();
     } catch (...) {
       // Take back what this read created, so that a failed read leaves nothing behind.
       for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
@@ -257,15 +258,23 @@ class FormReader {
           return;
         }
         if (token_.Kind == TokenKind::Identifier) {
-          TObject* referenced = nullptr;
-          if (!AtWord("nil")) {
-            referenced = root_.FindComponent(token_.Text);
-            if (SameText(token_.Text, root_.Name())) referenced = &root_;
-            if (!referenced) FailAt(line, Format("Component %s not found", {token_.Text}));
-            if (type.ClassOf && !referenced->InheritsFrom(type.ClassOf())) BadValue(path, line);
+          if (AtWord("nil")) {
+            Advance();
+            Store(object, p, path, line, static_cast<TObject*>(nullptr));
+            return;
+          }
+          // A component named later in the text (a label's partner declared after it) is
+          // stored once the whole text has been read. Only components wait so: they live
+          // until the read ends, where a collection item may be cleared away before then.
+          if (TComponent* referenced = FindReferenced(token_.Text)) {
+            StoreReference(object, p, path, line, *referenced);
+          } else if (object.Is<TComponent>()) {
+            if (!p.Set) FailAt(line, Format("Property %s is read-only", {path}));
+            pending_.push_back(PendingReference{&object, &p, path, line, token_.Text});
+          } else {
+            FailAt(line, Format("Component %s not found", {token_.Text}));
           }
           Advance();
-          Store(object, p, path, line, referenced);
           return;
         }
         BadValue(path, line);
@@ -282,6 +291,25 @@ class FormReader {
       }
     }
     BadValue(path, line);
+  }
+
+  TComponent* FindReferenced(std::string_view name) const {
+    if (SameText(name, root_.Name())) return &root_;
+    return root_.FindComponent(name);
+  }
+
+  void StoreReference(TObject& object, const TPropInfo& p, const std::string& path, int line,
+                      TComponent& referenced) {
+    if (p.Type->ClassOf && !referenced.InheritsFrom(p.Type->ClassOf())) BadValue(path, line);
+    Store(object, p, path, line, static_cast<TObject*>(&referenced));
+  }
+
+  void ResolveReferences() {
+    for (const PendingReference& r : pending_) {
+      TComponent* referenced = FindReferenced(r.name);
+      if (!referenced) FailAt(r.line, Format("Component %s not found", {r.name}));
+      StoreReference(*r.object, *r.property, r.path, r.line, *referenced);
+    }
   }
 
   void ReadCollection(TCollection& collection) {
@@ -307,6 +335,14 @@ class FormReader {
   Token token_;
   std::vector<TComponent*> created_;
   int nesting_ = 0;
+  struct PendingReference {
+    TObject* object;
+    const TPropInfo* property;
+    std::string path;
+    int line;
+    std::string name;
+  };
+  std::vector<PendingReference> pending_;
 };
 
 }  // namespace

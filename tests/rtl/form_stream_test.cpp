@@ -149,6 +149,13 @@ TEST_F(FormStream, UnreadableTextNamesTheLineAndLeavesNothing) {
       {"object F: TSampleForm\n  object W: TSampleWidget\n    Caption = 'open\n  end\nend",
        "Line 3: Unterminated string"},
       {"object F: TSampleWidget\nend", "Line 1: The text describes a TSampleWidget, not a TSampleForm"},
+      {"object F: TSampleForm\n  object W: TSampleWidget\n    Buddy = Nowhere\n  end\nend",
+       "Line 3: Component Nowhere not found"},
+      {"object F: TSampleForm\n  object W: TSampleWidget\n    Buddy = F\n  end\nend",
+       "Line 3: Invalid value for property Buddy"},
+      {"object F: TSampleForm\n  object W: TSampleWidget\n    Buddy = L\n  end\n  object L: TSampleForm\n  "
+       "end\nend",
+       "Line 3: Invalid value for property Buddy"},
       {"object F: TSampleForm\n  object W: TSampleWidget\n  end\n  object W: TSampleWidget\n  end\nend",
        "Line 4: A component named W already exists"},
   };
@@ -222,6 +229,22 @@ TEST_F(FormStream, WritesFloatsThatReadBack) {
                                  "object F: TSampleForm\n  object W: TSampleWidget\n"
                                  "    Big = 9223372036854775808\n  end\nend"),
                EReadError);
+}
+
+TEST_F(FormStream, ResolvesReferencesToComponentsDeclaredLater) {
+  TSampleForm form(nullptr);
+  ReadComponentText(form, R"(object F: TSampleForm
+  object A: TSampleWidget
+    Buddy = B
+  end
+  object B: TSampleWidget
+    Buddy = A
+  end
+end)");
+  auto* a = form.FindComponent<TSampleWidget>("A");
+  auto* b = form.FindComponent<TSampleWidget>("B");
+  EXPECT_EQ(a->Buddy(), b);
+  EXPECT_EQ(b->Buddy(), a);
 }
 
 TEST_F(FormStream, AWriterFailurePassesThroughAndFreesWhatWasCreated) {

@@ -37,7 +37,8 @@ const TClass* FindClass(std::string_view name);
 // nested object is created by its registered class with `root` as owner, gets the
 // reading and loading flags, its stored properties through their writers in the order of
 // the text, and loses the reading flag; at the end every component read (root first) gets
-// Loaded(). Event properties are bound to root's published methods by name.
+// Loaded(). Event properties are bound to root's published methods by name; a reference to
+// a component that the text declares later is stored once the whole text has been read.
 // Fails with EReadError naming the line ("Line 3: Property Foo does not exist"); then the
 // components created by this read are freed again and the flags of root are cleared.
 void ReadComponentText(TComponent& root, std::string_view text);

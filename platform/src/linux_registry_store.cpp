@@ -111,7 +111,8 @@ LinuxRegistryFolders LinuxRegistryFolders::FromEnvironment() {
   return folders;
 }
 
-LinuxRegistryStore::LinuxRegistryStore(LinuxRegistryFolders folders) : folders_(std::move(folders)) {}
+LinuxRegistryStore::LinuxRegistryStore(LinuxRegistryFolders folders, ServiceProgramCheck check)
+    : folders_(std::move(folders)), check_(std::move(check)) {}
 
 bool LinuxRegistryStore::KeyExists(HKEY, const std::string& key) const {
   return Classify(key) != KeyKind::Other;
@@ -180,6 +181,10 @@ void LinuxRegistryStore::WriteString(HKEY root, const std::string& key, const st
     throw ERegistryException("Failed to set data for '" + name +
                              "': systemd cannot start a program whose path holds quotes, backslashes, "
                              "control characters or bytes that are not UTF-8");
+  if (service && root == HKEY_LOCAL_MACHINE && check_)
+    if (const std::optional<std::string> why = check_(data))
+      throw ERegistryException("Failed to set data for '" + name +
+                               "': a service of the machine runs as root, but " + *why);
   const size_t slash = path->rfind('/');
   const std::string folder = path->substr(0, slash);
   const std::string file = path->substr(slash + 1);

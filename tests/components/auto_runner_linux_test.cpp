@@ -50,7 +50,9 @@ class AutoRunnerLinuxTest : public ::testing::Test {
   platform::LinuxRegistryStore store_{{.UserAutostart = root_ / "user/autostart",
                                        .MachineAutostart = root_ / "xdg/autostart",
                                        .UserUnits = root_ / "user/systemd/user",
-                                       .MachineUnits = root_ / "system"}};
+                                       .MachineUnits = root_ / "system"},
+                                      // the registered path is made up (see SetUp)
+                                      [](const std::string&) { return std::optional<std::string>(); }};
   platform::ScopedDefaultRegistryStore scoped_{store_};
   rtl::TComponent form_{nullptr};
 };

@@ -41,8 +41,12 @@ class LinuxStoreTest : public ::testing::Test {
     store_.emplace(LinuxRegistryFolders{.UserAutostart = root_ / "config/autostart",
                                         .MachineAutostart = root_ / "xdg/autostart",
                                         .UserUnits = root_ / "config/systemd/user",
-                                        .MachineUnits = root_ / "etc/systemd/system"});
+                                        .MachineUnits = root_ / "etc/systemd/system"},
+                   AnyProgram);
   }
+
+  // The programs these tests register are made up; the check of real ones is tested apart.
+  static std::optional<std::string> AnyProgram(const std::string&) { return std::nullopt; }
   ~LinuxStoreTest() override {
     std::error_code ignored;
     fs::permissions(root_ / "config/autostart", fs::perms::owner_all, ignored);
@@ -329,6 +333,53 @@ TEST(LinuxRegistryFolders, FollowTheBaseDirectoryVariables) {
     EXPECT_EQ(f.UserUnits, "/tmp/q/home/.config/systemd/user");
     EXPECT_EQ(f.MachineAutostart, "/etc/xdg/autostart");
   }
+}
+
+}  // namespace
+}  // namespace quillon::platform
+
+namespace quillon::platform {
+namespace {
+
+TEST(CheckRootOwnedProgram, RefusesAProgramSomeoneElseCouldChange) {
+  char pattern[] = "/tmp/quillon-program-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  const std::string program = folder + "/app";
+  std::ofstream(program) << "#!/bin/sh\n";
+  struct Case {
+    std::string program;
+    bool allowed;
+  } cases[] = {
+      {"/bin/sh", true},  // root's own, in root's own folders
+      {program, false},   // below /tmp, which everyone may write
+      {"bin/sh", false},  // not absolute
+      {"/no/such/program", false},
+      {"/", false},  // not a file
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(!CheckRootOwnedProgram(c.program).has_value(), c.allowed) << c.program;
+  EXPECT_NE(CheckRootOwnedProgram(program).value_or("").find("/tmp may be written by others than root"),
+            std::string::npos);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(LinuxStoreServiceCheck, AMachineServiceMustBeRootsAloneAUserServiceNeedNot) {
+  char pattern[] = "/tmp/quillon-services-XXXXXX";
+  const std::filesystem::path root = ::mkdtemp(pattern);
+  LinuxRegistryStore store({.UserAutostart = root / "user/autostart",
+                            .MachineAutostart = root / "xdg/autostart",
+                            .UserUnits = root / "user/units",
+                            .MachineUnits = root / "system"});
+  const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\RunServices";
+  const std::string writable = (root / "app").string();
+  std::ofstream(writable) << "#!/bin/sh\n";
+  EXPECT_THROW(store.WriteString(HKEY_LOCAL_MACHINE, key, "App", writable), ERegistryException);
+  EXPECT_FALSE(std::filesystem::exists(root / "system"));
+  store.WriteString(HKEY_CURRENT_USER, key, "App", writable);
+  EXPECT_EQ(store.ReadValue(HKEY_CURRENT_USER, key, "App")->Data, writable);
+  store.WriteString(HKEY_LOCAL_MACHINE, key, "Shell", "/bin/sh");
+  EXPECT_EQ(store.ReadValue(HKEY_LOCAL_MACHINE, key, "Shell")->Data, "/bin/sh");
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

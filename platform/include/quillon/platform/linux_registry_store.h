@@ -12,6 +12,7 @@
 // no values and cannot be written; the auto-start keys and their parents always exist.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,15 @@ struct LinuxRegistryFolders {
   static LinuxRegistryFolders FromEnvironment();
 };
 
+// Decides whether a program may be registered as a service of the machine, which systemd
+// starts as root at boot: why not, or nothing when it may.
+using ServiceProgramCheck = std::function<std::optional<std::string>(const std::string& program)>;
+
+// The store's check: the program must be a regular file that, like every folder on its path
+// (as given and with links resolved), belongs to root and may be written by root alone.
+// Otherwise another user could put code there that root would then run.
+std::optional<std::string> CheckRootOwnedProgram(const std::string& program);
+
 // Values are named after files, so a value name is refused (ERegistryException) when it is
 // empty, ".", "..", or holds "/", a NUL or a line break. Files are written under a temporary
 // name and renamed into place, so no half-written entry is ever seen by the desktop.
@@ -42,7 +52,10 @@ struct LinuxRegistryFolders {
 // one that cannot be parsed, or a file that is not a regular one) is a value of another type.
 class LinuxRegistryStore : public RegistryStore {
  public:
-  explicit LinuxRegistryStore(LinuxRegistryFolders folders);
+  // `check` vets every program written as a machine service (ERegistryException when it
+  // refuses); the user's services run as the user and are not checked.
+  explicit LinuxRegistryStore(LinuxRegistryFolders folders,
+                              ServiceProgramCheck check = CheckRootOwnedProgram);
 
   const LinuxRegistryFolders& Folders() const { return folders_; }
 
@@ -60,6 +73,7 @@ class LinuxRegistryStore : public RegistryStore {
 
  private:
   LinuxRegistryFolders folders_;
+  ServiceProgramCheck check_;
 };
 
 }  // namespace quillon::platform

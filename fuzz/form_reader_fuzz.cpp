@@ -16,8 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)registered;
   sample::Log().clear();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  // Its writer fails on purpose, so no text holding it can make a round trip.
-  if (text.find("TFailingWidget") != std::string_view::npos) return 0;
   sample::TSampleForm form(nullptr);
   try {
     ReadComponentText(form, text);
@@ -25,8 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (form.ComponentCount() != 0) abort();  // a failed read leaves nothing behind
     return 0;
   }
-  for (int32_t i = 0; i < form.ComponentCount(); ++i)
+  for (int32_t i = 0; i < form.ComponentCount(); ++i) {
+    // Its writer fails on purpose, so a form holding one cannot make a round trip.
+    if (form.Components(i)->Is<sample::TFailingWidget>()) return 0;
     if (auto* w = dynamic_cast<sample::TSampleWidget*>(form.Components(i))) (void)DateTimeToStr(w->When());
+  }
   const std::string written = WriteComponentText(form);
   sample::TSampleForm copy(nullptr);
   try {

@@ -128,10 +128,11 @@ Token FormLexer::Next() {
   SkipBlanks();
   if (pos_ >= text_.size()) return Token{.Line = line_};
   const char c = text_[pos_];
-  if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+  // Identifiers are ASCII whatever the C library's locale, so a text reads alike everywhere.
+  auto letter = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_'; };
+  if (letter(c)) {
     Token t{.Kind = TokenKind::Identifier, .Line = line_};
-    while (pos_ < text_.size() &&
-           (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+    while (pos_ < text_.size() && (letter(text_[pos_]) || (text_[pos_] >= '0' && text_[pos_] <= '9')))
       t.Text += text_[pos_++];
     return t;
   }

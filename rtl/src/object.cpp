@@ -1,16 +1,16 @@
 #include "quillon/rtl/object.h"
 
-#include <cctype>
-
 #include "quillon/rtl/component.h"
 
 namespace quillon::rtl {
 
 bool SameText(std::string_view a, std::string_view b) {
+  // ASCII letters only, whatever the C library's locale: under a Turkish one tolower('I')
+  // is not 'i', and identifiers would stop matching.
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (lower(a[i]) != lower(b[i])) return false;
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/form_stream.h"
 #include "support/sample_components.h"
@@ -245,6 +247,31 @@ end)");
   auto* b = form.FindComponent<TSampleWidget>("B");
   EXPECT_EQ(a->Buddy(), b);
   EXPECT_EQ(b->Buddy(), a);
+}
+
+TEST_F(FormStream, IdentifiersMatchAlikeUnderEveryLocale) {
+  // Under a Turkish C library locale tolower('I') is not 'i'. Where none is installed the
+  // test still holds under the C locale.
+  struct RestoreLocale {
+    std::string saved = std::setlocale(LC_ALL, nullptr);
+    ~RestoreLocale() { std::setlocale(LC_ALL, saved.c_str()); }
+  } restore;
+  for (const char* name : {"C", "tr_TR.UTF-8", "tr_TR.ISO-8859-9"}) {
+    if (!std::setlocale(LC_ALL, name)) continue;
+    EXPECT_TRUE(SameText("Items", "ITEMS")) << name;
+    EXPECT_FALSE(SameText("\xc3\xa4", "\xc3\x84")) << name;  // ASCII letters only
+    TStringList list;
+    list.Add("file");
+    EXPECT_EQ(list.IndexOf("FILE"), 0) << name;
+    TSampleForm form(nullptr);
+    ReadComponentText(form,
+                      "OBJECT F: TSAMPLEFORM\n  OBJECT W: TSAMPLEWIDGET\n    CAPTION = 'x'\n  END\nEND");
+    EXPECT_EQ(form.FindComponent<TSampleWidget>("w")->Caption(), "x") << name;
+    TSampleForm other(nullptr);
+    EXPECT_THROW(ReadComponentText(other, "object F: TSampleForm\n  object \xe4: TSampleWidget\n  end\nend"),
+                 EReadError)
+        << name;
+  }
 }
 
 TEST_F(FormStream, AWriterFailurePassesThroughAndFreesWhatWasCreated) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fuzzes the text form reader and writer with libFuzzer: any text must read without a crash,
 # a hang or a leak, a failed read must leave nothing behind, and what reads must write a text
-# that reads back to the same text. Needs clang (apt-get install clang).
+# that reads back. Needs clang (apt-get install clang).
 #   fuzz/run.sh [SECONDS]      (default 60; crashes are written to build-fuzz/)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

@@ -181,10 +181,13 @@ void LinuxRegistryStore::WriteString(HKEY root, const std::string& key, const st
     throw ERegistryException("Failed to set data for '" + name +
                              "': systemd cannot start a program whose path holds quotes, backslashes, "
                              "control characters or bytes that are not UTF-8");
-  if (service && root == HKEY_LOCAL_MACHINE && check_)
+  if (root == HKEY_LOCAL_MACHINE && check_)
     if (const std::optional<std::string> why = check_(data))
-      throw ERegistryException("Failed to set data for '" + name +
-                               "': a service of the machine runs as root, but " + *why);
+      throw ERegistryException("Failed to set data for '" + name + "': " +
+                               (service
+                                    ? "a service of the machine runs as root"
+                                    : "the machine's entry starts the program for every user who logs in") +
+                               ", but " + *why);
   const size_t slash = path->rfind('/');
   const std::string folder = path->substr(0, slash);
   const std::string file = path->substr(slash + 1);

@@ -382,5 +382,26 @@ TEST(LinuxStoreServiceCheck, AMachineServiceMustBeRootsAloneAUserServiceNeedNot)
   std::filesystem::remove_all(root);
 }
 
+TEST(LinuxStoreServiceCheck, TheMachinesDesktopEntryStartsOnlyWhatRootAloneCanChange) {
+  // An entry in the machine's autostart folder runs its program for everyone who logs in, so a
+  // program one user may rewrite would run as every other user.
+  char pattern[] = "/tmp/quillon-entries-XXXXXX";
+  const std::filesystem::path root = ::mkdtemp(pattern);
+  LinuxRegistryStore store({.UserAutostart = root / "user/autostart",
+                            .MachineAutostart = root / "xdg/autostart",
+                            .UserUnits = root / "user/units",
+                            .MachineUnits = root / "system"});
+  const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::string writable = (root / "app").string();
+  std::ofstream(writable) << "#!/bin/sh\n";
+  EXPECT_THROW(store.WriteString(HKEY_LOCAL_MACHINE, key, "App", writable), ERegistryException);
+  EXPECT_FALSE(std::filesystem::exists(root / "xdg"));
+  store.WriteString(HKEY_CURRENT_USER, key, "App", writable);
+  EXPECT_EQ(store.ReadValue(HKEY_CURRENT_USER, key, "App")->Data, writable);
+  store.WriteString(HKEY_LOCAL_MACHINE, key, "Shell", "/bin/sh");
+  EXPECT_EQ(store.ReadValue(HKEY_LOCAL_MACHINE, key, "Shell")->Data, "/bin/sh");
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace quillon::platform

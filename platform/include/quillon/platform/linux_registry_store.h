@@ -33,13 +33,14 @@ struct LinuxRegistryFolders {
   static LinuxRegistryFolders FromEnvironment();
 };
 
-// Decides whether a program may be registered as a service of the machine, which systemd
-// starts as root at boot: why not, or nothing when it may.
+// Decides whether a program may be registered for the machine: as a service, which systemd
+// starts as root at boot, or as a desktop entry, which starts it for every user who logs in.
+// Why not, or nothing when it may.
 using ServiceProgramCheck = std::function<std::optional<std::string>(const std::string& program)>;
 
 // The store's check: the program must be a regular file that, like every folder on its path
 // (as given and with links resolved), belongs to root and may be written by root alone.
-// Otherwise another user could put code there that root would then run.
+// Otherwise another user could put code there that root, or everyone who logs in, would run.
 std::optional<std::string> CheckRootOwnedProgram(const std::string& program);
 
 // Values are named after files, so a value name is refused (ERegistryException) when it is
@@ -52,8 +53,9 @@ std::optional<std::string> CheckRootOwnedProgram(const std::string& program);
 // one that cannot be parsed, or a file that is not a regular one) is a value of another type.
 class LinuxRegistryStore : public RegistryStore {
  public:
-  // `check` vets every program written as a machine service (ERegistryException when it
-  // refuses); the user's services run as the user and are not checked.
+  // `check` vets every program written for the machine, service or desktop entry
+  // (ERegistryException when it refuses); the user's own values start programs as that user
+  // alone and are not checked.
   explicit LinuxRegistryStore(LinuxRegistryFolders folders,
                               ServiceProgramCheck check = CheckRootOwnedProgram);
 

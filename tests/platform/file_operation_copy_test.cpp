@@ -395,6 +395,106 @@ TEST(FileOperationCopy, ACancelHalfWayRemovesThePartialCopyAndKeepsTheRest) {
   EXPECT_EQ(ui.ended, 1);
 }
 
+TEST(FileOperationCopy, ANewFolderTakesItsNameOnlyOnceItsContentsAreIn) {
+  enum class Intruder { kNone, kFolder, kFile };
+  struct Case {
+    const char* name;
+    Intruder appears;  // what takes the folder's name while it is being copied
+    FILEOP_FLAGS flags;
+    int code;
+    std::vector<std::string> out;
+  };
+  for (const Case& c : {
+           Case{"nothing in the way", Intruder::kNone, 0, 0, {"t/", "t/a", "t/sub/", "t/sub/b"}},
+           Case{"a folder appears: the copy merges into it",
+                Intruder::kFolder,
+                0,
+                0,
+                {"t/", "t/a", "t/other", "t/sub/", "t/sub/b"}},
+           Case{"a folder appears, rename on collision",
+                Intruder::kFolder,
+                FOF_RENAMEONCOLLISION,
+                0,
+                {"t (2)/", "t (2)/a", "t (2)/sub/", "t (2)/sub/b", "t/", "t/other"}},
+           Case{"a file appears, which a folder cannot replace",
+                Intruder::kFile,
+                FOF_NOCONFIRMATION,
+                ENOTDIR,
+                {"t"}},
+       }) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    tree.MakeDir("src");
+    tree.MakeDir("src/t");
+    tree.WriteFile("src/t/a", "a");
+    tree.MakeDir("src/t/sub");
+    tree.WriteFile("src/t/sub/b", "b");
+    tree.MakeDir("out");
+    FaultyCalls calls;
+    calls.no_clone = true;
+    bool visible_while_written = false;
+    bool first_write = true;
+    calls.after_write = [&](std::int64_t) {
+      if (!first_write) return;
+      first_write = false;
+      visible_while_written = tree.Exists("out/t");
+      if (c.appears == Intruder::kFolder) {
+        tree.MakeDir("out/t");
+        tree.WriteFile("out/t/other", "other");
+      } else if (c.appears == Intruder::kFile) {
+        tree.WriteFile("out/t", "mine");
+      }
+    };
+    ScriptedUi ui;
+    const auto result = RunOperation(FO_COPY, {tree.Path("src/t")}, {tree.Path("out")}, c.flags, ui, calls);
+    EXPECT_EQ(result.code, c.code) << result.failure.reason;
+    EXPECT_FALSE(visible_while_written);
+    EXPECT_EQ(tree.List("out"), c.out);
+    if (c.appears == Intruder::kFile) {
+      EXPECT_EQ(tree.Read("out/t"), "mine");
+    }
+  }
+}
+
+TEST(FileOperationCopy, AFailureOrCancelInANewTreeKeepsTheCompleteFilesAndNoTemporary) {
+  struct Case {
+    const char* name;
+    bool cancel;
+  };
+  for (const Case& c : {Case{"a write fails", false}, Case{"a cancel", true}}) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    const std::string big = fileop_test::PatternBytes(4 << 20);
+    tree.MakeDir("t");
+    tree.WriteFile("t/small", "small");
+    tree.WriteFile("t/big", big);
+    tree.MakeDir("out");
+    FaultyCalls calls;
+    calls.no_clone = true;
+    ScriptedUi ui;
+    if (c.cancel) {
+      ui.shows_progress = true;
+      ui.cancel_after_updates = 12;
+    } else {
+      calls.fail_writes_after_bytes = 1 << 20;
+    }
+    const auto result = RunOperation(FO_COPY, {tree.Path("t")}, {tree.Path("out")}, 0, ui, calls);
+    EXPECT_EQ(result.code, c.cancel ? kFileOperationCancelled : ENOSPC);
+    EXPECT_GT(calls.written, 5);  // it stopped half way through the big file
+    EXPECT_LT(calls.written, static_cast<std::int64_t>(big.size()));
+    const std::vector<std::string> out = tree.List("out");
+    EXPECT_FALSE(HasTemporaries(out));
+    EXPECT_EQ(out, (std::vector<std::string>{"t/", "t/small"}));
+    EXPECT_EQ(tree.Read("out/t/small"), "small");
+    if (!c.cancel) {
+      // Messages name the folder as the user knows it.
+      EXPECT_EQ(result.failure.reason.find(".~qop-"), std::string::npos) << result.failure.reason;
+      EXPECT_NE(result.failure.reason.find(tree.Path("out/t/big")), std::string::npos)
+          << result.failure.reason;
+    }
+  }
+}
+
 TEST(FileOperationCopy, ProgressShowsTitleTotalsAndNamesAsTheFlagsSay) {
   struct Case {
     const char* name;

@@ -39,6 +39,12 @@ dev_t Context::FolderDevice(const std::string& folder) {
   return device_;
 }
 
+std::string Context::Shown(const std::string& path) const {
+  if (!staging() || path.compare(0, staged_folder.size(), staged_folder) != 0) return path;
+  if (path.size() != staged_folder.size() && path[staged_folder.size()] != '/') return path;
+  return staged_final + path.substr(staged_folder.size());
+}
+
 std::string ReasonText(int code) {
   if (code == kFileOperationCancelled) return "cancelled by the user";
   char buffer[256];
@@ -50,9 +56,9 @@ bool Context::Fail(const std::string& path, int code, const std::string& what) {
   if (code == 0) code = EIO;
   if (failure_.code == 0) {
     failure_.code = code;
-    failure_.path = path;
+    failure_.path = Shown(path);
     failure_.reason = what + ": " + ReasonText(code);
-    if (!Has(FOF_NOERRORUI)) ui.ShowError(path, failure_.reason);
+    if (!Has(FOF_NOERRORUI)) ui.ShowError(failure_.path, failure_.reason);
   }
   return false;
 }

@@ -73,6 +73,15 @@ class Context {
   // The device of `folder` (remembered for the last folder asked); 0 when unknown.
   dev_t FolderDevice(const std::string& folder);
 
+  // While a new folder is filled under a hidden temporary name (staged_folder), beside
+  // its final path (staged_final); both empty otherwise. Nothing under such a folder has a
+  // real name until the folder is renamed into place, so files in it are written directly.
+  std::string staged_folder;
+  std::string staged_final;
+  bool staging() const { return !staged_folder.empty(); }
+  // `path` as the user will know it: under the final name of a folder being filled.
+  std::string Shown(const std::string& path) const;
+
   // Set once anonymous files (O_TMPFILE, then linkat) turn out not to work here.
   bool anonymous_files_failed = false;
   // Set once linkat with AT_EMPTY_PATH is refused here.

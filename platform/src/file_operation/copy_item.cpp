@@ -50,8 +50,8 @@ bool SameContentsState(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
-std::string CopyWhat(const std::string& source, const std::string& target) {
-  return "cannot copy '" + source + "' to '" + target + "'";
+std::string CopyWhat(const Context& ctx, const std::string& source, const std::string& target) {
+  return "cannot copy '" + source + "' to '" + ctx.Shown(target) + "'";
 }
 
 // Renames the finished temporary into place; when the target name was taken meanwhile,
@@ -67,7 +67,7 @@ bool Place(Context& ctx, const std::string& source, const struct stat& source_st
     }
     if (error != EEXIST) {
       RemoveTemporary(ctx, temp, is_folder);
-      return ctx.Fail(target.path, error, CopyWhat(source, target.path));
+      return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
     }
     target = ResolveTarget(ctx, Verb::kCopy, source, source_stat, target.path);
     if (target.how == Placement::kSkip || target.how == Placement::kStop) {
@@ -77,11 +77,13 @@ bool Place(Context& ctx, const std::string& source, const struct stat& source_st
   }
 }
 
-// Where a file's copy is being written: an anonymous file (no temporary name) or a named
-// temporary beside the target.
+// Where a file's copy is being written: an anonymous file (no temporary name), a named
+// temporary beside the target, or the target itself inside a folder still being filled
+// under a temporary name.
 struct Copy {
-  std::string temp;  // empty for an anonymous file
-  bool anonymous() const { return temp.empty(); }
+  std::string temp;     // empty for an anonymous file
+  bool direct = false;  // written under its own name in a folder that has no real name yet
+  bool anonymous() const { return temp.empty() && !direct; }
 };
 
 // Names the finished copy: links an anonymous file in, or renames the temporary into place.
@@ -99,7 +101,7 @@ bool PlaceCopy(Context& ctx, const std::string& source, const struct stat& sourc
       std::string temp = TemporaryName(ctx, target.path);
       error = LinkAnonymous(ctx, fd, temp);
       if (error == EOPNOTSUPP) return !(unnamable = true);
-      if (error != 0) return ctx.Fail(target.path, error, CopyWhat(source, target.path));
+      if (error != 0) return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
       copy.temp = temp;
     }
     error = copy.anonymous() ? LinkAnonymous(ctx, fd, target.path)
@@ -111,7 +113,7 @@ bool PlaceCopy(Context& ctx, const std::string& source, const struct stat& sourc
     if (error == EOPNOTSUPP && copy.anonymous()) return !(unnamable = true);
     if (error != EEXIST) {
       if (!copy.anonymous()) RemoveTemporary(ctx, copy.temp);
-      return ctx.Fail(target.path, error, CopyWhat(source, target.path));
+      return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
     }
     target = ResolveTarget(ctx, Verb::kCopy, source, source_stat, target.path);
     if (target.how == Placement::kSkip || target.how == Placement::kStop) {
@@ -127,6 +129,8 @@ bool CopyFile(Context& ctx, const std::string& source, Target target, bool move)
   if (in.get() < 0) return ctx.Fail(source, errno, "cannot read '" + source + "'");
   struct stat before;
   if (ctx.os.Fstat(in.get(), &before) != 0) return ctx.Fail(source, errno, "cannot read '" + source + "'");
+  if (!S_ISREG(before.st_mode))  // replaced since it was listed
+    return ctx.Fail(source, EAGAIN, "'" + source + "' changed while it was copied");
 
   // Made with its final permission bits where the umask allows, so no fchmod is needed;
   // set-ID and sticky bits are only ever set afterwards.
@@ -134,22 +138,31 @@ bool CopyFile(Context& ctx, const std::string& source, Target target, bool move)
   const std::string folder = DirName(target.path);
   Copy copy;
   int out_fd = -1;
-  if (target.how == Placement::kNew && !ctx.anonymous_files_failed) {
+  if (target.how == Placement::kNew && ctx.staging()) {
+    out_fd = ctx.os.OpenAt(AT_FDCWD, target.path.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
+    if (out_fd < 0) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
+    copy.direct = true;
+  } else if (target.how == Placement::kNew && !ctx.anonymous_files_failed) {
     out_fd = ctx.os.OpenAt(AT_FDCWD, folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, create_mode);
     if (out_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
       ctx.anonymous_files_failed = true;
     if (out_fd < 0 && !ctx.anonymous_files_failed)
-      return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+      return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
   }
   if (out_fd < 0) {
     out_fd = CreateTemporaryFile(ctx, target.path, copy.temp, create_mode);
-    if (out_fd < 0) return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+    if (out_fd < 0) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
   }
   Descriptor out(ctx.os, out_fd);
   auto fail = [&](int error) {
-    if (!copy.anonymous()) RemoveTemporary(ctx, copy.temp);
+    if (copy.direct) {
+      RemoveTemporary(ctx, target.path);
+    } else if (!copy.anonymous()) {
+      RemoveTemporary(ctx, copy.temp);
+    }
     if (error == kFileOperationCancelled) return ctx.Cancel();
-    return ctx.Fail(source, error, CopyWhat(source, target.path));
+    return ctx.Fail(source, error, CopyWhat(ctx, source, target.path));
   };
 
   std::uint64_t copied = 0;
@@ -177,7 +190,10 @@ bool CopyFile(Context& ctx, const std::string& source, Target target, bool move)
 
   bool placed = false;
   bool unnamable = false;
-  if (copy.anonymous()) {
+  if (copy.direct) {
+    if (const int error = out.Close(); error != 0) return fail(error);
+    placed = true;
+  } else if (copy.anonymous()) {
     // Named while still open: an anonymous file vanishes with its last descriptor.
     if (!PlaceCopy(ctx, source, before, out.get(), copy, target, placed, unnamable)) {
       if (!unnamable) return false;
@@ -190,7 +206,7 @@ bool CopyFile(Context& ctx, const std::string& source, Target target, bool move)
     if (const int error = out.Close(); error != 0) {
       // A write that failed late: the copy cannot be trusted.
       if (placed) ctx.os.UnlinkAt(AT_FDCWD, target.path.c_str(), 0);
-      return ctx.Fail(source, error, CopyWhat(source, target.path));
+      return ctx.Fail(source, error, CopyWhat(ctx, source, target.path));
     }
   } else {
     if (const int error = out.Close(); error != 0) return fail(error);
@@ -216,7 +232,8 @@ bool CopyLink(Context& ctx, const std::string& source, const struct stat& source
   for (int attempt = 0;; ++attempt) {
     temp = TemporaryName(ctx, target.path);
     if (ctx.os.SymlinkAt(link.data(), AT_FDCWD, temp.c_str()) == 0) break;
-    if (errno != EEXIST || attempt == 100) return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+    if (errno != EEXIST || attempt == 100)
+      return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
   }
   const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
   ctx.os.UtimensAt(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);  // not every file system keeps them
@@ -233,7 +250,8 @@ bool CopyFifo(Context& ctx, const std::string& source, const struct stat& source
   for (int attempt = 0;; ++attempt) {
     temp = TemporaryName(ctx, target.path);
     if (ctx.os.MkfifoAt(AT_FDCWD, temp.c_str(), 0600) == 0) break;
-    if (errno != EEXIST || attempt == 100) return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+    if (errno != EEXIST || attempt == 100)
+      return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
   }
   struct stat copy;
   LStat(ctx.os, temp, copy);
@@ -247,13 +265,56 @@ bool CopyFifo(Context& ctx, const std::string& source, const struct stat& source
   return true;
 }
 
+// Renames a new folder, filled under the temporary name `made`, into place. Should its name
+// have been taken meanwhile, settles the collision again: another free name is tried, a
+// folder that appeared gets the source's contents merged into it anew. `published` is set
+// when the folder took a name; otherwise nothing of it is left. After a failure or a cancel
+// (`complete` false) nothing more is asked: the folder then takes its name only if it is
+// still free.
+bool PublishFolder(Context& ctx, const std::string& source, const struct stat& source_stat,
+                   const std::string& made, Target target, bool complete, bool& published) {
+  published = false;
+  for (;;) {
+    const int error = RenameInto(ctx, made, target.path, false);
+    if (error == 0) {
+      published = true;
+      return true;
+    }
+    if (error != EEXIST || !complete) {
+      RemoveTemporaryTree(ctx, made);
+      return error == EEXIST ? false : ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
+    }
+    target = ResolveTarget(ctx, Verb::kCopy, source, source_stat, target.path);
+    if (target.how == Placement::kNew) continue;
+    RemoveTemporaryTree(ctx, made);
+    if (target.how == Placement::kMerge) return CopyToTarget(ctx, source, source_stat, target, false);
+    return target.how == Placement::kSkip;
+  }
+}
+
 bool CopyFolder(Context& ctx, const std::string& source, const struct stat& source_stat, const Target& target,
                 bool move) {
   const bool created = target.how == Placement::kNew;
-  // Made private first so that a read-only source folder can still be filled; it gets its
-  // own permissions once its contents are in.
-  if (created && ctx.os.MkdirAt(AT_FDCWD, target.path.c_str(), 0700) != 0) {
-    if (errno != EEXIST) return ctx.Fail(target.path, errno, CopyWhat(source, target.path));
+  // A new folder of a copy is filled under a hidden temporary name and renamed into place
+  // at the end, so that the files in it can be written under their own names directly (no
+  // half-written file ever has a real name, and each costs fewer calls). Folders inside it
+  // are simply made. A move keeps the slower way: its sources go in batches, each once its
+  // copies are known to be in place.
+  const bool staged = created && !move && !ctx.staging();
+  std::string made = target.path;  // where the contents go
+  if (staged) {
+    for (int attempt = 0;; ++attempt) {
+      made = TemporaryName(ctx, target.path);
+      if (ctx.os.MkdirAt(AT_FDCWD, made.c_str(), 0700) == 0) break;
+      if (errno != EEXIST || attempt == 100)
+        return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
+    }
+    ctx.staged_folder = made;
+    ctx.staged_final = target.path;
+  } else if (created && ctx.os.MkdirAt(AT_FDCWD, target.path.c_str(), 0700) != 0) {
+    // Made private first so that a read-only source folder can still be filled; it gets its
+    // own permissions once its contents are in.
+    if (errno != EEXIST) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
     const Target again =
         ResolveTarget(ctx, move ? Verb::kMove : Verb::kCopy, source, source_stat, target.path);
     if (again.how == Placement::kSkip) return true;
@@ -261,26 +322,38 @@ bool CopyFolder(Context& ctx, const std::string& source, const struct stat& sour
     return CopyToTarget(ctx, source, source_stat, again, move);  // taken meanwhile
   }
   std::vector<std::string> names;
-  bool ok = ListFolder(ctx, source, names);
+  std::vector<bool> regular;
+  bool ok = ListFolder(ctx, source, names, &regular);
   for (std::size_t i = 0; ok && i < names.size(); ++i) {
     const std::string child = JoinPath(source, names[i]);
-    struct stat child_stat;
-    if (!LStat(ctx.os, child, child_stat)) {
+    struct stat child_stat {};
+    // A regular file going to a free name needs no lstat: the copy reads its state from the
+    // open file, and nothing needs it to settle a collision.
+    if (created && regular[i]) {
+      child_stat.st_mode = S_IFREG;
+    } else if (!LStat(ctx.os, child, child_stat)) {
       ok = ctx.Fail(child, errno, "cannot read '" + child + "'");
       break;
     }
     // Nothing can be in the way inside a folder just made; should something appear
     // meanwhile, the exclusive placement finds it and settles it then.
-    const std::string child_target = JoinPath(target.path, names[i]);
+    const std::string child_target = JoinPath(made, names[i]);
     ok = created ? ctx.GoOn() && CopyToTarget(ctx, child, child_stat, {Placement::kNew, child_target}, move)
                  : CopyItem(ctx, child, child_stat, child_target, move);
   }
   if (created) {
     struct stat copy;
-    if (LStat(ctx.os, target.path, copy))
-      ctx.os.FchmodAt(AT_FDCWD, target.path.c_str(), KeptMode(source_stat, copy));
+    if (LStat(ctx.os, made, copy)) ctx.os.FchmodAt(AT_FDCWD, made.c_str(), KeptMode(source_stat, copy));
     const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
-    ctx.os.UtimensAt(AT_FDCWD, target.path.c_str(), times, 0);
+    ctx.os.UtimensAt(AT_FDCWD, made.c_str(), times, 0);
+  }
+  if (staged) {
+    ctx.staged_folder.clear();
+    ctx.staged_final.clear();
+    // After a failure or a cancel, what was copied completely stays, as it does elsewhere.
+    bool published = false;
+    const bool result = PublishFolder(ctx, source, source_stat, made, target, ok, published);
+    if (!published) return result;
   }
   if (!ok) return false;
   ctx.FinishItems(1, 0);
@@ -290,7 +363,8 @@ bool CopyFolder(Context& ctx, const std::string& source, const struct stat& sour
 
 }  // namespace
 
-bool ListFolder(Context& ctx, const std::string& path, std::vector<std::string>& names) {
+bool ListFolder(Context& ctx, const std::string& path, std::vector<std::string>& names,
+                std::vector<bool>* regular) {
   const int fd = ctx.os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd < 0) return ctx.Fail(path, errno, "cannot read the folder '" + path + "'");
   DIR* dir = ctx.os.FdOpenDir(fd);
@@ -308,7 +382,9 @@ bool ListFolder(Context& ctx, const std::string& path, std::vector<std::string>&
       break;
     }
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+    if (regular != nullptr) regular->push_back(entry->d_type == DT_REG);
   }
   ctx.os.CloseDir(dir);
   if (error != 0) return ctx.Fail(path, error, "cannot read the folder '" + path + "'");
@@ -329,7 +405,7 @@ bool CopyToTarget(Context& ctx, const std::string& source, const struct stat& so
     case S_IFIFO:
       return CopyFifo(ctx, source, source_stat, target, move);
     default:
-      return ctx.Fail(source, EOPNOTSUPP, CopyWhat(source, target.path) + " (a device or socket)");
+      return ctx.Fail(source, EOPNOTSUPP, CopyWhat(ctx, source, target.path) + " (a device or socket)");
   }
 }
 

@@ -23,6 +23,9 @@ bool CopyToTarget(Context& ctx, const std::string& source, const struct stat& so
 
 // The names in folder `path` but "." and "..", in the folder's order. False (recorded) on a
 // failure.
-bool ListFolder(Context& ctx, const std::string& path, std::vector<std::string>& names);
+// With `regular`, also whether each entry was a regular file by the folder's own record
+// (false where the file system keeps no types there).
+bool ListFolder(Context& ctx, const std::string& path, std::vector<std::string>& names,
+                std::vector<bool>* regular = nullptr);
 
 }  // namespace quillon::platform::fileop

@@ -5,14 +5,43 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "paths.h"
 
 namespace quillon::platform::fileop {
 
 namespace {
+
 constexpr std::size_t kNameMax = 255;
+
+// Empties the folder open as `fd` (taking the descriptor) through descriptors only.
+void EmptyFolder(Context& ctx, int fd) {
+  // It may already have a read-only copy's permissions.
+  ctx.os.Fchmod(fd, 0700);
+  DIR* dir = ctx.os.FdOpenDir(fd);
+  if (dir == nullptr) {
+    ctx.os.Close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const struct dirent* entry = ctx.os.ReadDir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  for (const std::string& name : names) {
+    if (ctx.os.UnlinkAt(::dirfd(dir), name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM)) continue;
+    const int child =
+        ctx.os.OpenAt(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (child < 0) continue;
+    EmptyFolder(ctx, child);
+    ctx.os.UnlinkAt(::dirfd(dir), name.c_str(), AT_REMOVEDIR);
+  }
+  ctx.os.CloseDir(dir);
 }
+
+}  // namespace
 
 std::string TemporaryName(Context& ctx, const std::string& target) {
   char suffix[64];
@@ -67,6 +96,17 @@ int LinkAnonymous(Context& ctx, int fd, const std::string& path) {
 void RemoveTemporary(Context& ctx, const std::string& temp_path, bool is_folder) {
   const int saved = errno;
   ctx.os.UnlinkAt(AT_FDCWD, temp_path.c_str(), is_folder ? AT_REMOVEDIR : 0);
+  errno = saved;
+}
+
+void RemoveTemporaryTree(Context& ctx, const std::string& temp_path) {
+  const int saved = errno;
+  const int fd =
+      ctx.os.OpenAt(AT_FDCWD, temp_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd >= 0) {
+    EmptyFolder(ctx, fd);
+    ctx.os.UnlinkAt(AT_FDCWD, temp_path.c_str(), AT_REMOVEDIR);
+  }
   errno = saved;
 }
 

@@ -1,7 +1,9 @@
 // Writing a target so that no half-written item ever carries a real name: a new file is
 // written as an anonymous file in the target's folder and linked in when complete; a file
 // that replaces another, and every item where anonymous files are not offered, is written
-// under a temporary name beside the target and renamed into place.
+// under a temporary name beside the target and renamed into place. A folder that a copy
+// makes is filled under a temporary name (nothing in it has a real name yet) and renamed
+// into place when its contents are in.
 #pragma once
 
 #include <string>
@@ -30,5 +32,10 @@ int RenameInto(Context& ctx, const std::string& from, const std::string& to, boo
 
 // Removes a temporary left by a failure; keeps the caller's errno.
 void RemoveTemporary(Context& ctx, const std::string& temp_path, bool is_folder = false);
+
+// Removes a temporary folder and everything in it, quietly (no progress, no failure
+// recorded; it works after a cancel too); keeps the caller's errno. Links in it are
+// removed, never followed.
+void RemoveTemporaryTree(Context& ctx, const std::string& temp_path);
 
 }  // namespace quillon::platform::fileop

@@ -5,8 +5,11 @@
 // - No half-written file ever carries a real name: a new file is written as an anonymous
 //   file in the target folder (O_TMPFILE) and linked in when complete; a file that replaces
 //   another, or any file where anonymous files are not offered, is written under a
-//   temporary name beside it (".NAME.~qop-...") and renamed into place. A failure or a
-//   cancel removes what was being written and leaves every existing file as it was.
+//   temporary name beside it (".NAME.~qop-...") and renamed into place. A folder that a
+//   copy makes is filled under such a temporary name and renamed into place once its
+//   contents are in, so the files inside are written under their own names. A failure or a
+//   cancel removes what was being written and leaves every existing file as it was; what
+//   was copied completely stays.
 // - A move within one file system is a rename; across file systems each file is copied and
 //   checked (its size, and the source unchanged meanwhile), the copies are flushed to disk
 //   (one syncfs per batch of files, not one flush per file), and only then are the sources

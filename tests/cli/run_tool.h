@@ -20,14 +20,18 @@ struct ToolResult {
   std::string err;
 };
 
-inline ToolResult RunTool(const std::vector<std::string>& args, const std::string& tool = QUILLON_CLI) {
-  int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+// Runs `tool` with `args` and `input` on its standard input (closed after it, so a question
+// the tool asks reads the end of input rather than waiting).
+inline ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::string& input,
+                                   const std::string& tool = QUILLON_CLI) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-  for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
     posix_spawn_file_actions_addclose(&actions, fd);
   std::vector<char*> argv{const_cast<char*>(tool.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -35,18 +39,21 @@ inline ToolResult RunTool(const std::vector<std::string>& args, const std::strin
   pid_t pid;
   const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(outPipe[1]);
-  close(errPipe[1]);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
   if (spawned != 0) {
-    close(outPipe[0]);
-    close(errPipe[0]);
+    for (int fd : {in[1], out[0], err[0]}) close(fd);
     throw std::runtime_error("cannot start " + tool);
   }
+  // Small answers fit the pipe, so writing first cannot block.
+  const bool written =
+      input.empty() || write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+  close(in[1]);
   ToolResult result;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
-  while (open > 0) {
+  for (int open = 2; open > 0;) {
     if (poll(fds, 2, -1) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -63,8 +70,14 @@ inline ToolResult RunTool(const std::vector<std::string>& args, const std::strin
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  if (!written) throw std::runtime_error("cannot write the answers");
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+// Runs `tool` with `args` and nothing on its standard input.
+inline ToolResult RunTool(const std::vector<std::string>& args, const std::string& tool = QUILLON_CLI) {
+  return RunToolWithInput(args, "", tool);
 }
 
 }  // namespace quillon::test

@@ -21,9 +21,11 @@ struct ToolResult {
 };
 
 // Runs `tool` with `args` and `input` on its standard input (closed after it, so a question
-// the tool asks reads the end of input rather than waiting).
+// the tool asks reads the end of input rather than waiting), in `environment` ("NAME=value"
+// entries) when one is given, else in this process's.
 inline ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::string& input,
-                                   const std::string& tool = QUILLON_CLI) {
+                                   const std::string& tool = QUILLON_CLI,
+                                   const std::vector<std::string>* environment = nullptr) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -36,8 +38,14 @@ inline ToolResult RunToolWithInput(const std::vector<std::string>& args, const s
   std::vector<char*> argv{const_cast<char*>(tool.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (environment) {
+    for (const auto& e : *environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
   pid_t pid;
-  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environment ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "copy_data.h"
+#include "folder_entries.h"
 #include "moved_sources.h"
 #include "paths.h"
 #include "temporaries.h"
@@ -365,28 +366,15 @@ bool CopyFolder(Context& ctx, const std::string& source, const struct stat& sour
 
 bool ListFolder(Context& ctx, const std::string& path, std::vector<std::string>& names,
                 std::vector<bool>* regular) {
-  const int fd = ctx.os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (fd < 0) return ctx.Fail(path, errno, "cannot read the folder '" + path + "'");
-  DIR* dir = ctx.os.FdOpenDir(fd);
-  if (dir == nullptr) {
-    const int error = errno;
-    ctx.os.Close(fd);
-    return ctx.Fail(path, error, "cannot read the folder '" + path + "'");
-  }
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = ctx.os.ReadDir(dir);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-    if (regular != nullptr) regular->push_back(entry->d_type == DT_REG);
-  }
+  DIR* dir = OpenFolder(ctx.os, AT_FDCWD, path.c_str());
+  if (dir == nullptr) return ctx.Fail(path, errno, "cannot read the folder '" + path + "'");
+  std::vector<FolderEntry> entries;
+  const int error = ReadFolderEntries(ctx.os, dir, entries);
   ctx.os.CloseDir(dir);
+  for (FolderEntry& entry : entries) {
+    names.push_back(std::move(entry.name));
+    if (regular != nullptr) regular->push_back(entry.type == DT_REG);
+  }
   if (error != 0) return ctx.Fail(path, error, "cannot read the folder '" + path + "'");
   return true;
 }

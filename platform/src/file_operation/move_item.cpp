@@ -7,6 +7,7 @@
 
 #include "collision.h"
 #include "copy_item.h"
+#include "folder_entries.h"
 #include "moved_sources.h"
 #include "paths.h"
 #include "temporaries.h"
@@ -18,21 +19,13 @@ void CountTree(Context& ctx, const std::string& path, const struct stat& path_st
   ++items;
   if (S_ISREG(path_stat.st_mode)) bytes += static_cast<std::uint64_t>(path_stat.st_size);
   if (!S_ISDIR(path_stat.st_mode)) return;
-  const int fd = ctx.os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (fd < 0) return;
-  DIR* dir = ctx.os.FdOpenDir(fd);
-  if (dir == nullptr) {
-    ctx.os.Close(fd);
-    return;
-  }
-  std::vector<std::string> names;
-  while (const struct dirent* entry = ctx.os.ReadDir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
+  DIR* dir = OpenFolder(ctx.os, AT_FDCWD, path.c_str());
+  if (dir == nullptr) return;
+  std::vector<FolderEntry> entries;
+  ReadFolderEntries(ctx.os, dir, entries);  // a count of what can be read
   ctx.os.CloseDir(dir);
-  for (const std::string& name : names) {
-    const std::string child = JoinPath(path, name);
+  for (const FolderEntry& entry : entries) {
+    const std::string child = JoinPath(path, entry.name);
     struct stat child_stat;
     if (LStat(ctx.os, child, child_stat)) CountTree(ctx, child, child_stat, items, bytes);
   }

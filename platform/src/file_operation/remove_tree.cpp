@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "folder_entries.h"
 #include "paths.h"
 
 namespace quillon::platform::fileop {
@@ -21,38 +22,23 @@ bool RemoveEntry(Context& ctx, int dir_fd, const char* name, const std::string& 
     ctx.FinishItems(1, 0);
     return true;
   }
-  const int fd = ctx.os.OpenAt(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (fd < 0) return ctx.Fail(shown, errno, "cannot delete '" + shown + "'");
-  DIR* dir = ctx.os.FdOpenDir(fd);
-  if (dir == nullptr) {
-    const int error = errno;
-    ctx.os.Close(fd);
-    return ctx.Fail(shown, error, "cannot delete '" + shown + "'");
-  }
+  DIR* dir = OpenFolder(ctx.os, dir_fd, name);
+  if (dir == nullptr) return ctx.Fail(shown, errno, "cannot delete '" + shown + "'");
   // The names are read first: entries removed during a readdir scan may make it skip others.
-  std::vector<std::pair<std::string, bool>> children;
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = ctx.os.ReadDir(dir);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    const std::string_view child = entry->d_name;
-    if (child == "." || child == "..") continue;
-    bool child_is_folder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat child_stat;
-      child_is_folder = ctx.os.FstatAt(::dirfd(dir), entry->d_name, &child_stat, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISDIR(child_stat.st_mode);
-    }
-    children.emplace_back(child, child_is_folder);
-  }
+  std::vector<FolderEntry> children;
+  const int error = ReadFolderEntries(ctx.os, dir, children);
   bool ok = error == 0 || ctx.Fail(shown, error, "cannot read the folder '" + shown + "'");
-  for (std::size_t i = 0; ok && i < children.size(); ++i)
-    ok = RemoveEntry(ctx, ::dirfd(dir), children[i].first.c_str(), JoinPath(shown, children[i].first),
-                     children[i].second);
+  for (std::size_t i = 0; ok && i < children.size(); ++i) {
+    const FolderEntry& child = children[i];
+    bool child_is_folder = child.type == DT_DIR;
+    if (child.type == DT_UNKNOWN) {
+      struct stat child_stat;
+      child_is_folder =
+          ctx.os.FstatAt(::dirfd(dir), child.name.c_str(), &child_stat, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(child_stat.st_mode);
+    }
+    ok = RemoveEntry(ctx, ::dirfd(dir), child.name.c_str(), JoinPath(shown, child.name), child_is_folder);
+  }
   ctx.os.CloseDir(dir);
   if (!ok) return false;
   if (ctx.os.UnlinkAt(dir_fd, name, AT_REMOVEDIR) != 0)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folder_entries.h"
 #include "paths.h"
 
 namespace quillon::platform::fileop {
@@ -20,23 +21,17 @@ constexpr std::size_t kNameMax = 255;
 void EmptyFolder(Context& ctx, int fd) {
   // It may already have a read-only copy's permissions.
   ctx.os.Fchmod(fd, 0700);
-  DIR* dir = ctx.os.FdOpenDir(fd);
-  if (dir == nullptr) {
-    ctx.os.Close(fd);
-    return;
-  }
-  std::vector<std::string> names;
-  while (const struct dirent* entry = ctx.os.ReadDir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  for (const std::string& name : names) {
-    if (ctx.os.UnlinkAt(::dirfd(dir), name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM)) continue;
-    const int child =
-        ctx.os.OpenAt(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  DIR* dir = FolderFromDescriptor(ctx.os, fd);
+  if (dir == nullptr) return;
+  std::vector<FolderEntry> entries;
+  ReadFolderEntries(ctx.os, dir, entries);  // what cannot be read cannot be removed either
+  for (const FolderEntry& entry : entries) {
+    const char* name = entry.name.c_str();
+    if (ctx.os.UnlinkAt(::dirfd(dir), name, 0) == 0 || (errno != EISDIR && errno != EPERM)) continue;
+    const int child = ctx.os.OpenAt(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (child < 0) continue;
     EmptyFolder(ctx, child);
-    ctx.os.UnlinkAt(::dirfd(dir), name.c_str(), AT_REMOVEDIR);
+    ctx.os.UnlinkAt(::dirfd(dir), name, AT_REMOVEDIR);
   }
   ctx.os.CloseDir(dir);
 }

@@ -1,9 +1,11 @@
 #!/bin/sh
-# Installs what building and testing the pack needs on Debian 12, when it is missing.
-# As root it runs apt-get itself; otherwise it prints the one line to run and fails.
+# Installs what building and testing the pack needs on Debian 12 (or the packages named on
+# the command line), when it is missing. As root it runs apt-get itself; otherwise it prints
+# the one line to run and fails.
 set -eu
 PACKAGES="g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
 fonts-dejavu-core adwaita-icon-theme xvfb xauth"
+[ $# -gt 0 ] && PACKAGES="$*"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

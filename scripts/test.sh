@@ -9,6 +9,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON
 cmake --build "$ROOT/build" -j "$JOBS"
+"$ROOT/scripts/layer-graph.sh" "$ROOT/build"
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
 
 cmake -S "$ROOT" -B "$ROOT/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_WERROR=ON \

@@ -6,8 +6,11 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "quillon/platform/application_window.h"
+#include "quillon/platform/file_operation_ui.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/properties.h"
+#include "quillon/vcl/file_operation_dialogs.h"
 #include "quillon/vcl/forms.h"
 
 namespace quillon::vcl {
@@ -31,6 +34,24 @@ class GuardedApplication final : public QApplication {
   }
 };
 
+// The application object as the source of the window that owns the shell's dialogs. Qt
+// makes a widget's window with the widget, so a main form's window exists as soon as the
+// form does; a Qt application has no window of its own, so without a main form there is
+// no owner.
+class MainFormWindows final : public platform::ApplicationWindows {
+ public:
+  bool HasMainForm() const override { return Application != nullptr && Application->MainForm() != nullptr; }
+  bool MainFormHandleAllocated() const override {
+    return HasMainForm() && Application->MainForm()->Widget() != nullptr;
+  }
+  platform::HWND MainFormHandle() const override {
+    return HasMainForm() ? Application->MainWindow() : nullptr;
+  }
+  platform::HWND ApplicationHandle() const override { return nullptr; }
+};
+
+MainFormWindows main_form_windows;
+
 std::string MessageOf(const std::exception& e) {
   if (const auto* framework = dynamic_cast<const rtl::Exception*>(&e)) return framework->Message();
   return e.what();
@@ -51,12 +72,18 @@ TApplication::TApplication(int& argc, char** argv) : rtl::TComponent(nullptr) {
   if (title_.empty() && argc > 0 && argv[0])
     title_ = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
   Application = this;
+  platform::SetApplicationWindows(&main_form_windows);
+  platform::SetFileOperationUiFactory([](platform::HWND owner) -> std::unique_ptr<platform::FileOperationUi> {
+    return std::make_unique<FileOperationDialogs>(static_cast<QWidget*>(owner));
+  });
 }
 
 TApplication::~TApplication() {
   // The forms go first (while Qt still runs), then the Qt application.
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
   main_form_ = nullptr;
+  platform::SetFileOperationUiFactory({});
+  platform::SetApplicationWindows(nullptr);
   Application = nullptr;
   own_qt_.reset();
 }

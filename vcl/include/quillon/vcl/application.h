@@ -8,6 +8,9 @@
 //     Application->Run();
 //   }
 //
+// While it exists, the application object is the source of the window that the shell's dialogs belong to
+// (its main form's), and file operations ask through the Qt dialogs of file_operation_dialogs.h.
+//
 // No exception ever crosses Qt's event dispatch: the controls catch what their handlers throw and hand it
 // to HandleException, and the Qt application that TApplication makes catches whatever else reaches it.
 #pragma once
@@ -37,7 +40,8 @@ class TApplication : public rtl::TComponent {
   // (which must outlive this object) unless the program made one already, in which case that one is
   // used as it is. Only one TApplication may exist at a time; a second fails with Exception.
   TApplication(int& argc, char** argv);
-  // Frees the forms (it owns them) and the Qt application it made; clears Application.
+  // Frees the forms (it owns them) and the Qt application it made; clears Application, and file
+  // operations go back to asking nobody.
   ~TApplication() override;
 
   // Readies the application; kept for the framework's program shape, it has nothing left to do.

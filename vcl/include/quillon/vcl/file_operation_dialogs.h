@@ -2,13 +2,9 @@
 // current file and a Cancel button; questions and errors as message boxes. Every dialog
 // belongs to the parent window it is given (none: a window of its own).
 //
-// A program turns them on once, after making its application object:
-//
-//   TApplication app(argc, argv);
-//   quillon::platform::InstallQtFileOperationUi();
-//
-// From then on TFOperation's requests carry the main form's window (or none before it
-// exists) and their dialogs belong to it.
+// A program gets them with its application object: while a TApplication exists, every
+// file operation's UI is these dialogs, owned by the request's window (the main form's
+// once the form exists, else none).
 #pragma once
 
 #include <QPointer>
@@ -20,23 +16,23 @@
 
 class QProgressDialog;
 
-namespace quillon::platform {
+namespace quillon::vcl {
 
-class QtFileOperationUi final : public FileOperationUi {
+class FileOperationDialogs final : public platform::FileOperationUi {
  public:
   // Dialogs owned by `parent` (may be null). A QApplication must exist.
-  explicit QtFileOperationUi(QWidget* parent);
-  ~QtFileOperationUi() override;
+  explicit FileOperationDialogs(QWidget* parent);
+  ~FileOperationDialogs() override;
 
   bool ShowsProgress() const override { return true; }
-  void BeginProgress(const ProgressTotals& totals) override;
-  void UpdateProgress(const ProgressState& state) override;
+  void BeginProgress(const platform::ProgressTotals& totals) override;
+  void UpdateProgress(const platform::ProgressState& state) override;
   void EndProgress() override;
   // True once Cancel was pressed in the progress dialog; keeps the dialog responsive.
   bool CancelRequested() override;
   bool ConfirmDelete(const std::string& first, std::uint64_t count, bool to_trash) override;
   bool ConfirmMakeFolder(const std::string& path) override;
-  CollisionAnswer AskCollision(const CollisionQuestion& question) override;
+  platform::CollisionAnswer AskCollision(const platform::CollisionQuestion& question) override;
   void ShowError(const std::string& path, const std::string& reason) override;
 
   // The progress dialog while one is open, for tests and for programs that style it.
@@ -47,14 +43,8 @@ class QtFileOperationUi final : public FileOperationUi {
 
   QPointer<QWidget> parent_;
   std::unique_ptr<QProgressDialog> progress_;
-  ProgressTotals totals_;
+  platform::ProgressTotals totals_;
   std::chrono::steady_clock::time_point last_pump_{};
 };
 
-// Makes every later request's UI the Qt dialogs, owned by the request's window (hwnd, a
-// QWidget*), and registers the application object (quillon::vcl::Application) as the
-// source of that window: its main form once the form exists. Call with a QApplication in
-// place; calling again changes nothing.
-void InstallQtFileOperationUi();
-
-}  // namespace quillon::platform
+}  // namespace quillon::vcl

@@ -1,4 +1,4 @@
-#include "quillon/platform/qt_file_operation_ui.h"
+#include "quillon/vcl/file_operation_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -7,7 +7,13 @@
 #include <QPushButton>
 #include <algorithm>
 
-namespace quillon::platform {
+namespace quillon::vcl {
+
+using platform::CollisionAction;
+using platform::CollisionAnswer;
+using platform::CollisionQuestion;
+using platform::ProgressState;
+using platform::ProgressTotals;
 
 namespace {
 
@@ -23,15 +29,15 @@ constexpr int kSteps = 1000;
 
 }  // namespace
 
-QtFileOperationUi::QtFileOperationUi(QWidget* parent) : parent_(parent) {}
+FileOperationDialogs::FileOperationDialogs(QWidget* parent) : parent_(parent) {}
 
-QtFileOperationUi::~QtFileOperationUi() = default;
+FileOperationDialogs::~FileOperationDialogs() = default;
 
-QProgressDialog* QtFileOperationUi::ProgressDialog() const {
+QProgressDialog* FileOperationDialogs::ProgressDialog() const {
   return progress_.get();
 }
 
-void QtFileOperationUi::BeginProgress(const ProgressTotals& totals) {
+void FileOperationDialogs::BeginProgress(const ProgressTotals& totals) {
   totals_ = totals;
   progress_ = std::make_unique<QProgressDialog>(parent_.data());
   progress_->setWindowTitle(Title(totals));
@@ -44,7 +50,7 @@ void QtFileOperationUi::BeginProgress(const ProgressTotals& totals) {
   progress_->setValue(0);
 }
 
-void QtFileOperationUi::UpdateProgress(const ProgressState& state) {
+void FileOperationDialogs::UpdateProgress(const ProgressState& state) {
   if (!progress_) return;
   const std::uint64_t total = totals_.bytes > 0 ? totals_.bytes : totals_.items;
   const std::uint64_t done = totals_.bytes > 0 ? state.bytes_done : state.items_done;
@@ -58,22 +64,22 @@ void QtFileOperationUi::UpdateProgress(const ProgressState& state) {
   Pump();
 }
 
-void QtFileOperationUi::EndProgress() {
+void FileOperationDialogs::EndProgress() {
   progress_.reset();
 }
 
-void QtFileOperationUi::Pump() {
+void FileOperationDialogs::Pump() {
   last_pump_ = std::chrono::steady_clock::now();
   QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-bool QtFileOperationUi::CancelRequested() {
+bool FileOperationDialogs::CancelRequested() {
   if (!progress_) return false;
   if (std::chrono::steady_clock::now() - last_pump_ >= std::chrono::milliseconds(50)) Pump();
   return progress_->wasCanceled();
 }
 
-bool QtFileOperationUi::ConfirmDelete(const std::string& first, std::uint64_t count, bool to_trash) {
+bool FileOperationDialogs::ConfirmDelete(const std::string& first, std::uint64_t count, bool to_trash) {
   const QString what =
       count == 1 ? QStringLiteral("\"%1\"").arg(Text(first)) : QStringLiteral("these %1 items").arg(count);
   const QString question = to_trash ? QStringLiteral("Move %1 to the trash?").arg(what)
@@ -83,13 +89,13 @@ bool QtFileOperationUi::ConfirmDelete(const std::string& first, std::uint64_t co
              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool QtFileOperationUi::ConfirmMakeFolder(const std::string& path) {
+bool FileOperationDialogs::ConfirmMakeFolder(const std::string& path) {
   return QMessageBox::question(parent_.data(), QStringLiteral("Make folder"),
                                QStringLiteral("The folder \"%1\" does not exist. Make it?").arg(Text(path)),
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-CollisionAnswer QtFileOperationUi::AskCollision(const CollisionQuestion& question) {
+CollisionAnswer FileOperationDialogs::AskCollision(const CollisionQuestion& question) {
   QMessageBox box(parent_.data());
   box.setIcon(QMessageBox::Question);
   box.setWindowTitle(QStringLiteral("Name already taken"));
@@ -113,7 +119,7 @@ CollisionAnswer QtFileOperationUi::AskCollision(const CollisionQuestion& questio
   return {CollisionAction::kCancel, false};
 }
 
-void QtFileOperationUi::ShowError(const std::string& path, const std::string& reason) {
+void FileOperationDialogs::ShowError(const std::string& path, const std::string& reason) {
   QMessageBox box(parent_.data());
   box.setIcon(QMessageBox::Warning);
   box.setWindowTitle(QStringLiteral("File operation failed"));
@@ -122,4 +128,4 @@ void QtFileOperationUi::ShowError(const std::string& path, const std::string& re
   box.exec();
 }
 
-}  // namespace quillon::platform
+}  // namespace quillon::vcl

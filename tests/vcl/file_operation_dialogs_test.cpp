@@ -12,12 +12,16 @@
 #include "quillon/f_operation.h"
 #include "quillon/platform/application_window.h"
 #include "quillon/platform/posix_file_operation_engine.h"
-#include "quillon/platform/qt_file_operation_ui.h"
 #include "quillon/vcl/application.h"
+#include "quillon/vcl/file_operation_dialogs.h"
 #include "quillon/vcl/forms.h"
 
-namespace quillon::platform {
+namespace quillon::vcl {
 namespace {
+
+using platform::CollisionAction;
+using platform::CollisionAnswer;
+using platform::ProgressTotals;
 
 // Runs `answer` on the next modal dialog as soon as it is open.
 void AnswerNextDialog(std::function<void(QWidget*)> answer) {
@@ -42,9 +46,9 @@ void Click(QWidget* dialog, const QString& text) {
   ADD_FAILURE() << "no button " << text.toStdString();
 }
 
-TEST(QtFileOperationUi, QuestionsBelongToTheParentAndReturnTheAnswer) {
+TEST(FileOperationDialogs, QuestionsBelongToTheParentAndReturnTheAnswer) {
   QWidget parent;
-  QtFileOperationUi ui(&parent);
+  FileOperationDialogs ui(&parent);
   QWidget* seen_parent = nullptr;
   QString text;
   AnswerNextDialog([&](QWidget* dialog) {
@@ -60,8 +64,8 @@ TEST(QtFileOperationUi, QuestionsBelongToTheParentAndReturnTheAnswer) {
   EXPECT_FALSE(ui.ConfirmMakeFolder("/new"));
 }
 
-TEST(QtFileOperationUi, CollisionsOfferEveryAnswerOnceOrForAll) {
-  QtFileOperationUi ui(nullptr);
+TEST(FileOperationDialogs, CollisionsOfferEveryAnswerOnceOrForAll) {
+  FileOperationDialogs ui(nullptr);
   struct Case {
     const char* button;
     bool check;
@@ -83,9 +87,9 @@ TEST(QtFileOperationUi, CollisionsOfferEveryAnswerOnceOrForAll) {
   }
 }
 
-TEST(QtFileOperationUi, TheProgressDialogShowsTheWorkAndItsCancelStopsIt) {
+TEST(FileOperationDialogs, TheProgressDialogShowsTheWorkAndItsCancelStopsIt) {
   QWidget parent;
-  QtFileOperationUi ui(&parent);
+  FileOperationDialogs ui(&parent);
   ProgressTotals totals;
   totals.title = "Backing up";
   totals.verb = "Copying";
@@ -106,8 +110,8 @@ TEST(QtFileOperationUi, TheProgressDialogShowsTheWorkAndItsCancelStopsIt) {
   EXPECT_EQ(ui.ProgressDialog(), nullptr);
 }
 
-TEST(QtFileOperationUi, ErrorsAreShownWithTheReason) {
-  QtFileOperationUi ui(nullptr);
+TEST(FileOperationDialogs, ErrorsAreShownWithTheReason) {
+  FileOperationDialogs ui(nullptr);
   QString text;
   AnswerNextDialog([&](QWidget* dialog) {
     text = static_cast<QMessageBox*>(dialog)->text();
@@ -117,12 +121,12 @@ TEST(QtFileOperationUi, ErrorsAreShownWithTheReason) {
   EXPECT_EQ(text, "cannot copy '/p' to '/q': No space left on device");
 }
 
-TEST(QtFileOperationUi, InstalledItsDialogsBelongToTheApplicationsMainForm) {
-  ASSERT_NE(vcl::Application, nullptr);
-  auto* form = new vcl::TForm(vcl::Application);
-  vcl::Application->SetMainForm(form);
-  InstallQtFileOperationUi();
-  EXPECT_EQ(OwnerWindowForDialogs(), form->Widget());
+TEST(FileOperationDialogs, TheApplicationObjectsDialogsBelongToItsMainForm) {
+  ASSERT_NE(Application, nullptr);
+  EXPECT_EQ(platform::OwnerWindowForDialogs(), nullptr);
+  auto* form = new TForm(Application);
+  Application->SetMainForm(form);
+  EXPECT_EQ(platform::OwnerWindowForDialogs(), form->Widget());
 
   // A real request: the collision question comes up owned by the main form.
   char dir[] = "/tmp/quillon-qt-fileop-XXXXXX";
@@ -150,11 +154,9 @@ TEST(QtFileOperationUi, InstalledItsDialogsBelongToTheApplicationsMainForm) {
   for (const char* name : {"/out/a (2).txt", "/out/a.txt", "/a.txt"}) ::unlink((root + name).c_str());
   ::rmdir((root + "/out").c_str());
   ::rmdir(root.c_str());
-  vcl::Application->SetMainForm(nullptr);
+  Application->SetMainForm(nullptr);
   delete form;
-  SetApplicationWindows(nullptr);
-  SetFileOperationUiFactory({});
 }
 
 }  // namespace
-}  // namespace quillon::platform
+}  // namespace quillon::vcl

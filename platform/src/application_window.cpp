@@ -1,27 +1,38 @@
 #include "quillon/platform/application_window.h"
 
-#include <atomic>
-
 namespace quillon::platform {
 
 namespace {
-std::atomic<ApplicationWindows*> registered{nullptr};
+
+class NoApplicationWindows final : public ApplicationWindows {
+ public:
+  bool HasMainForm() const override { return false; }
+  bool MainFormHandleAllocated() const override { return false; }
+  HWND MainFormHandle() const override { return nullptr; }
+  HWND ApplicationHandle() const override { return nullptr; }
+};
+
+ApplicationWindows& BuiltInApplicationWindows() {
+  static NoApplicationWindows none;
+  return none;
 }
 
-void SetApplicationWindows(ApplicationWindows* application) {
-  registered = application;
+constinit ReplaceableService<ApplicationWindows> installed_application_windows{&BuiltInApplicationWindows};
+
+}  // namespace
+
+ApplicationWindows& CurrentApplicationWindows() {
+  return installed_application_windows.Current();
 }
 
-ApplicationWindows* CurrentApplicationWindows() {
-  return registered;
+ApplicationWindows* InstallApplicationWindows(ApplicationWindows* service) {
+  return installed_application_windows.Install(service);
 }
 
 HWND OwnerWindowForDialogs() {
-  const ApplicationWindows* application = registered;
-  if (application == nullptr) return nullptr;
-  if (application->HasMainForm() && application->MainFormHandleAllocated())
-    return application->MainFormHandle();
-  return application->ApplicationHandle();
+  const ApplicationWindows& application = CurrentApplicationWindows();
+  if (application.HasMainForm() && application.MainFormHandleAllocated()) return application.MainFormHandle();
+  return application.ApplicationHandle();
 }
 
 }  // namespace quillon::platform

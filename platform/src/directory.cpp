@@ -1,20 +1,17 @@
 #include "quillon/platform/directory.h"
 
-#include <atomic>
-
 namespace quillon::platform {
 
 namespace {
-std::atomic<FileSystem*> installed{nullptr};
+constinit ReplaceableService<FileSystem> installed_file_system{&PosixFileSystem};
 }  // namespace
 
 FileSystem& CurrentFileSystem() {
-  FileSystem* fileSystem = installed.load(std::memory_order_acquire);
-  return fileSystem != nullptr ? *fileSystem : PosixFileSystem();
+  return installed_file_system.Current();
 }
 
-FileSystem* InstallFileSystem(FileSystem* fileSystem) {
-  return installed.exchange(fileSystem, std::memory_order_acq_rel);
+FileSystem* InstallFileSystem(FileSystem* service) {
+  return installed_file_system.Install(service);
 }
 
 }  // namespace quillon::platform

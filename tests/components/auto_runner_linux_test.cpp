@@ -53,7 +53,7 @@ class AutoRunnerLinuxTest : public ::testing::Test {
                                        .MachineUnits = root_ / "system"},
                                       // the registered path is made up (see SetUp)
                                       [](const std::string&) { return std::optional<std::string>(); }};
-  platform::ScopedDefaultRegistryStore scoped_{store_};
+  platform::ScopedRegistryStore scoped_{store_};
   rtl::TComponent form_{nullptr};
 };
 

@@ -71,7 +71,7 @@ class AutoRunnerTest : public ::testing::Test {
   }
 
   platform::MemoryRegistryStore store;
-  platform::ScopedDefaultRegistryStore scoped{store};
+  platform::ScopedRegistryStore scoped{store};
   std::vector<std::unique_ptr<TComponent>> forms;
 };
 
@@ -200,7 +200,7 @@ TEST_F(AutoRunnerTest, RestoringAFormLooksTheValueUpInBothHives) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::MemoryRegistryStore cleared;
-    platform::ScopedDefaultRegistryStore scope(cleared);
+    platform::ScopedRegistryStore scope(cleared);
     for (const auto& [hive, type] : c.values) cleared.SetValue(hive, kRunKey, "MyApp", {type, "/some/app"});
     TComponent owner(nullptr);
     // The stored AutoRun is ignored: the registry decides.
@@ -309,7 +309,7 @@ TEST_F(AutoRunnerTest, RegistryFailuresNeverLeaveTheComponent) {
 
   // A key that does not exist: the write fails silently.
   platform::MemoryRegistryStore empty;
-  platform::ScopedDefaultRegistryStore scope(empty);
+  platform::ScopedRegistryStore scope(empty);
   EXPECT_NO_THROW(runner.SetAutoRun(false));
   EXPECT_NO_THROW(runner.SetAutoRun(true));
   EXPECT_TRUE(runner.AutoRun());
@@ -319,7 +319,7 @@ TEST_F(AutoRunnerTest, RegistryFailuresNeverLeaveTheComponent) {
   Put(HKEY_LOCAL_MACHINE, TAutoRun::Run);
   store.SetDenied(HKEY_CURRENT_USER, true);
   store.SetDenied(HKEY_LOCAL_MACHINE, true);
-  platform::ScopedDefaultRegistryStore denied(store);
+  platform::ScopedRegistryStore denied(store);
   TAutoRunner& restored = Restore("Location = LocalMachine\nAutoRun = True\nAppName = 'MyApp'");
   EXPECT_FALSE(restored.AutoRun());
   EXPECT_EQ(restored.Location(), TLocation::LocalMachine);

@@ -206,7 +206,7 @@ TEST_F(TFOperationTest, TheOwnerWindowIsTheMainFormsOnceItExistsElseTheApplicati
   op.Source()->Add("a");
   op.Execute();
   EXPECT_EQ(engine.seen.back().hwnd, nullptr);  // no application object: no owner
-  platform::SetApplicationWindows(&app);
+  const platform::ScopedApplicationWindows installed(app);
   op.Execute();
   EXPECT_EQ(engine.seen.back().hwnd, &app.windows[1]);
   app.has_main = true;
@@ -215,7 +215,6 @@ TEST_F(TFOperationTest, TheOwnerWindowIsTheMainFormsOnceItExistsElseTheApplicati
   app.allocated = true;
   op.Execute();
   EXPECT_EQ(engine.seen.back().hwnd, &app.windows[0]);
-  platform::SetApplicationWindows(nullptr);
 }
 
 TEST_F(TFOperationTest, ADerivedClassCanReplaceExecute) {

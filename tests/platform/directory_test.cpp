@@ -145,10 +145,20 @@ TEST(FakeDirectory, AnAliasSharesTheIdentityAndEntriesOfItsTarget) {
 
 TEST(FakeDirectory, IsInstalledForTheLifetimeOfTheGuard) {
   FakeFileSystem fake;
+  FakeFileSystem inner;
   {
     ScopedFileSystem installed(fake);
     EXPECT_EQ(&CurrentFileSystem(), &fake);
+    {
+      ScopedFileSystem nested(inner);
+      EXPECT_EQ(&CurrentFileSystem(), &inner);
+    }
+    EXPECT_EQ(&CurrentFileSystem(), &fake);
   }
+  EXPECT_EQ(&CurrentFileSystem(), &PosixFileSystem());
+  // Installing hands back what was installed before; null stands for the default.
+  EXPECT_EQ(InstallFileSystem(&fake), nullptr);
+  EXPECT_EQ(InstallFileSystem(nullptr), &fake);
   EXPECT_EQ(&CurrentFileSystem(), &PosixFileSystem());
 }
 

@@ -143,7 +143,7 @@ TEST(FileOperationRequest, RequestsThatMakeNoSenseFailWithoutTouchingAnything) {
   EXPECT_EQ(SHFileOperationA(nullptr), EINVAL);
 }
 
-TEST(FileOperationRequest, TheDefaultEngineAndTheUiFactoryCanBeReplaced) {
+TEST(FileOperationRequest, TheEngineAndTheUiFactoryCanBeReplaced) {
   struct Recorder final : FileOperationEngine {
     int Run(SHFILEOPSTRUCTA& request) override {
       request.fAnyOperationsAborted = 1;
@@ -151,31 +151,34 @@ TEST(FileOperationRequest, TheDefaultEngineAndTheUiFactoryCanBeReplaced) {
     }
   } recorder;
   SHFILEOPSTRUCTA request;
-  SetDefaultFileOperationEngine(&recorder);
-  EXPECT_EQ(SHFileOperationA(&request), 42);
-  EXPECT_EQ(request.fAnyOperationsAborted, 1);
-  SetDefaultFileOperationEngine(nullptr);
+  {
+    const ScopedFileOperationEngine installed(recorder);
+    EXPECT_EQ(SHFileOperationA(&request), 42);
+    EXPECT_EQ(request.fAnyOperationsAborted, 1);
+  }
 
   // The built-in engine asks the installed factory for the UI, passing the owner window.
   fileop_test::TempTree tree;
   tree.WriteFile("f", "f");
   HWND seen = nullptr;
   int owner = 0;
-  SetFileOperationUiFactory([&seen](HWND hwnd) -> std::unique_ptr<FileOperationUi> {
+  FileOperationUiFactory factory = [&seen](HWND hwnd) -> std::unique_ptr<FileOperationUi> {
     seen = hwnd;
     auto ui = std::make_unique<fileop_test::ScriptedUi>();
     ui->confirm_delete = false;
     return ui;
-  });
+  };
   const std::string from = fileop_test::DoubleNulList({tree.Path("f")});
   request = {};
   request.hwnd = &owner;
   request.wFunc = FO_DELETE;
   request.pFrom = from.c_str();
-  EXPECT_EQ(SHFileOperationA(&request), kFileOperationCancelled);
-  EXPECT_EQ(seen, &owner);
-  EXPECT_TRUE(tree.Exists("f"));
-  SetFileOperationUiFactory({});
+  {
+    const ScopedFileOperationUiFactory installed(factory);
+    EXPECT_EQ(SHFileOperationA(&request), kFileOperationCancelled);
+    EXPECT_EQ(seen, &owner);
+    EXPECT_TRUE(tree.Exists("f"));
+  }
   // Without a factory the silent UI answers "no".
   EXPECT_EQ(SHFileOperationA(&request), kFileOperationCancelled);
   EXPECT_TRUE(tree.Exists("f"));

@@ -52,6 +52,11 @@ class MainFormWindows final : public platform::ApplicationWindows {
 
 MainFormWindows main_form_windows;
 
+platform::FileOperationUiFactory dialogs_factory =
+    [](platform::HWND owner) -> std::unique_ptr<platform::FileOperationUi> {
+  return std::make_unique<FileOperationDialogs>(static_cast<QWidget*>(owner));
+};
+
 std::string MessageOf(const std::exception& e) {
   if (const auto* framework = dynamic_cast<const rtl::Exception*>(&e)) return framework->Message();
   return e.what();
@@ -72,18 +77,16 @@ TApplication::TApplication(int& argc, char** argv) : rtl::TComponent(nullptr) {
   if (title_.empty() && argc > 0 && argv[0])
     title_ = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
   Application = this;
-  platform::SetApplicationWindows(&main_form_windows);
-  platform::SetFileOperationUiFactory([](platform::HWND owner) -> std::unique_ptr<platform::FileOperationUi> {
-    return std::make_unique<FileOperationDialogs>(static_cast<QWidget*>(owner));
-  });
+  platform::InstallApplicationWindows(&main_form_windows);
+  platform::InstallFileOperationUiFactory(&dialogs_factory);
 }
 
 TApplication::~TApplication() {
   // The forms go first (while Qt still runs), then the Qt application.
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
   main_form_ = nullptr;
-  platform::SetFileOperationUiFactory({});
-  platform::SetApplicationWindows(nullptr);
+  platform::InstallFileOperationUiFactory(nullptr);
+  platform::InstallApplicationWindows(nullptr);
   Application = nullptr;
   own_qt_.reset();
 }

@@ -1,7 +1,6 @@
 #include "quillon/platform/shell_file_operation.h"
 
 #include <cerrno>
-#include <mutex>
 
 #include "quillon/platform/file_operation_ui.h"
 #include "quillon/platform/posix_file_operation_engine.h"
@@ -10,53 +9,47 @@ namespace quillon::platform {
 
 namespace {
 
-std::mutex& Lock() {
-  static std::mutex lock;
-  return lock;
+FileOperationUiFactory& BuiltInFileOperationUiFactory() {
+  static FileOperationUiFactory silent = [](HWND) { return std::make_unique<SilentFileOperationUi>(); };
+  return silent;
 }
 
-FileOperationUiFactory& Factory() {
-  static FileOperationUiFactory factory;
-  return factory;
-}
-
-FileOperationEngine*& Chosen() {
-  static FileOperationEngine* engine = nullptr;
+FileOperationEngine& BuiltInFileOperationEngine() {
+  static PosixFileOperationEngine engine;
   return engine;
 }
 
+constinit ReplaceableService<FileOperationUiFactory> installed_ui_factory{&BuiltInFileOperationUiFactory};
+constinit ReplaceableService<FileOperationEngine> installed_engine{&BuiltInFileOperationEngine};
+
 }  // namespace
 
-void SetFileOperationUiFactory(FileOperationUiFactory factory) {
-  std::lock_guard<std::mutex> guard(Lock());
-  Factory() = std::move(factory);
+FileOperationUiFactory& CurrentFileOperationUiFactory() {
+  return installed_ui_factory.Current();
+}
+
+FileOperationUiFactory* InstallFileOperationUiFactory(FileOperationUiFactory* service) {
+  return installed_ui_factory.Install(service);
 }
 
 std::unique_ptr<FileOperationUi> MakeFileOperationUi(HWND owner) {
-  FileOperationUiFactory factory;
-  {
-    std::lock_guard<std::mutex> guard(Lock());
-    factory = Factory();
-  }
+  const FileOperationUiFactory& factory = CurrentFileOperationUiFactory();
   std::unique_ptr<FileOperationUi> ui = factory ? factory(owner) : nullptr;
   if (!ui) ui = std::make_unique<SilentFileOperationUi>();
   return ui;
 }
 
-FileOperationEngine& DefaultFileOperationEngine() {
-  static PosixFileOperationEngine built_in;
-  std::lock_guard<std::mutex> guard(Lock());
-  return Chosen() != nullptr ? *Chosen() : built_in;
+FileOperationEngine& CurrentFileOperationEngine() {
+  return installed_engine.Current();
 }
 
-void SetDefaultFileOperationEngine(FileOperationEngine* engine) {
-  std::lock_guard<std::mutex> guard(Lock());
-  Chosen() = engine;
+FileOperationEngine* InstallFileOperationEngine(FileOperationEngine* service) {
+  return installed_engine.Install(service);
 }
 
 int SHFileOperationA(SHFILEOPSTRUCTA* request) {
   if (request == nullptr) return EINVAL;
-  return DefaultFileOperationEngine().Run(*request);
+  return CurrentFileOperationEngine().Run(*request);
 }
 
 }  // namespace quillon::platform

@@ -4,7 +4,7 @@
 
 namespace quillon::platform {
 
-TRegistry::TRegistry() : TRegistry(DefaultRegistryStore()) {}
+TRegistry::TRegistry() : TRegistry(CurrentRegistryStore()) {}
 
 TRegistry::TRegistry(RegistryStore& store) : store_(store) {}
 

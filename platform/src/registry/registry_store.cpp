@@ -5,20 +5,23 @@
 namespace quillon::platform {
 
 namespace {
-RegistryStore* installed = nullptr;
-}  // namespace
 
-RegistryStore& DefaultRegistryStore() {
-  if (installed) return *installed;
+RegistryStore& BuiltInRegistryStore() {
   // Made at first use, so a program that installs its own store never reads the environment.
   static LinuxRegistryStore linux_store(LinuxRegistryFolders::FromEnvironment());
   return linux_store;
 }
 
-RegistryStore* SetDefaultRegistryStore(RegistryStore* store) {
-  RegistryStore* previous = installed;
-  installed = store;
-  return previous;
+constinit ReplaceableService<RegistryStore> installed_registry_store{&BuiltInRegistryStore};
+
+}  // namespace
+
+RegistryStore& CurrentRegistryStore() {
+  return installed_registry_store.Current();
+}
+
+RegistryStore* InstallRegistryStore(RegistryStore* service) {
+  return installed_registry_store.Install(service);
 }
 
 }  // namespace quillon::platform

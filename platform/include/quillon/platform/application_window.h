@@ -1,6 +1,6 @@
 // The windows of the program's application object, as far as the shell's services need
 // them: a request's dialogs belong to the main form's window when it exists, else to the
-// application's own window. The visual layer registers its application object here, so
+// application's own window. The visual layer installs its application object here, so
 // that components that ask the shell need no link to it.
 #pragma once
 
@@ -18,13 +18,14 @@ class ApplicationWindows {
   virtual HWND ApplicationHandle() const = 0;
 };
 
-// The registered application (null: none, as in a program without windows). The caller
-// keeps it alive until it registers null.
-void SetApplicationWindows(ApplicationWindows* application);
-ApplicationWindows* CurrentApplicationWindows();
+// The application in use: the one the visual layer installs, else one with no windows, as
+// in a program without a user interface (replaceable_service.h).
+ApplicationWindows& CurrentApplicationWindows();
+ApplicationWindows* InstallApplicationWindows(ApplicationWindows* service);
+using ScopedApplicationWindows = ScopedService<&InstallApplicationWindows>;
 
 // The main form's window if there is a main form whose window exists, else the
-// application's own window; null without an application.
+// application's own window; null in a program without windows.
 HWND OwnerWindowForDialogs();
 
 }  // namespace quillon::platform

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "quillon/platform/file_time.h"
+#include "quillon/platform/replaceable_service.h"
 
 namespace quillon::platform {
 
@@ -82,24 +83,10 @@ class FileSystem {
   virtual bool DescribePath(const std::string& path, EntryDetails& details, int& error) = 0;
 };
 
-// The file system in use: the POSIX one unless another is installed.
+// The file system in use: the POSIX one unless another is installed (replaceable_service.h).
 FileSystem& CurrentFileSystem();
-
-// Makes `fileSystem` the one in use (null restores the POSIX one) and returns the one that
-// was in use before. The caller keeps ownership and must keep it alive while installed.
-FileSystem* InstallFileSystem(FileSystem* fileSystem);
-
-// Installs a file system for the lifetime of the guard, then puts the previous one back.
-class ScopedFileSystem {
- public:
-  explicit ScopedFileSystem(FileSystem& fileSystem) : previous_(InstallFileSystem(&fileSystem)) {}
-  ~ScopedFileSystem() { InstallFileSystem(previous_); }
-  ScopedFileSystem(const ScopedFileSystem&) = delete;
-  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
-
- private:
-  FileSystem* previous_;
-};
+FileSystem* InstallFileSystem(FileSystem* service);
+using ScopedFileSystem = ScopedService<&InstallFileSystem>;
 
 // The POSIX file system (what CurrentFileSystem gives when nothing is installed).
 FileSystem& PosixFileSystem();

@@ -83,9 +83,13 @@ class SilentFileOperationUi final : public FileOperationUi {
 // Makes the UI for one request, given the request's owner window.
 using FileOperationUiFactory = std::function<std::unique_ptr<FileOperationUi>(HWND owner)>;
 
-// The factory that the default engine uses; the silent UI until a program installs
-// another (the Qt dialogs, the terminal). An empty factory restores the silent one.
-void SetFileOperationUiFactory(FileOperationUiFactory factory);
+// The factory that the built-in engine uses: one that makes the silent UI unless a program
+// installs another (the Qt dialogs, the terminal; replaceable_service.h).
+FileOperationUiFactory& CurrentFileOperationUiFactory();
+FileOperationUiFactory* InstallFileOperationUiFactory(FileOperationUiFactory* service);
+using ScopedFileOperationUiFactory = ScopedService<&InstallFileOperationUiFactory>;
+
+// The UI that the current factory makes for `owner`; the silent one when it makes none.
 std::unique_ptr<FileOperationUi> MakeFileOperationUi(HWND owner);
 
 }  // namespace quillon::platform

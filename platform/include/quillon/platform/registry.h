@@ -12,7 +12,7 @@ namespace quillon::platform {
 // key open, reads find nothing and writes fail.
 class TRegistry {
  public:
-  // Over DefaultRegistryStore(), with the root HKEY_CURRENT_USER and no key open.
+  // Over CurrentRegistryStore(), with the root HKEY_CURRENT_USER and no key open.
   TRegistry();
   // Over the given store, which must outlive this object.
   explicit TRegistry(RegistryStore& store);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/platform/replaceable_service.h"
 #include "quillon/rtl/exceptions.h"
 
 namespace quillon::platform {
@@ -60,25 +61,11 @@ class RegistryStore {
   virtual bool DeleteValue(HKEY root, const std::string& key, const std::string& name) = 0;
 };
 
-// The store every TRegistry created without one uses: the one installed by
-// SetDefaultRegistryStore, else the process's LinuxRegistryStore over the folders of the
-// environment (created at first use).
-RegistryStore& DefaultRegistryStore();
-
-// Installs the default store (nullptr goes back to the Linux store) and returns the one that
-// was installed before, nullptr for the Linux store. The caller keeps ownership.
-RegistryStore* SetDefaultRegistryStore(RegistryStore* store);
-
-// Installs a store as the default for its lifetime, then puts the previous one back.
-class ScopedDefaultRegistryStore {
- public:
-  explicit ScopedDefaultRegistryStore(RegistryStore& store) : previous_(SetDefaultRegistryStore(&store)) {}
-  ~ScopedDefaultRegistryStore() { SetDefaultRegistryStore(previous_); }
-  ScopedDefaultRegistryStore(const ScopedDefaultRegistryStore&) = delete;
-  ScopedDefaultRegistryStore& operator=(const ScopedDefaultRegistryStore&) = delete;
-
- private:
-  RegistryStore* previous_;
-};
+// The store every TRegistry created without one uses: the one installed, else the process's
+// LinuxRegistryStore over the folders of the environment, made at first use
+// (replaceable_service.h).
+RegistryStore& CurrentRegistryStore();
+RegistryStore* InstallRegistryStore(RegistryStore* service);
+using ScopedRegistryStore = ScopedService<&InstallRegistryStore>;
 
 }  // namespace quillon::platform

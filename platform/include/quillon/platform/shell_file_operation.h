@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "quillon/platform/replaceable_service.h"
+
 namespace quillon::platform {
 
 // The window that owns the operation's dialogs. The Qt dialogs read it as a QWidget*;
@@ -57,13 +59,13 @@ class FileOperationEngine {
   virtual int Run(SHFILEOPSTRUCTA& request) = 0;
 };
 
-// The engine that SHFileOperationA uses: the one set last, else the POSIX engine with the
-// dialogs of the installed UI factory (see file_operation_ui.h).
-FileOperationEngine& DefaultFileOperationEngine();
-// Makes `engine` the default (null restores the built-in one); the caller keeps it alive.
-void SetDefaultFileOperationEngine(FileOperationEngine* engine);
+// The engine that SHFileOperationA uses: the one installed, else the POSIX engine with the
+// dialogs of the current UI factory (file_operation_ui.h; replaceable_service.h).
+FileOperationEngine& CurrentFileOperationEngine();
+FileOperationEngine* InstallFileOperationEngine(FileOperationEngine* service);
+using ScopedFileOperationEngine = ScopedService<&InstallFileOperationEngine>;
 
-// Runs the request on the default engine; the contract of FileOperationEngine::Run.
+// Runs the request on the current engine; the contract of FileOperationEngine::Run.
 // A null request gives EINVAL.
 int SHFileOperationA(SHFILEOPSTRUCTA* request);
 

@@ -5,73 +5,50 @@
 #include <string_view>
 
 #include "commands.h"
+#include "messages.h"
 #include "quillon/platform/linux_registry_store.h"
 
 namespace quillon::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quillon autorun status [--system-unit-dir DIR] NAME\n"
-    "\n"
-    "Prints every place where the value NAME is registered to start automatically, one line\n"
-    "each: who it starts for (current user or machine), the key (Run or RunServices) and\n"
-    "the program it runs, separated by tabs. Within each key the first line is the one the\n"
-    "auto-run component finds: the current user's before the machine's.\n"
-    "\n"
-    "  Run          desktop entries in $XDG_CONFIG_HOME/autostart (current user) and in the\n"
-    "               first folder of $XDG_CONFIG_DIRS with autostart appended (machine)\n"
-    "  RunServices  systemd units in $XDG_CONFIG_HOME/systemd/user (current user) and in\n"
-    "               /etc/systemd/system (machine), or in DIR when --system-unit-dir is given\n"
-    "\n"
-    "Exit status: 0 when the value is registered somewhere, 1 when it is not, 2 for a usage\n"
-    "error (a NAME that cannot name a value, such as one holding \"/\").\n";
+constexpr Option kStatusOptions[] = {
+    {"system-unit-dir", "DIR", "where the machine's systemd units are (default /etc/systemd/system)"},
+};
 
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return 2;
-}
+constexpr CommandSpec kStatus{
+    .name = "autorun status",
+    .synopsis = "[--system-unit-dir DIR] NAME",
+    .description =
+        "Prints every place where the value NAME is registered to start automatically, one line\n"
+        "each: who it starts for (current user or machine), the key (Run or RunServices) and\n"
+        "the program it runs, separated by tabs. Within each key the first line is the one the\n"
+        "auto-run component finds: the current user's before the machine's.\n"
+        "\n"
+        "  Run          desktop entries in $XDG_CONFIG_HOME/autostart (current user) and in the\n"
+        "               first folder of $XDG_CONFIG_DIRS with autostart appended (machine)\n"
+        "  RunServices  systemd units in $XDG_CONFIG_HOME/systemd/user (current user) and in\n"
+        "               /etc/systemd/system (machine), or in DIR when --system-unit-dir is given\n",
+    .options = kStatusOptions,
+    .notes =
+        "Exit status: 0 when the value is registered somewhere, 1 when it is not, 2 for a usage\n"
+        "error (a NAME that cannot name a value, such as one holding \"/\").\n",
+};
 
-}  // namespace
-
-int RunAutorun(Args args) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (args.empty() || args[0] != "status") return Usage();
+int RunStatus(Args raw_args) {
+  ParsedArgs args;
+  if (const std::optional<int> done = ParseArgs(kStatus, raw_args, args)) return *done;
+  if (args.Positionals().size() != 1) return UsageError(kStatus, "expected one NAME");
   platform::LinuxRegistryFolders folders = platform::LinuxRegistryFolders::FromEnvironment();
-  std::string name;
-  bool have_name = false;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--help" || args[i] == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (args[i] == "--system-unit-dir" && i + 1 < args.size()) {
-      folders.MachineUnits = std::string(args[++i]);
-    } else if (args[i].starts_with("--system-unit-dir=")) {
-      folders.MachineUnits = std::string(args[i].substr(args[i].find('=') + 1));
-    } else if (args[i] == "--") {
-      if (have_name || i + 2 != args.size()) return Usage();
-      name = std::string(args[++i]);
-      have_name = true;
-    } else if (args[i].starts_with("-") || have_name) {
-      return Usage();
-    } else {
-      name = std::string(args[i]);
-      have_name = true;
-    }
-  }
-  if (!have_name) return Usage();
-
+  if (const std::optional<std::string_view> dir = args.Value("system-unit-dir"))
+    folders.MachineUnits = std::string(*dir);
+  const std::string name(args.Positionals()[0]);
   platform::LinuxRegistryStore store(folders);
   constexpr std::string_view kBase = "Software\\Microsoft\\Windows\\CurrentVersion\\";
   try {
     store.ValuePath(platform::HKEY_CURRENT_USER, std::string(kBase) + "Run", name);
   } catch (const platform::ERegistryException& e) {
-    std::fprintf(stderr, "quillon autorun: %s\n", e.Message().c_str());
-    return 2;
+    return UsageError(kStatus, Lowered(e.Message()));
   }
 
   // The look-up the component makes while a form is restored, for each key in turn.
@@ -84,18 +61,28 @@ int RunAutorun(Args args) {
         const std::optional<platform::TRegValue> value = store.ReadValue(hive, path, name);
         if (!value) continue;
         if (value->Type != platform::TRegDataType::rdString) {
-          std::fprintf(stderr, "quillon autorun: %s, %s: %s does not start a program\n", who, key,
-                       store.ValuePath(hive, path, name).value_or("").c_str());
+          Report("autorun", std::string(who) + ", " + key + ": " +
+                                store.ValuePath(hive, path, name).value_or("") + " does not start a program");
         } else if (!value->Data.empty()) {
           std::printf("%s\t%s\t%s\n", who, key, value->Data.c_str());
           found = true;
         }
       } catch (const platform::ERegistryException& e) {
-        std::fprintf(stderr, "quillon autorun: %s, %s: %s\n", who, key, e.Message().c_str());
+        Report("autorun", std::string(who) + ", " + key + ": " + Lowered(e.Message()));
       }
     }
   }
   return found ? 0 : 1;
+}
+
+constexpr Subcommand kSubcommands[] = {
+    {&kStatus, "show where an application is registered to start automatically", RunStatus},
+};
+
+}  // namespace
+
+int RunAutorun(Args args) {
+  return RunSubcommand("autorun", kSubcommands, args);
 }
 
 }  // namespace quillon::cli

@@ -7,24 +7,30 @@
 #include <vector>
 
 #include "commands.h"
+#include "messages.h"
 #include "quillon/crc.h"
 #include "quillon/rtl/exceptions.h"
 
 namespace quillon::cli {
 namespace {
 
-constexpr const char* kCrcUsage =
-    "usage: quillon crc [--init VALUE] [--decimal] [--text TEXT]... [--] [FILE...]\n"
-    "\n"
-    "Prints the CRC-32 register of each file and text, in the order given: the value as\n"
-    "8 hexadecimal digits, two spaces, then the file's name or the text in quotes. The\n"
-    "register starts at VALUE (decimal, or hexadecimal after 0x; default 0xFFFFFFFF) and\n"
-    "is not complemented at the end, so the default gives the complement of the usual\n"
-    "CRC-32. A file that cannot be read is reported and skipped; the exit code is then 1.\n"
-    "\n"
-    "  --init VALUE   start value of the register\n"
-    "  --decimal      print the value in decimal (0 to 4294967295)\n"
-    "  --text TEXT    the CRC of TEXT's bytes\n";
+constexpr Option kOptions[] = {
+    {"init", "VALUE", "start value of the register"},
+    {"decimal", "", "print the value in decimal (0 to 4294967295)"},
+    {"text", "TEXT", "the CRC of TEXT's bytes"},
+};
+
+constexpr CommandSpec kSpec{
+    .name = "crc",
+    .synopsis = "[--init VALUE] [--decimal] [--text TEXT]... [--] [FILE...]",
+    .description =
+        "Prints the CRC-32 register of each file and text, in the order given: the value as\n"
+        "8 hexadecimal digits, two spaces, then the file's name or the text in quotes. The\n"
+        "register starts at VALUE (decimal, or hexadecimal after 0x; default 0xFFFFFFFF) and\n"
+        "is not complemented at the end, so the default gives the complement of the usual\n"
+        "CRC-32. A file that cannot be read is reported and skipped; the exit code is then 1.\n",
+    .options = kOptions,
+};
 
 struct Input {
   bool isText;
@@ -57,56 +63,23 @@ bool ParseValue(std::string_view text, uint32_t& value) {
   return true;
 }
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "quillon: crc: %s\n%s", message.c_str(), kCrcUsage);
-  return 2;
-}
-
-// Takes the value of option `name` from `--name=VALUE` or from the next argument.
-bool OptionValue(Args args, size_t& i, std::string_view name, std::string& value) {
-  const std::string_view arg = args[i];
-  if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
-    value = std::string(arg.substr(name.size() + 1));
-    return true;
-  }
-  if (arg != name) return false;
-  if (i + 1 >= args.size()) throw std::string(name) + " needs a value";
-  value = std::string(args[++i]);
-  return true;
-}
-
 }  // namespace
 
-int RunCrc(Args args) {
+int RunCrc(Args raw_args) {
+  ParsedArgs args;
+  if (const std::optional<int> done = ParseArgs(kSpec, raw_args, args)) return *done;
   uint32_t init = 0xFFFFFFFFu;
-  bool decimal = false;
+  if (const std::optional<std::string_view> value = args.Value("init"); value && !ParseValue(*value, init))
+    return UsageError(kSpec, "invalid --init value '" + std::string(*value) + "'");
+  const bool decimal = args.Has("decimal");
   std::vector<Input> inputs;
-  try {
-    bool options = true;
-    for (size_t i = 0; i < args.size(); ++i) {
-      const std::string_view arg = args[i];
-      std::string value;
-      if (!options || arg.empty() || arg[0] != '-' || arg == "-") {
-        inputs.push_back({false, std::string(arg)});
-      } else if (arg == "--") {
-        options = false;
-      } else if (arg == "--help" || arg == "-h") {
-        std::fputs(kCrcUsage, stdout);
-        return 0;
-      } else if (arg == "--decimal") {
-        decimal = true;
-      } else if (OptionValue(args, i, "--init", value)) {
-        if (!ParseValue(value, init)) return UsageError("invalid --init value '" + value + "'");
-      } else if (OptionValue(args, i, "--text", value)) {
-        inputs.push_back({true, value});
-      } else {
-        return UsageError("unknown option '" + std::string(arg) + "'");
-      }
-    }
-  } catch (const std::string& message) {
-    return UsageError(message);
+  for (const ParsedArgs::Item& item : args.Items()) {
+    if (item.option == nullptr)
+      inputs.push_back({false, std::string(item.value)});
+    else if (item.option->name == "text")
+      inputs.push_back({true, std::string(item.value)});
   }
-  if (inputs.empty()) return UsageError("no file and no --text given");
+  if (inputs.empty()) return UsageError(kSpec, "no file and no --text given");
 
   int status = 0;
   for (const Input& input : inputs) {
@@ -127,8 +100,7 @@ int RunCrc(Args args) {
         crc.SetFileName(input.value);
       }
     } catch (const rtl::Exception& e) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "quillon: %s: %s\n", input.value.c_str(), e.Message().c_str());
+      Report(kSpec.name, "cannot read '" + input.value + "': " + Lowered(e.Message()));
       status = 1;
       continue;
     }
@@ -141,7 +113,7 @@ int RunCrc(Args args) {
     else
       std::printf("  %s\n", input.value.c_str());
   }
-  return std::fflush(stdout) == 0 ? status : 1;
+  return status;
 }
 
 }  // namespace quillon::cli

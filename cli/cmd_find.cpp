@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands.h"
+#include "messages.h"
 #include "output_buffer.h"
 #include "quillon/find_files.h"
 #include "quillon/rtl/datetime.h"
@@ -16,40 +17,32 @@ namespace quillon::cli {
 
 namespace {
 
-constexpr const char* kFindUsage =
-    "usage: quillon find [--hidden] [--system] [--volume] [--directories] [--long] MASK [DIR]\n"
-    "\n"
-    "Lists the entries of the tree below DIR (default: the current folder) whose names match\n"
-    "MASK, one path a line: first those of a folder, then those of each subfolder, depth first.\n"
-    "MASK: \"*\" any run of characters, \"?\" one character, letters in any case; \"*.*\" matches\n"
-    "every name. Quote it, so the shell does not expand it.\n"
-    "\n"
-    "Plain and read-only files are found; the switches admit more:\n"
-    "  --hidden       also hidden entries (names beginning with \".\")\n"
-    "  --system       also devices, FIFOs and sockets\n"
-    "  --volume       also volume labels\n"
-    "  --directories  also folders (hidden and system folders are never entered)\n"
-    "  --long         one record a line, fields separated by a TAB: name, full name, short\n"
-    "                 name, size, creation, last write and last access date, and the\n"
-    "                 attributes R H S V D A T C (\"-\" for one not set)\n"
-    "\n"
-    "Symbolic links are neither listed nor followed.\n"
-    "Exit status: 0 (also when nothing is found), 1 an error during the search, 2 a wrong argument.\n";
-
-struct Options {
-  bool hidden = false;
-  bool system = false;
-  bool volume = false;
-  bool directories = false;
-  bool longFormat = false;
-  std::string mask;
-  std::string directory = ".";
+constexpr Option kOptions[] = {
+    {"hidden", "", "also hidden entries (names beginning with \".\")"},
+    {"system", "", "also devices, FIFOs and sockets"},
+    {"volume", "", "also volume labels"},
+    {"directories", "", "also folders (hidden and system folders are never entered)"},
+    {"long", "",
+     "one record a line, fields separated by a TAB: name, full name, short\n"
+     "name, size, creation, last write and last access date, and the\n"
+     "attributes R H S V D A T C (\"-\" for one not set)"},
 };
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "quillon find: %s (try 'quillon find --help')\n", message.c_str());
-  return 2;
-}
+constexpr CommandSpec kSpec{
+    .name = "find",
+    .synopsis = "[OPTIONS] MASK [DIR]",
+    .description =
+        "Lists the entries of the tree below DIR (default: the current folder) whose names match\n"
+        "MASK, one path a line: first those of a folder, then those of each subfolder, depth first.\n"
+        "MASK: \"*\" any run of characters, \"?\" one character, letters in any case; \"*.*\" matches\n"
+        "every name. Quote it, so the shell does not expand it.\n"
+        "\n"
+        "Plain and read-only files are found; the options admit more.\n",
+    .options = kOptions,
+    .notes =
+        "Symbolic links are neither listed nor followed.\n"
+        "Exit status: 0 (also when nothing is found), 1 an error during the search, 2 a wrong argument.\n",
+};
 
 // The eight attribute letters of a record, "-" for each flag not set.
 void AppendAttributes(OutputBuffer& out, const TFoundFile& f) {
@@ -89,67 +82,40 @@ bool Print(const TFindFiles& finder, bool longFormat) {
     }
   }
   if (out.Flush()) return true;
-  std::fprintf(stderr, "quillon find: cannot write the output: %s\n", std::strerror(out.Error()));
+  ReportWriteError(kSpec.name, out.Error());
   return false;
 }
 
 }  // namespace
 
-int RunFind(Args args) {
-  Options options;
-  int positional = 0;
-  bool optionsEnded = false;
-  for (const std::string_view arg : args) {
-    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        optionsEnded = true;
-      } else if (arg == "--help" || arg == "-h") {
-        std::fputs(kFindUsage, stdout);
-        return 0;
-      } else if (arg == "--hidden") {
-        options.hidden = true;
-      } else if (arg == "--system") {
-        options.system = true;
-      } else if (arg == "--volume") {
-        options.volume = true;
-      } else if (arg == "--directories") {
-        options.directories = true;
-      } else if (arg == "--long") {
-        options.longFormat = true;
-      } else {
-        return UsageError("unknown option '" + std::string(arg) + "'");
-      }
-      continue;
-    }
-    if (positional == 0)
-      options.mask = arg;
-    else if (positional == 1)
-      options.directory = arg;
-    else
-      return UsageError("unexpected argument '" + std::string(arg) + "'");
-    ++positional;
-  }
-  if (positional == 0) return UsageError("a MASK is needed");
+int RunFind(Args raw_args) {
+  ParsedArgs args;
+  if (const std::optional<int> done = ParseArgs(kSpec, raw_args, args)) return *done;
+  const std::vector<std::string_view>& positionals = args.Positionals();
+  if (positionals.empty()) return UsageError(kSpec, "a MASK is needed");
+  if (positionals.size() > 2)
+    return UsageError(kSpec, "unexpected argument '" + std::string(positionals[2]) + "'");
+  const bool long_format = args.Has("long");
 
   // Left for the process's exit to free: freeing a large result record by record would only
   // add time. Still reachable through this pointer, so leak checkers do not count it.
   static TFindFiles* const kept = new TFindFiles(nullptr);
   TFindFiles& finder = *kept;
-  finder.SetHidden(options.hidden);
-  finder.SetSysFile(options.system);
-  finder.SetVolumeId(options.volume);
-  finder.SetDirectory(options.directories);
-  finder.SetSearchDir(options.directory);
-  finder.SetFileMask(options.mask);
+  finder.SetHidden(args.Has("hidden"));
+  finder.SetSysFile(args.Has("system"));
+  finder.SetVolumeId(args.Has("volume"));
+  finder.SetDirectory(args.Has("directories"));
+  finder.SetSearchDir(positionals.size() > 1 ? std::string(positionals[1]) : ".");
+  finder.SetFileMask(std::string(positionals[0]));
   try {
     finder.Execute();
   } catch (const rtl::Exception& e) {
     // What was found before the failure is still worth showing.
-    Print(finder, options.longFormat);
-    std::fprintf(stderr, "quillon find: %s\n", e.Message().c_str());
+    Print(finder, long_format);
+    Report(kSpec.name, Lowered(e.Message()));
     return 1;
   }
-  return Print(finder, options.longFormat) ? 0 : 1;
+  return Print(finder, long_format) ? 0 : 1;
 }
 
 }  // namespace quillon::cli

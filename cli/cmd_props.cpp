@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands.h"
+#include "messages.h"
 #include "quillon/file_properties.h"
 #include "quillon/rtl/datetime.h"
 #include "quillon/rtl/exceptions.h"
@@ -11,12 +12,14 @@
 namespace quillon::cli {
 namespace {
 
-constexpr const char* kPropsUsage =
-    "usage: quillon props PATH\n"
-    "\n"
-    "Looks up the entry that PATH names (for a wildcard pattern, its first match) and prints\n"
-    "its properties, one per line. Attribute shows R, H, S, D, A, T and C (read-only, hidden,\n"
-    "system, directory, archive, temporary, compressed) or \"-\" for each; dates are local time.\n";
+constexpr CommandSpec kSpec{
+    .name = "props",
+    .synopsis = "PATH",
+    .description =
+        "Looks up the entry that PATH names (for a wildcard pattern, its first match) and prints\n"
+        "its properties, one per line. Attribute shows R, H, S, D, A, T and C (read-only, hidden,\n"
+        "system, directory, archive, temporary, compressed) or \"-\" for each; dates are local time.\n",
+};
 
 std::string AttributeText(TFAttr a) {
   using A = TFAttrValues;
@@ -32,28 +35,21 @@ std::string AttributeText(TFAttr a) {
 
 }  // namespace
 
-int RunProps(Args args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kPropsUsage, stdout);
-    return 0;
-  }
-  size_t first = 0;
-  if (!args.empty() && args[0] == "--") first = 1;  // a path that begins with "-"
-  if (args.size() != first + 1 || (first == 0 && args[0].size() > 1 && args[0][0] == '-')) {
-    std::fprintf(stderr, "quillon: props: expected one PATH\n%s", kPropsUsage);
-    return 2;
-  }
-  const std::string path(args[first]);
+int RunProps(Args raw_args) {
+  ParsedArgs args;
+  if (const std::optional<int> done = ParseArgs(kSpec, raw_args, args)) return *done;
+  if (args.Positionals().size() != 1) return UsageError(kSpec, "expected one PATH");
+  const std::string path(args.Positionals()[0]);
   TFileProperties props(nullptr);
   try {
     props.SetFileName(path);
   } catch (const rtl::Exception& e) {
-    std::fprintf(stderr, "quillon: %s: %s\n", path.c_str(), e.Message().c_str());
+    Report(kSpec.name, "cannot read '" + path + "': " + Lowered(e.Message()));
     return 1;
   }
   // A found entry always has a name, so an empty one means nothing was found.
   if (props.FileName().empty()) {
-    std::fprintf(stderr, "quillon: %s: not found\n", path.c_str());
+    Report(kSpec.name, "cannot find '" + path + "'");
     return 1;
   }
   std::printf("Attribute: %s\n", AttributeText(props.Attribute()).c_str());
@@ -65,7 +61,7 @@ int RunProps(Args args) {
   std::printf("FileLastWrite: %s\n", rtl::DateTimeToStr(props.FileLastWrite()).c_str());
   std::printf("FileCreation: %s\n", rtl::DateTimeToStr(props.FileCreation()).c_str());
   std::printf("FileLastAccess: %s\n", rtl::DateTimeToStr(props.FileLastAccess()).c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return 0;
 }
 
 }  // namespace quillon::cli

@@ -1,47 +1,76 @@
 // quillon: a thin command-line front end over the pack's components.
+//
+// main.cpp        the table of commands, --help and --version of the tool
+// option_parser.* the one option parser; each command declares its options in a table
+// messages.*      the one style of message and the checked end of standard output
+// output_buffer.* large outputs written with few system calls
+// cmd_*.cpp       one command each
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands.h"
+#include "messages.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quillon COMMAND [ARGS...]\n"
-    "\n"
-    "commands:\n"
-    "  find      list the files of a tree that match a mask\n"
-    "  crc       print the CRC-32 of files or of a text\n"
-    "  props     print the properties of one file\n"
-    "  copy, move, delete, rename\n"
-    "            shell-style file operations\n"
-    "  autorun   show where an application is registered to start automatically\n"
-    "\n"
-    "'quillon COMMAND --help' explains a command.\n";
+using namespace quillon::cli;
+
+struct Command {
+  std::string_view name;
+  std::string_view summary;
+  int (*run)(Args);
+};
+
+constexpr Command kCommands[] = {
+    {"find", "list the files of a tree that match a mask", RunFind},
+    {"crc", "print the CRC-32 of files, of standard input or of a text", RunCrc},
+    {"props", "print the properties of one file", RunProps},
+    {"copy", "copy files and folders into a folder", RunCopy},
+    {"move", "move files and folders into a folder", RunMove},
+    {"delete", "delete files and folders, for good or into the trash", RunDelete},
+    {"rename", "give a file or folder a new name", RunRename},
+    {"autorun", "show where an application is registered to start automatically", RunAutorun},
+};
+
+std::string ToolHelp() {
+  std::string text =
+      "usage: quillon COMMAND [ARGS...]\n"
+      "       quillon --help | --version\n"
+      "\n"
+      "commands:\n";
+  for (const Command& command : kCommands) {
+    std::string line = "  " + std::string(command.name);
+    line.resize(12, ' ');
+    text += line + std::string(command.summary) + "\n";
+  }
+  text += "\n'quillon COMMAND --help' explains a command.\n";
+  return text;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace quillon::cli;
-  if (argc < 2) {
-    std::fputs(kUsage, stderr);
+  const std::vector<std::string_view> words(argv + std::min(argc, 1), argv + argc);
+  if (words.empty()) {
+    Report("", "a COMMAND is needed (try 'quillon --help')");
     return 2;
   }
-  const std::string_view command = argv[1];
-  const std::vector<std::string_view> rest(argv + 2, argv + argc);
-  const Args args(rest);
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
-    return 0;
+  const std::string_view name = words[0];
+  const Args args(words.data() + 1, words.size() - 1);
+  if (name == "--help" || name == "-h" || name == "help") {
+    const std::string help = ToolHelp();
+    std::fwrite(help.data(), 1, help.size(), stdout);
+    return FinishOutput("", 0);
   }
-  if (command == "find") return RunFind(args);
-  if (command == "crc") return RunCrc(args);
-  if (command == "props") return RunProps(args);
-  if (command == "copy" || command == "move" || command == "delete" || command == "rename")
-    return RunFileOperation(command, args);
-  if (command == "autorun") return RunAutorun(args);
-  std::fprintf(stderr, "quillon: unknown command '%.*s' (try 'quillon --help')\n",
-               static_cast<int>(command.size()), command.data());
+  if (name == "--version") {
+    std::fputs("quillon " QUILLON_VERSION "\n", stdout);
+    return FinishOutput("", 0);
+  }
+  for (const Command& command : kCommands)
+    if (command.name == name) return FinishOutput(command.name, command.run(args));
+  Report("", "unknown command '" + std::string(name) + "' (try 'quillon --help')");
   return 2;
 }

@@ -57,8 +57,9 @@ TEST_F(CrcCommand, AnUnreadableFileIsReportedAndTheRestStillComputed) {
   const ToolResult r = RunTool({"crc", missing, abc, dir_.string(), ""});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "cadbbe3d  " + abc + "\n");
-  EXPECT_EQ(r.err, "quillon: " + missing + ": No such file or directory\nquillon: " + dir_.string() +
-                       ": Is a directory\nquillon: : No such file or directory\n");
+  EXPECT_EQ(r.err, "quillon crc: cannot read '" + missing + "': no such file or directory\n" +
+                       "quillon crc: cannot read '" + dir_.string() + "': is a directory\n" +
+                       "quillon crc: cannot read '': no such file or directory\n");
 }
 
 TEST_F(CrcCommand, DoubleDashEndsTheOptions) {
@@ -87,7 +88,7 @@ TEST_F(CrcCommand, UsageErrorsExitWithTwo) {
     const ToolResult r = RunTool(args);
     EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args);
     EXPECT_EQ(r.out, "") << ::testing::PrintToString(args);
-    EXPECT_NE(r.err.find("quillon: crc: "), std::string::npos) << ::testing::PrintToString(args);
+    EXPECT_EQ(r.err.rfind("quillon crc: ", 0), 0u) << ::testing::PrintToString(args);
   }
   const ToolResult help = RunTool({"crc", "--help"});
   EXPECT_EQ(help.exitCode, 0);

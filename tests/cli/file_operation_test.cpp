@@ -171,7 +171,7 @@ TEST_F(FileOperationCommand, UsageErrors) {
                                                {"copy", "", P("b")}}) {
     const ToolResult r = RunWithInput(args, "");
     EXPECT_EQ(r.exitCode, 2) << args.size() << " " << r.err;
-    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    EXPECT_EQ(r.err.rfind("quillon " + args[0] + ": ", 0), 0u) << r.err;
   }
   const ToolResult help = RunWithInput({"copy", "--help"}, "");
   EXPECT_EQ(help.exitCode, 0);

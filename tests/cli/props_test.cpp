@@ -65,7 +65,7 @@ TEST_F(PropsCommand, NothingFoundIsAnError) {
     const ToolResult r = RunTool({"props", path});
     EXPECT_EQ(r.exitCode, 1) << path;
     EXPECT_EQ(r.out, "") << path;
-    EXPECT_EQ(r.err, "quillon: " + path + ": not found\n");
+    EXPECT_EQ(r.err, "quillon props: cannot find '" + path + "'\n");
   }
 }
 
@@ -74,7 +74,7 @@ TEST_F(PropsCommand, UsageErrorsExitWithTwo) {
        std::vector<std::vector<std::string>>{{"props"}, {"props", "a", "b"}, {"props", "-x"}}) {
     const ToolResult r = RunTool(args);
     EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args);
-    EXPECT_NE(r.err.find("usage: quillon props"), std::string::npos);
+    EXPECT_EQ(r.err.rfind("quillon props: ", 0), 0u) << r.err;
   }
   EXPECT_EQ(RunTool({"props", "--help"}).exitCode, 0);
 }

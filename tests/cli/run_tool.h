@@ -1,6 +1,7 @@
 // Runs the built quillon tool with arguments and collects what it prints and its exit code.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,16 +23,21 @@ struct ToolResult {
 
 // Runs `tool` with `args` and `input` on its standard input (closed after it, so a question
 // the tool asks reads the end of input rather than waiting), in `environment` ("NAME=value"
-// entries) when one is given, else in this process's.
+// entries) when one is given, else in this process's. Standard output goes to the file
+// `stdout_path` when one is given (such as /dev/full), else into the result.
 inline ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::string& input,
                                    const std::string& tool = QUILLON_CLI,
-                                   const std::vector<std::string>* environment = nullptr) {
+                                   const std::vector<std::string>* environment = nullptr,
+                                   const char* stdout_path = nullptr) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (stdout_path != nullptr)
+    posix_spawn_file_actions_addopen(&actions, 1, stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  else
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
     posix_spawn_file_actions_addclose(&actions, fd);
@@ -86,6 +92,12 @@ inline ToolResult RunToolWithInput(const std::vector<std::string>& args, const s
 // Runs `tool` with `args` and nothing on its standard input.
 inline ToolResult RunTool(const std::vector<std::string>& args, const std::string& tool = QUILLON_CLI) {
   return RunToolWithInput(args, "", tool);
+}
+
+// Runs `tool` with `args`, its standard output written to the file `path`.
+inline ToolResult RunToolInto(const std::vector<std::string>& args, const char* path,
+                              const std::string& tool = QUILLON_CLI) {
+  return RunToolWithInput(args, "", tool, nullptr, path);
 }
 
 }  // namespace quillon::test

@@ -1,6 +1,7 @@
 #include "quillon/crc.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -36,7 +37,7 @@ uint32_t ReadAll(platform::IFileInput& input, int handle, uint32_t crc) {
   Buffer buffer = NewBuffer(capacity);
   for (;;) {
     const std::ptrdiff_t n = input.Read(handle, buffer.get(), capacity);
-    if (n < 0) throw rtl::EInOutError::FromErrno(static_cast<int>(-n));
+    if (n < 0) throw rtl::EInOutError::FromErrno(errno);
     if (n == 0) return crc;
     crc = Crc32Update(crc, buffer.get(), static_cast<size_t>(n));
     if (static_cast<size_t>(n) == capacity && capacity < kLargeRead) {
@@ -72,7 +73,7 @@ uint32_t TCRC::Calculate(uint32_t start, std::span<const uint8_t> bytes, int32_t
 uint32_t TCRC::CalculateFile(const std::string& name) const {
   platform::IFileInput& input = input_ ? *input_ : platform::SystemFileInput();
   const int handle = input.Open(name);
-  if (handle < 0) throw rtl::EInOutError::FromErrno(-handle);
+  if (handle < 0) throw rtl::EInOutError::FromErrno(errno);
   uint32_t crc;
   try {
     crc = ReadAll(input, handle, initValue_);
@@ -80,7 +81,7 @@ uint32_t TCRC::CalculateFile(const std::string& name) const {
     (void)input.Close(handle);  // the read error is the one to report
     throw;
   }
-  if (const int closed = input.Close(handle); closed < 0) throw rtl::EInOutError::FromErrno(-closed);
+  if (input.Close(handle) != 0) throw rtl::EInOutError::FromErrno(errno);
   return crc;
 }
 

@@ -27,8 +27,7 @@ void TreeWalk::Run(const std::string& start) {
   if (start.empty()) return;  // names no directory; searching from "/" instead would surprise
   path_ = start;
   if (path_.back() != '/') path_ += '/';
-  int error = 0;
-  if (auto reader = fileSystem_.OpenDirectory(start, /*followLink=*/true, error)) Push(std::move(reader));
+  if (auto reader = fileSystem_.OpenDirectory(start, /*followLink=*/true)) Push(std::move(reader));
   while (!stack_.empty()) {
     Frame& top = stack_.back();
     if (top.next == top.subdirectories.size()) {
@@ -67,12 +66,11 @@ bool TreeWalk::IsAncestor(DirectoryId id) {
 }
 
 std::unique_ptr<DirectoryReader> TreeWalk::OpenChild(Frame& parent, std::string_view name) {
-  int error = 0;
   if (parent.reader) {
-    auto child = parent.reader->OpenChild(name, error);
-    if (child || (error != EMFILE && error != ENFILE)) return child;
+    auto child = parent.reader->OpenChild(name);
+    if (child || (errno != EMFILE && errno != ENFILE)) return child;
   }
-  return fileSystem_.OpenDirectory(path_, /*followLink=*/false, error);
+  return fileSystem_.OpenDirectory(path_, /*followLink=*/false);
 }
 
 void TreeWalk::List(DirectoryReader& reader, std::vector<std::string>& subdirectories) {
@@ -83,9 +81,7 @@ void TreeWalk::List(DirectoryReader& reader, std::vector<std::string>& subdirect
     // entry that fails here would fail on its full attribute word too, so it is not examined.
     if ((listed & ~attrMask_) == 0 && mask_.Matches(entry.name)) {
       EntryDetails details;
-      int error = 0;
-      if (reader.Describe(entry.name, details, error) &&
-          (details.attributes & attrMask_) == details.attributes)
+      if (reader.Describe(entry.name, details) && (details.attributes & attrMask_) == details.attributes)
         Record(entry.name, details);
     }
     if ((listed & FILE_ATTRIBUTE_DIRECTORY) != 0 && (listed & kNotEntered) == 0 && !IsDotOrDotDot(entry.name))

@@ -31,31 +31,34 @@ class FakeFileSystem::Reader final : public DirectoryReader {
   Reader(FakeFileSystem& owner, Node& directory) : owner_(owner), directory_(directory) {}
 
   bool Next(DirectoryEntry& entry) override {
-    if (next_ >= directory_.children.size()) return false;
+    if (next_ >= directory_.children.size()) {
+      errno = 0;
+      return false;
+    }
     const Node& node = *directory_.children[next_++];
     entry.name = node.entry.name;
     entry.attributes = node.hasListedAttributes ? node.listedAttributes : node.entry.details.attributes;
     return true;
   }
 
-  bool Describe(std::string_view name, EntryDetails& details, int& error) override {
+  bool Describe(std::string_view name, EntryDetails& details) override {
     ++owner_.describes_;
     const Node* node = directory_.Child(name);
     if (node == nullptr || node->describeError != 0) {
-      error = node == nullptr ? ENOENT : node->describeError;
+      errno = node == nullptr ? ENOENT : node->describeError;
       return false;
     }
     details = node->entry.details;
     return true;
   }
 
-  std::unique_ptr<DirectoryReader> OpenChild(std::string_view name, int& error) override {
+  std::unique_ptr<DirectoryReader> OpenChild(std::string_view name) override {
     Node* node = directory_.Child(name);
     if (node == nullptr) {
-      error = ENOENT;
+      errno = ENOENT;
       return nullptr;
     }
-    auto reader = owner_.Open(node, error);
+    auto reader = owner_.Open(node);
     // As over POSIX: a directory opened from its parent is known not to be a mount root
     // unless it is an alias (a bind mount).
     if (reader) static_cast<Reader&>(*reader).mayBeMountRoot_ = node->target != nullptr;
@@ -170,38 +173,44 @@ void FakeFileSystem::SetListedAttributes(const std::string& path, uint32_t attri
   node.listedAttributes = attributes;
 }
 
-std::unique_ptr<DirectoryReader> FakeFileSystem::Open(Node* node, int& error) {
+std::unique_ptr<DirectoryReader> FakeFileSystem::Open(Node* node) {
   ++opens_;
   if (!node->IsDirectory()) {
-    error = ENOTDIR;
+    errno = ENOTDIR;
     return nullptr;
   }
   if (node->openError != 0) {
-    error = node->openError;
+    errno = node->openError;
     return nullptr;
   }
   return std::make_unique<Reader>(*this, *node->Resolved());
 }
 
-std::unique_ptr<DirectoryReader> FakeFileSystem::OpenDirectory(const std::string& path, bool, int& error) {
+std::unique_ptr<DirectoryReader> FakeFileSystem::OpenDirectory(const std::string& path, bool) {
   if (path.empty()) {
-    error = ENOENT;
+    errno = ENOENT;
     return nullptr;
   }
+  int error = 0;
   Node* node = Find(path, error);
   if (node == nullptr) {
     ++opens_;
+    errno = error;
     return nullptr;
   }
-  return Open(node, error);
+  return Open(node);
 }
 
-bool FakeFileSystem::DescribePath(const std::string& path, EntryDetails& details, int& error) {
+bool FakeFileSystem::DescribePath(const std::string& path, EntryDetails& details) {
   ++describes_;
+  int error = 0;
   Node* node = Find(path, error);
-  if (node == nullptr) return false;
+  if (node == nullptr) {
+    errno = error;
+    return false;
+  }
   if (node->describeError != 0) {
-    error = node->describeError;
+    errno = node->describeError;
     return false;
   }
   details = node->entry.details;

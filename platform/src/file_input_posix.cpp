@@ -1,46 +1,45 @@
-// IFileInput over POSIX file descriptors.
+// IFileInput over the system-call seam.
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 
+#include "interrupted.h"
 #include "quillon/platform/file_input.h"
+#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::platform {
 namespace {
 
-class PosixFileInput final : public IFileInput {
+class SeamFileInput final : public IFileInput {
  public:
   int Open(const std::string& path) override {
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -errno;
+    FileSystemCalls& os = CurrentFileSystemCalls();
+    const int fd = RetryInterrupted(
+        [&] { return os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0); });
+    if (fd < 0) return -1;
     // The file is read once from start to end: let the kernel read ahead generously.
     // Only a hint, so its failure (a pipe, say) changes nothing.
-    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    (void)os.PosixFadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;
   }
 
   std::ptrdiff_t Read(int handle, void* buffer, size_t size) override {
-    ssize_t n;
-    do {
-      n = ::read(handle, buffer, size);
-    } while (n < 0 && errno == EINTR);
-    return n < 0 ? -errno : n;
+    FileSystemCalls& os = CurrentFileSystemCalls();
+    return RetryInterrupted([&] { return os.Read(handle, buffer, size); });
   }
 
   int Close(int handle) override {
-    // Linux releases the descriptor even when close reports EINTR, so it is never retried.
-    return ::close(handle) == 0 || errno == EINTR ? 0 : -errno;
+    // Linux releases the descriptor even when close reports EINTR, so it is never retried,
+    // and nothing was lost: only EINTR is no failure.
+    if (CurrentFileSystemCalls().Close(handle) == 0 || errno == EINTR) return 0;
+    return -1;
   }
 };
 
 }  // namespace
 
 IFileInput& SystemFileInput() {
-  static PosixFileInput input;
+  static SeamFileInput input;
   return input;
 }
 

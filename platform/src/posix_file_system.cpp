@@ -1,21 +1,22 @@
-// The POSIX file system: getdents64 over a directory descriptor, statx relative to it.
+// The POSIX file system: getdents64 over a directory descriptor, statx relative to it, all
+// through the system-call seam.
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
-
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <new>
 #include <optional>
 
+#include "descriptor.h"
+#include "interrupted.h"
 #include "quillon/platform/directory.h"
 #include "quillon/platform/file_attributes.h"
+#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::platform {
 
@@ -102,14 +103,14 @@ void FillDetails(const struct statx& st, std::string_view name, EntryDetails& de
 // A NUL-terminated copy of one entry name; refuses what no single name can be.
 class NameBuffer {
  public:
-  bool Set(std::string_view name, int& error) {
+  bool Set(std::string_view name) {
     if (name.empty() || name.size() > NAME_MAX) {
-      error = name.empty() ? ENOENT : ENAMETOOLONG;
+      errno = name.empty() ? ENOENT : ENAMETOOLONG;
       return false;
     }
     if (std::memchr(name.data(), '/', name.size()) != nullptr ||
         std::memchr(name.data(), '\0', name.size()) != nullptr) {
-      error = EINVAL;
+      errno = EINVAL;
       return false;
     }
     std::memcpy(text_, name.data(), name.size());
@@ -132,10 +133,10 @@ std::string_view LastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-DirectoryId RootId() {
-  static const DirectoryId id = [] {
+DirectoryId RootId(FileSystemCalls& os) {
+  static const DirectoryId id = [&os] {
     struct stat st {};
-    if (::stat("/", &st) != 0) return DirectoryId{~uint64_t{0}, ~uint64_t{0}};
+    if (os.FstatAt(AT_FDCWD, "/", &st, 0) != 0) return DirectoryId{~uint64_t{0}, ~uint64_t{0}};
     return DirectoryId{st.st_dev, st.st_ino};
   }();
   return id;
@@ -150,15 +151,15 @@ std::atomic<bool> haveOpenat2{true};
 
 // Opens the subdirectory `name` of `parent`; `crossedMount` tells whether the result may be
 // a mount root.
-int OpenSubdirectory(int parent, const char* name, bool& crossedMount) {
+int OpenSubdirectory(FileSystemCalls& os, int parent, const char* name, bool& crossedMount) {
   if (haveOpenat2.load(std::memory_order_relaxed)) {
     struct open_how how {};
     how.flags = kDirectoryOpenFlags;
     how.resolve = RESOLVE_NO_XDEV;
-    const long fd = ::syscall(SYS_openat2, parent, name, &how, sizeof how);
+    const int fd = RetryInterrupted([&] { return os.OpenAt2(parent, name, &how, sizeof how); });
     if (fd >= 0) {
       crossedMount = false;
-      return static_cast<int>(fd);
+      return fd;
     }
     if (errno == ENOSYS || errno == EPERM)
       haveOpenat2.store(false, std::memory_order_relaxed);
@@ -166,22 +167,20 @@ int OpenSubdirectory(int parent, const char* name, bool& crossedMount) {
       return -1;
   }
   crossedMount = true;
-  return ::openat(parent, name, kDirectoryOpenFlags);
+  return RetryInterrupted([&] { return os.OpenAt(parent, name, kDirectoryOpenFlags, 0); });
 }
 
 class PosixDirectoryReader final : public DirectoryReader {
  public:
-  PosixDirectoryReader(int fd, bool mayBeMountRoot) : fd_(fd), mayBeMountRoot_(mayBeMountRoot) {}
-  ~PosixDirectoryReader() override {
-    ReturnBuffer(std::move(buffer_));
-    ::close(fd_);
-  }
+  PosixDirectoryReader(FileSystemCalls& os, int fd, bool mayBeMountRoot)
+      : os_(os), fd_(os, fd), mayBeMountRoot_(mayBeMountRoot) {}
+  ~PosixDirectoryReader() override { ReturnBuffer(std::move(buffer_)); }
   PosixDirectoryReader(const PosixDirectoryReader&) = delete;
   PosixDirectoryReader& operator=(const PosixDirectoryReader&) = delete;
 
   bool Next(DirectoryEntry& entry) override {
     for (;;) {
-      if (position_ >= filled_ && !Refill()) return false;
+      if (position_ >= filled_ && !Refill()) return false;  // errno tells the end (0) from a failure
       const auto* record = reinterpret_cast<const struct dirent64*>(buffer_.get() + position_);
       position_ += record->d_reclen;
       const size_t room = record->d_reclen - offsetof(struct dirent64, d_name);
@@ -196,28 +195,24 @@ class PosixDirectoryReader final : public DirectoryReader {
     }
   }
 
-  bool Describe(std::string_view name, EntryDetails& details, int& error) override {
+  bool Describe(std::string_view name, EntryDetails& details) override {
     NameBuffer buffer;
-    if (!buffer.Set(name, error)) return false;
+    if (!buffer.Set(name)) return false;
     struct statx st {};
-    if (::statx(fd_, buffer.c_str(), kExamineFlags, kDetailsMask, &st) != 0) {
-      error = errno;
+    if (RetryInterrupted(
+            [&] { return os_.Statx(fd_.get(), buffer.c_str(), kExamineFlags, kDetailsMask, &st); }) != 0)
       return false;
-    }
     FillDetails(st, name, details);
     return true;
   }
 
-  std::unique_ptr<DirectoryReader> OpenChild(std::string_view name, int& error) override {
+  std::unique_ptr<DirectoryReader> OpenChild(std::string_view name) override {
     NameBuffer buffer;
-    if (!buffer.Set(name, error)) return nullptr;
+    if (!buffer.Set(name)) return nullptr;
     bool crossedMount = true;
-    const int fd = OpenSubdirectory(fd_, buffer.c_str(), crossedMount);
-    if (fd < 0) {
-      error = errno;
-      return nullptr;
-    }
-    return std::make_unique<PosixDirectoryReader>(fd, crossedMount);
+    const int fd = OpenSubdirectory(os_, fd_.get(), buffer.c_str(), crossedMount);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixDirectoryReader>(os_, fd, crossedMount);
   }
 
   DirectoryId Id() override {
@@ -225,8 +220,8 @@ class PosixDirectoryReader final : public DirectoryReader {
       struct stat st {};
       // fstat of an open descriptor does not fail in practice; should it, an identity that
       // matches no other keeps the walk going.
-      id_ = ::fstat(fd_, &st) == 0 ? DirectoryId{st.st_dev, st.st_ino}
-                                   : DirectoryId{~uint64_t{0}, reinterpret_cast<uintptr_t>(this)};
+      id_ = os_.Fstat(fd_.get(), &st) == 0 ? DirectoryId{st.st_dev, st.st_ino}
+                                           : DirectoryId{~uint64_t{0}, reinterpret_cast<uintptr_t>(this)};
     }
     return *id_;
   }
@@ -236,84 +231,88 @@ class PosixDirectoryReader final : public DirectoryReader {
  private:
   // Only a mount root can be the root "/": a directory reached without crossing a mount is not.
   bool IsRoot() {
-    if (!isRoot_) isRoot_ = mayBeMountRoot_ && Id() == RootId();
+    if (!isRoot_) isRoot_ = mayBeMountRoot_ && Id() == RootId(os_);
     return *isRoot_;
   }
 
   bool Refill() {
-    if (done_) return false;
+    if (done_) return Finish(error_);
     if (!buffer_) {
       buffer_ = TakeBuffer();
-      if (!buffer_) return Finish();
+      if (!buffer_) return Finish(ENOMEM);
     }
-    const ssize_t got = ::getdents64(fd_, buffer_.get(), kListingBufferSize);
-    if (got <= 0) return Finish();  // the end, or a read error that ends the listing
+    const ssize_t got =
+        RetryInterrupted([&] { return os_.GetDents64(fd_.get(), buffer_.get(), kListingBufferSize); });
+    if (got <= 0) return Finish(got < 0 ? errno : 0);  // the end, or a read error that ends the listing
     position_ = 0;
     filled_ = static_cast<size_t>(got);
     return true;
   }
 
-  bool Finish() {
+  bool Finish(int error) {
     done_ = true;
+    error_ = error;
     ReturnBuffer(std::move(buffer_));  // a directory kept open for its children needs none
     position_ = filled_ = 0;
+    errno = error;
     return false;
   }
 
   // The type of an entry whose listing left it unknown; false when it has gone.
   bool TypeOf(std::string_view name, uint32_t& attributes) {
     NameBuffer buffer;
-    int error = 0;
-    if (!buffer.Set(name, error)) return false;
+    if (!buffer.Set(name)) return false;
     struct statx st {};
-    if (::statx(fd_, buffer.c_str(), kExamineFlags, STATX_TYPE, &st) != 0) return false;
+    if (RetryInterrupted(
+            [&] { return os_.Statx(fd_.get(), buffer.c_str(), kExamineFlags, STATX_TYPE, &st); }) != 0)
+      return false;
     attributes = AttributesOfType(static_cast<mode_t>(st.stx_mode & S_IFMT));
     return true;
   }
 
-  int fd_;
+  FileSystemCalls& os_;
+  Descriptor fd_;
   bool mayBeMountRoot_;
   std::optional<DirectoryId> id_;
   std::optional<bool> isRoot_;
   bool done_ = false;
+  int error_ = 0;  // why the listing ended
   ListingBuffer buffer_;
   size_t position_ = 0;
   size_t filled_ = 0;
 };
 
-std::unique_ptr<DirectoryReader> ReaderOf(int fd, int& error) {
-  if (fd < 0) {
-    error = errno;
-    return nullptr;
-  }
-  return std::make_unique<PosixDirectoryReader>(fd, /*mayBeMountRoot=*/true);
+std::unique_ptr<DirectoryReader> OpenReader(const char* path, int flags) {
+  FileSystemCalls& os = CurrentFileSystemCalls();
+  const int fd = RetryInterrupted([&] { return os.OpenAt(AT_FDCWD, path, flags, 0); });
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixDirectoryReader>(os, fd, /*mayBeMountRoot=*/true);
 }
 
 class PosixFileSystemImpl final : public FileSystem {
  public:
-  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink,
-                                                 int& error) override {
+  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink) override {
     if (path.empty() || HasNul(path)) {
-      error = path.empty() ? ENOENT : EINVAL;
+      errno = path.empty() ? ENOENT : EINVAL;
       return nullptr;
     }
-    if (followLink) return ReaderOf(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), error);
+    if (followLink) return OpenReader(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A trailing "/" would make the kernel follow a link in the last component after all.
     std::string exact = path;
     while (exact.size() > 1 && exact.back() == '/') exact.pop_back();
-    return ReaderOf(::open(exact.c_str(), kDirectoryOpenFlags), error);
+    return OpenReader(exact.c_str(), kDirectoryOpenFlags);
   }
 
-  bool DescribePath(const std::string& path, EntryDetails& details, int& error) override {
+  bool DescribePath(const std::string& path, EntryDetails& details) override {
     if (path.empty() || HasNul(path)) {
-      error = path.empty() ? ENOENT : EINVAL;
+      errno = path.empty() ? ENOENT : EINVAL;
       return false;
     }
+    FileSystemCalls& os = CurrentFileSystemCalls();
     struct statx st {};
-    if (::statx(AT_FDCWD, path.c_str(), kExamineFlags, kDetailsMask, &st) != 0) {
-      error = errno;
+    if (RetryInterrupted(
+            [&] { return os.Statx(AT_FDCWD, path.c_str(), kExamineFlags, kDetailsMask, &st); }) != 0)
       return false;
-    }
     FillDetails(st, LastComponent(path), details);
     return true;
   }

@@ -20,15 +20,14 @@ class SearchHandle {
   int First(const std::string& path, std::string_view name, TSearchRec& F) {
     if (mask_.IsLiteral() && !IsDotOrDotDot(name)) {
       EntryDetails details;
-      int error = 0;
-      if (CurrentFileSystem().DescribePath(path, details, error)) {
+      if (CurrentFileSystem().DescribePath(path, details)) {
         exactName_ = name;
         if ((details.attributes & exclude_) == 0) {
           Fill(name, details, F);
           return 0;
         }
-      } else if (error != ENOENT) {
-        return error;
+      } else if (errno != ENOENT) {
+        return errno;
       }
     }
     return Next(F);
@@ -37,11 +36,10 @@ class SearchHandle {
   int Next(TSearchRec& F) {
     if (finished_) return ENOENT;
     if (!reader_) {
-      int error = 0;
-      reader_ = CurrentFileSystem().OpenDirectory(directory_, /*followLink=*/true, error);
+      reader_ = CurrentFileSystem().OpenDirectory(directory_, /*followLink=*/true);
       if (!reader_) {
         finished_ = true;
-        return error;
+        return errno;
       }
     }
     DirectoryEntry entry;
@@ -49,8 +47,7 @@ class SearchHandle {
       if ((entry.attributes & exclude_) != 0 || !mask_.Matches(entry.name)) continue;
       if (!exactName_.empty() && entry.name == exactName_) continue;
       EntryDetails details;
-      int error = 0;
-      if (!reader_->Describe(entry.name, details, error)) continue;  // gone since it was listed
+      if (!reader_->Describe(entry.name, details)) continue;  // gone since it was listed
       if ((details.attributes & exclude_) != 0) continue;
       Fill(entry.name, details, F);
       return 0;

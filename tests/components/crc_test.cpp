@@ -67,8 +67,8 @@ class FakeFileInput : public platform::IFileInput {
   int opened = 0, closed = 0;
 
   int Open(const std::string& path) override {
-    if (openError) return -openError;
-    if (!files.count(path)) return -ENOENT;
+    if (openError) return Fail(openError);
+    if (!files.count(path)) return Fail(ENOENT);
     content_ = files[path];
     position_ = 0;
     ++opened;
@@ -77,7 +77,7 @@ class FakeFileInput : public platform::IFileInput {
   std::ptrdiff_t Read(int, void* buffer, size_t size) override {
     readSizes.push_back(size);
     readBuffers.push_back(reinterpret_cast<uintptr_t>(buffer));
-    if (static_cast<int>(readSizes.size()) == failReadNumber) return -readError;
+    if (static_cast<int>(readSizes.size()) == failReadNumber) return Fail(readError);
     const size_t n = std::min(size, content_.size() - position_);
     content_.copy(static_cast<char*>(buffer), n, position_);
     position_ += n;
@@ -85,10 +85,15 @@ class FakeFileInput : public platform::IFileInput {
   }
   int Close(int) override {
     ++closed;
-    return -closeError;
+    return closeError != 0 ? Fail(closeError) : 0;
   }
 
  private:
+  static int Fail(int error) {
+    errno = error;
+    return -1;
+  }
+
   std::string content_;
   size_t position_ = 0;
 };

@@ -32,8 +32,7 @@ TEST(PosixDirectory, ListsEveryEntryOnceEvenBeyondOneBufferFull) {
   TempTree tree;
   constexpr int kCount = 3000;  // about 100 KiB of listing records
   for (int i = 0; i < kCount; ++i) tree.File("file-with-a-longish-name-" + std::to_string(i));
-  int error = 0;
-  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), true, error);
+  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), true);
   ASSERT_NE(reader, nullptr);
   std::vector<std::string> names = Names(*reader);
   EXPECT_EQ(names.size(), size_t{kCount} + 2);
@@ -47,35 +46,33 @@ TEST(PosixDirectory, NeverFollowsALinkToADirectory) {
   TempTree tree;
   tree.Dir("real");
   tree.Symlink("link", "real");
-  int error = 0;
-  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), true, error);
+  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), true);
   ASSERT_NE(reader, nullptr);
-  EXPECT_EQ(reader->OpenChild("link", error), nullptr);
-  EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
-  auto child = reader->OpenChild("real", error);
+  EXPECT_EQ(reader->OpenChild("link"), nullptr);
+  EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
+  auto child = reader->OpenChild("real");
   ASSERT_NE(child, nullptr);
   EntryDetails details;
-  ASSERT_TRUE(reader->Describe("link", details, error));
+  ASSERT_TRUE(reader->Describe("link", details));
   EXPECT_EQ(details.attributes, FILE_ATTRIBUTE_REPARSE_POINT);
   // The start path is the user's: a link there is followed.
-  auto viaLink = PosixFileSystem().OpenDirectory(tree.Path("link"), true, error);
+  auto viaLink = PosixFileSystem().OpenDirectory(tree.Path("link"), true);
   ASSERT_NE(viaLink, nullptr);
   EXPECT_EQ(viaLink->Id(), child->Id());
   for (const std::string& path : {tree.Path("link"), tree.Path("link/")}) {
-    EXPECT_EQ(PosixFileSystem().OpenDirectory(path, false, error), nullptr) << path;
-    EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
+    EXPECT_EQ(PosixFileSystem().OpenDirectory(path, false), nullptr) << path;
+    EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
   }
-  EXPECT_NE(PosixFileSystem().OpenDirectory(tree.Path("real/"), false, error), nullptr);
+  EXPECT_NE(PosixFileSystem().OpenDirectory(tree.Path("real/"), false), nullptr);
 }
 
 TEST(PosixDirectory, TellsWhichDirectoriesMayBeMountRoots) {
   TempTree tree;
   tree.Dir("plain");
-  int error = 0;
-  auto start = PosixFileSystem().OpenDirectory(tree.Root(), true, error);
+  auto start = PosixFileSystem().OpenDirectory(tree.Root(), true);
   ASSERT_NE(start, nullptr);
   EXPECT_TRUE(start->MayBeMountRoot());  // opened by path: nothing is known
-  auto plain = start->OpenChild("plain", error);
+  auto plain = start->OpenChild("plain");
   ASSERT_NE(plain, nullptr);
   // A plain subdirectory is known not to be one where the kernel can tell (openat2); a mount
   // point always counts as a possible one.
@@ -86,12 +83,12 @@ TEST(PosixDirectory, TellsWhichDirectoriesMayBeMountRoots) {
     ::close(static_cast<int>(probe));
     EXPECT_FALSE(plain->MayBeMountRoot());
   }
-  auto root = PosixFileSystem().OpenDirectory("/", true, error);
+  auto root = PosixFileSystem().OpenDirectory("/", true);
   ASSERT_NE(root, nullptr);
   struct stat rootStat {
   }, procStat{};
   if (::stat("/", &rootStat) == 0 && ::stat("/proc", &procStat) == 0 && rootStat.st_dev != procStat.st_dev) {
-    auto proc = root->OpenChild("proc", error);
+    auto proc = root->OpenChild("proc");
     ASSERT_NE(proc, nullptr);
     EXPECT_TRUE(proc->MayBeMountRoot());
     EXPECT_NE(proc->Id(), root->Id());
@@ -102,8 +99,7 @@ TEST(PosixDirectory, TellsWhichDirectoriesMayBeMountRoots) {
 TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
   TempTree tree;
   tree.Dir("sub");
-  int error = 0;
-  auto reader = PosixFileSystem().OpenDirectory(tree.Path("sub"), true, error);
+  auto reader = PosixFileSystem().OpenDirectory(tree.Path("sub"), true);
   ASSERT_NE(reader, nullptr);
   EntryDetails details;
   struct Case {
@@ -116,15 +112,15 @@ TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
                         {std::string(300, 'x'), ENAMETOOLONG},
                         {"missing", ENOENT}};
   for (const Case& c : cases) {
-    error = 0;
-    EXPECT_FALSE(reader->Describe(c.name, details, error)) << c.name;
-    EXPECT_EQ(error, c.error) << c.name;
-    error = 0;
-    EXPECT_EQ(reader->OpenChild(c.name, error), nullptr) << c.name;
-    EXPECT_EQ(error, c.error) << c.name;
+    errno = 0;
+    EXPECT_FALSE(reader->Describe(c.name, details)) << c.name;
+    EXPECT_EQ(errno, c.error) << c.name;
+    errno = 0;
+    EXPECT_EQ(reader->OpenChild(c.name), nullptr) << c.name;
+    EXPECT_EQ(errno, c.error) << c.name;
   }
-  EXPECT_EQ(PosixFileSystem().OpenDirectory("", true, error), nullptr);
-  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(PosixFileSystem().OpenDirectory("", true), nullptr);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(FakeDirectory, AnAliasSharesTheIdentityAndEntriesOfItsTarget) {
@@ -132,15 +128,14 @@ TEST(FakeDirectory, AnAliasSharesTheIdentityAndEntriesOfItsTarget) {
   fake.AddDirectory("/", "a");
   fake.AddFile("/a", "f");
   fake.AddAlias("/a", "loop", "/a");
-  int error = 0;
-  auto a = fake.OpenDirectory("/a", true, error);
+  auto a = fake.OpenDirectory("/a", true);
   ASSERT_NE(a, nullptr);
-  auto loop = a->OpenChild("loop", error);
+  auto loop = a->OpenChild("loop");
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(loop->Id(), a->Id());
   EXPECT_EQ(Names(*loop), (std::vector<std::string>{"f", "loop"}));
-  EXPECT_EQ(fake.OpenDirectory("/a/loop/loop/f", true, error), nullptr);
-  EXPECT_EQ(error, ENOTDIR);
+  EXPECT_EQ(fake.OpenDirectory("/a/loop/loop/f", true), nullptr);
+  EXPECT_EQ(errno, ENOTDIR);
 }
 
 TEST(FakeDirectory, IsInstalledForTheLifetimeOfTheGuard) {

@@ -49,15 +49,16 @@ TEST(SystemFileInput, OpensForReadingOnlyAndReadsToTheEnd) {
 TEST(SystemFileInput, ReportsErrnoValues) {
   TempTree tree;
   IFileInput& input = SystemFileInput();
-  EXPECT_EQ(input.Open(tree.Path("missing")), -ENOENT);
-  EXPECT_EQ(input.Open(""), -ENOENT);
-  EXPECT_EQ(input.Open(tree.File("plain") + "/below"), -ENOTDIR);
+  const auto error_of = [](auto result) { return result == -1 ? errno : 0; };
+  EXPECT_EQ(error_of(input.Open(tree.Path("missing"))), ENOENT);
+  EXPECT_EQ(error_of(input.Open("")), ENOENT);
+  EXPECT_EQ(error_of(input.Open(tree.File("plain") + "/below")), ENOTDIR);
   const int fd = input.Open(tree.Root());
   ASSERT_GE(fd, 0);
   char buffer[16];
-  EXPECT_EQ(input.Read(fd, buffer, sizeof buffer), -EISDIR);
+  EXPECT_EQ(error_of(input.Read(fd, buffer, sizeof buffer)), EISDIR);
   EXPECT_EQ(input.Close(fd), 0);
-  EXPECT_EQ(input.Close(fd), -EBADF);
+  EXPECT_EQ(error_of(input.Close(fd)), EBADF);
 }
 
 }  // namespace

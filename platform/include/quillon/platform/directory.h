@@ -1,8 +1,9 @@
 // Directory enumeration: the one service under FindFirst and the file finder.
 //
 // The process uses one FileSystem at a time: the POSIX one unless a test has installed
-// another (a fake that reports entries no real file system can show). Every call that
-// fails reports an errno value; nothing throws.
+// another (a fake that reports entries no real file system can show). A call that fails
+// returns false or null and leaves the reason in errno, as the system's own calls do
+// (file_system_calls.h); nothing throws.
 #pragma once
 
 #include <cstdint>
@@ -46,17 +47,17 @@ class DirectoryReader {
   virtual ~DirectoryReader() = default;
 
   // The next entry, in the directory's own order ("." and ".." too, except in the root "/");
-  // false at the end or when reading fails (the listing then ends early). `entry.name` stays
-  // valid until the next call.
+  // false at the end (errno 0) or when reading fails (errno set; the listing then ends
+  // early). `entry.name` stays valid until the next call.
   virtual bool Next(DirectoryEntry& entry) = 0;
 
-  // Examines the entry `name` of this directory. False, with an errno value in `error`, when
-  // it has gone or cannot be examined.
-  virtual bool Describe(std::string_view name, EntryDetails& details, int& error) = 0;
+  // Examines the entry `name` of this directory. False, with errno set, when it has gone or
+  // cannot be examined.
+  virtual bool Describe(std::string_view name, EntryDetails& details) = 0;
 
-  // Opens the subdirectory `name` of this directory, not following a link. Null, with an
-  // errno value in `error`, when it cannot be opened.
-  virtual std::unique_ptr<DirectoryReader> OpenChild(std::string_view name, int& error) = 0;
+  // Opens the subdirectory `name` of this directory, not following a link. Null, with errno
+  // set, when it cannot be opened.
+  virtual std::unique_ptr<DirectoryReader> OpenChild(std::string_view name) = 0;
 
   // The device and inode of this directory (the first call may cost a system call).
   virtual DirectoryId Id() = 0;
@@ -73,14 +74,13 @@ class FileSystem {
 
   // Opens the directory `path`. Links on the way are followed, as for a path a user typed;
   // a link in the last component only when `followLink` is set (a walk that found the
-  // directory by listing its parent opens it without). Null, with an errno value in `error`
-  // (ENOENT, ENOTDIR, ELOOP, EACCES, ...), when it cannot be read.
-  virtual std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink,
-                                                         int& error) = 0;
+  // directory by listing its parent opens it without). Null, with errno set (ENOENT, ENOTDIR,
+  // ELOOP, EACCES, ...), when it cannot be read.
+  virtual std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink) = 0;
 
   // Examines the single entry that `path` names, without listing its directory. False, with
-  // an errno value in `error`, when it does not exist or cannot be examined.
-  virtual bool DescribePath(const std::string& path, EntryDetails& details, int& error) = 0;
+  // errno set, when it does not exist or cannot be examined.
+  virtual bool DescribePath(const std::string& path, EntryDetails& details) = 0;
 };
 
 // The file system in use: the POSIX one unless another is installed (replaceable_service.h).

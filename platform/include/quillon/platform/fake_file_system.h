@@ -56,16 +56,15 @@ class FakeFileSystem final : public FileSystem {
   int IdQueryCount() const { return idQueries_; }
 
   // The fake has no links: `followLink` changes nothing.
-  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink,
-                                                 int& error) override;
-  bool DescribePath(const std::string& path, EntryDetails& details, int& error) override;
+  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink) override;
+  bool DescribePath(const std::string& path, EntryDetails& details) override;
 
  private:
   struct Node;
   class Reader;
   Node* Find(const std::string& path, int& error) const;
   Node& FindOrThrow(const std::string& path) const;
-  std::unique_ptr<DirectoryReader> Open(Node* node, int& error);
+  std::unique_ptr<DirectoryReader> Open(Node* node);
 
   std::unique_ptr<Node> root_;
   std::unordered_map<std::string, Node*> byPath_;

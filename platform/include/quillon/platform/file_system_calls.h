@@ -1,17 +1,29 @@
-// The operating-system calls that the file-operation engine makes, behind one seam, so
-// that a test can make any of them fail (ENOSPC half way through a write, EIO on a
-// read) and check what the engine leaves behind.
+// The one way into the operating system: every system call the platform layer makes goes
+// through FileSystemCalls, so that a test can make any of them fail (ENOSPC half way
+// through a write, EIO on a read, EMFILE on an open) and check what the code above leaves
+// behind. Nothing above the platform layer calls the system itself.
 //
 // Every call has the contract of the POSIX call it is named after: it returns what that
-// call returns (-1 on failure) and leaves the reason in errno.
+// call returns (-1, or null for a call that gives a pointer, on failure) and leaves the
+// reason in errno. That is the platform's one error convention; posix_fadvise alone returns
+// its error number, as its own contract says. No call retries on EINTR: the caller decides.
+//
+// The base class makes the calls as the system does; a fake derives from it and overrides
+// only the calls it wants to fail. Which system the base class calls is chosen when the
+// pack is built (platform/backend/<system>/), never in the code that uses it.
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <ctime>
+
+#include "quillon/platform/replaceable_service.h"
+
+struct open_how;
 
 namespace quillon::platform {
 
@@ -20,8 +32,13 @@ class FileSystemCalls {
   virtual ~FileSystemCalls() = default;
 
   virtual int OpenAt(int dir_fd, const char* path, int flags, mode_t mode);
+  // openat2(2); fails with ENOSYS on kernels before 5.6.
+  virtual int OpenAt2(int dir_fd, const char* path, const struct open_how* how, size_t size);
   virtual int Close(int fd);
   virtual ssize_t Read(int fd, void* buffer, size_t count);
+  virtual ssize_t Pread(int fd, void* buffer, size_t count, off_t offset);
+  // posix_fadvise(2): returns 0 or the error number (errno is left alone).
+  virtual int PosixFadvise(int fd, off_t offset, off_t length, int advice);
   virtual ssize_t Write(int fd, const void* buffer, size_t count);
   // copy_file_range(2) from the current offsets of both descriptors.
   virtual ssize_t CopyFileRange(int in_fd, int out_fd, size_t count);
@@ -32,6 +49,7 @@ class FileSystemCalls {
   virtual int Syncfs(int fd);
   virtual int Fstat(int fd, struct stat* result);
   virtual int FstatAt(int dir_fd, const char* path, struct stat* result, int flags);
+  virtual int Statx(int dir_fd, const char* path, int flags, unsigned mask, struct statx* result);
   virtual int Fchmod(int fd, mode_t mode);
   virtual int FchmodAt(int dir_fd, const char* path, mode_t mode);
   virtual int Futimens(int fd, const struct timespec times[2]);
@@ -51,9 +69,18 @@ class FileSystemCalls {
   // readdir(3): null at the end (errno unchanged) or on failure (errno set).
   virtual struct dirent* ReadDir(DIR* dir);
   virtual int CloseDir(DIR* dir);
+  // getdents64(2): the next entries of the directory open as fd; 0 at its end.
+  virtual ssize_t GetDents64(int fd, void* buffer, size_t size);
+  // localtime_r(3): the local calendar fields of an instant, by the rules in force then.
+  virtual struct tm* LocalTime(const time_t* instant, struct tm* result);
 };
 
 // The calls as the system makes them.
 FileSystemCalls& SystemFileSystemCalls();
+
+// The calls in use: the system's unless a test installed a fake (replaceable_service.h).
+FileSystemCalls& CurrentFileSystemCalls();
+FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* service);
+using ScopedFileSystemCalls = ScopedService<&InstallFileSystemCalls>;
 
 }  // namespace quillon::platform

@@ -1,9 +1,14 @@
-#include "quillon/platform/file_system_calls.h"
-
+// The system-call seam over Linux: each call is the system's own.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/openat2.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
+
+#include "quillon/platform/file_system_calls.h"
 
 #include <cstdio>
 
@@ -12,11 +17,20 @@ namespace quillon::platform {
 int FileSystemCalls::OpenAt(int dir_fd, const char* path, int flags, mode_t mode) {
   return ::openat(dir_fd, path, flags, mode);
 }
+int FileSystemCalls::OpenAt2(int dir_fd, const char* path, const struct open_how* how, size_t size) {
+  return static_cast<int>(::syscall(SYS_openat2, dir_fd, path, how, size));
+}
 int FileSystemCalls::Close(int fd) {
   return ::close(fd);
 }
 ssize_t FileSystemCalls::Read(int fd, void* buffer, size_t count) {
   return ::read(fd, buffer, count);
+}
+ssize_t FileSystemCalls::Pread(int fd, void* buffer, size_t count, off_t offset) {
+  return ::pread(fd, buffer, count, offset);
+}
+int FileSystemCalls::PosixFadvise(int fd, off_t offset, off_t length, int advice) {
+  return ::posix_fadvise(fd, offset, length, advice);
 }
 ssize_t FileSystemCalls::Write(int fd, const void* buffer, size_t count) {
   return ::write(fd, buffer, count);
@@ -38,6 +52,9 @@ int FileSystemCalls::Fstat(int fd, struct stat* result) {
 }
 int FileSystemCalls::FstatAt(int dir_fd, const char* path, struct stat* result, int flags) {
   return ::fstatat(dir_fd, path, result, flags);
+}
+int FileSystemCalls::Statx(int dir_fd, const char* path, int flags, unsigned mask, struct statx* result) {
+  return ::statx(dir_fd, path, flags, mask, result);
 }
 int FileSystemCalls::Fchmod(int fd, mode_t mode) {
   return ::fchmod(fd, mode);
@@ -82,6 +99,13 @@ struct dirent* FileSystemCalls::ReadDir(DIR* dir) {
 }
 int FileSystemCalls::CloseDir(DIR* dir) {
   return ::closedir(dir);
+}
+
+ssize_t FileSystemCalls::GetDents64(int fd, void* buffer, size_t size) {
+  return ::getdents64(fd, buffer, size);
+}
+struct tm* FileSystemCalls::LocalTime(const time_t* instant, struct tm* result) {
+  return ::localtime_r(instant, result);
 }
 
 FileSystemCalls& SystemFileSystemCalls() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run_tool.h"
+#include "support/temp_tree.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ using Result = quillon::test::ToolResult;
 
 class AutorunCliTest : public ::testing::Test {
  protected:
-  AutorunCliTest() {
-    char pattern[] = "/tmp/quillon-cli-autorun-XXXXXX";
-    root_ = ::mkdtemp(pattern);
-  }
-  ~AutorunCliTest() override { fs::remove_all(root_); }
-
   // Runs the tool with HOME and the XDG folders in the temporary folder and the machine's
   // units in root_/units.
   Result Run(std::vector<std::string> args) {
@@ -54,7 +49,8 @@ class AutorunCliTest : public ::testing::Test {
     fs::create_symlink("../" + unit, Units() / "multi-user.target.wants" / unit);
   }
 
-  fs::path root_;
+  quillon::test::TempTree tree_;
+  fs::path root_ = tree_.Root();
 };
 
 TEST_F(AutorunCliTest, PrintsEveryRegistrationInLookUpOrder) {

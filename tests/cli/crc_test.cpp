@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "run_tool.h"
+#include "support/temp_tree.h"
 
 namespace quillon::test {
 namespace {
@@ -14,17 +15,12 @@ namespace fs = std::filesystem;
 
 class CrcCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillon-cli-crc-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string File(const std::string& name, const std::string& content) {
     std::ofstream(dir_ / name, std::ios::binary) << content;
     return (dir_ / name).string();
   }
-  fs::path dir_;
+  TempTree tree_;
+  fs::path dir_ = tree_.Root();
 };
 
 TEST_F(CrcCommand, PrintsOneLinePerInputInTheOrderGiven) {

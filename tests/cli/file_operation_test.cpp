@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "run_tool.h"
+#include "support/scoped_env.h"
+#include "support/temp_tree.h"
 
 namespace quillon::test {
 namespace {
@@ -22,23 +24,6 @@ ToolResult RunWithInput(const std::vector<std::string>& args, const std::string&
 
 class FileOperationCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillon-cli-fileop-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    // The trash goes to the test's own folder, never the user's.
-    const char* old = std::getenv("XDG_DATA_HOME");
-    if (old != nullptr) old_data_ = old;
-    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-  }
-  void TearDown() override {
-    if (old_data_.empty()) {
-      unsetenv("XDG_DATA_HOME");
-    } else {
-      setenv("XDG_DATA_HOME", old_data_.c_str(), 1);
-    }
-    fs::remove_all(dir_);
-  }
   std::string P(const std::string& relative) const { return (dir_ / relative).string(); }
   void Write(const std::string& relative, const std::string& contents) const {
     fs::create_directories((dir_ / relative).parent_path());
@@ -53,8 +38,10 @@ class FileOperationCommand : public ::testing::Test {
   }
   bool Exists(const std::string& relative) const { return fs::exists(fs::symlink_status(dir_ / relative)); }
 
-  fs::path dir_;
-  std::string old_data_;
+  TempTree tree_;
+  fs::path dir_ = tree_.Root();
+  // The trash goes to the test's own folder, never the user's.
+  ScopedEnv data_home_{"XDG_DATA_HOME", (dir_ / "data").string()};
 };
 
 TEST_F(FileOperationCommand, CopiesIntoATargetFolderAfterAskingToMakeIt) {

@@ -34,13 +34,13 @@ class FindCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("LC_ALL", "C", 1);
-    tree.File("a.txt", "12345");
-    tree.File("b.log");
-    tree.File(".h.txt");
-    tree.Dir("sub");
-    tree.File("sub/c.TXT", "", 0444);
-    tree.Dir(".hid");
-    tree.File(".hid/d.txt");
+    tree.WriteFile("a.txt", "12345");
+    tree.WriteFile("b.log");
+    tree.WriteFile(".h.txt");
+    tree.MakeDir("sub");
+    tree.WriteFile("sub/c.TXT", "", 0444);
+    tree.MakeDir(".hid");
+    tree.WriteFile(".hid/d.txt");
     tree.Fifo("pipe.txt");
   }
   std::vector<std::string> Sorted(const std::string& out) {
@@ -136,17 +136,17 @@ TEST_F(FindCommand, HelpExplainsTheCommand) {
 }
 
 TEST_F(FindCommand, AMaskThatLooksLikeAnOptionFollowsDoubleDash) {
-  tree.File("-dash.txt");
+  tree.WriteFile("-dash.txt");
   const ToolResult r = RunTool({"find", "--", "-dash.txt", tree.Root()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Sorted(r.out), (std::vector<std::string>{"-dash.txt"}));
 }
 
 TEST_F(FindCommand, WritesLargeOutputsWhole) {
-  tree.Dir("many");
+  tree.MakeDir("many");
   constexpr int kFiles = 8000;  // about 700 KB: beyond one output buffer
   for (int i = 0; i < kFiles; ++i)
-    tree.File("many/file-with-a-rather-long-name-" + std::to_string(i) + ".dat");
+    tree.WriteFile("many/file-with-a-rather-long-name-" + std::to_string(i) + ".dat");
   const ToolResult r = RunTool({"find", "*.dat", tree.Path("many")});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Lines(r.out).size(), static_cast<size_t>(kFiles));

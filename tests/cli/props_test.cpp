@@ -29,7 +29,7 @@ class PropsCommand : public ::testing::Test {
 };
 
 TEST_F(PropsCommand, PrintsEveryResultInPublishedOrder) {
-  const std::string path = tree.File(".Secret.cfg", "0123456789", 0444);
+  const std::string path = tree.WriteFile(".Secret.cfg", "0123456789", 0444);
   tree.SetTimes(".Secret.cfg", 1'720'000'000, 0, 1'700'000'000, 0);
   const ToolResult r = RunTool({"props", path});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -48,8 +48,8 @@ TEST_F(PropsCommand, PrintsEveryResultInPublishedOrder) {
 }
 
 TEST_F(PropsCommand, DescribesADirectoryAndAPatternsFirstMatch) {
-  tree.Dir("sub");
-  tree.File("sub/only.txt", "abc");
+  tree.MakeDir("sub");
+  tree.WriteFile("sub/only.txt", "abc");
   const ToolResult dir = RunTool({"props", tree.Path("sub")});
   ASSERT_EQ(dir.exitCode, 0) << dir.err;
   EXPECT_EQ(Lines(dir.out)[0], "Attribute: ---D---");

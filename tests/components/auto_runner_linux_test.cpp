@@ -10,6 +10,7 @@
 #include "quillon/platform/executable.h"
 #include "quillon/platform/linux_registry_store.h"
 #include "quillon/rtl/form_stream.h"
+#include "support/temp_tree.h"
 
 namespace quillon {
 namespace {
@@ -22,12 +23,7 @@ class AutoRunnerLinuxTest : public ::testing::Test {
     rtl::RegisterClass(TAutoRunner::StaticClass());
     platform::SetExecutablePath("/opt/My App/100%/app");
   }
-  ~AutoRunnerLinuxTest() override {
-    platform::SetExecutablePath(std::nullopt);
-    std::error_code ignored;
-    fs::permissions(root_ / "user/autostart", fs::perms::owner_all, ignored);
-    fs::remove_all(root_, ignored);
-  }
+  ~AutoRunnerLinuxTest() override { platform::SetExecutablePath(std::nullopt); }
 
   // A run-time component named "My App", restored from a stored form.
   TAutoRunner& Runner(const std::string& properties = "") {
@@ -41,12 +37,8 @@ class AutoRunnerLinuxTest : public ::testing::Test {
     return text.str();
   }
 
-  static fs::path MakeTemporaryFolder() {
-    char pattern[] = "/tmp/quillon-autorun-XXXXXX";
-    return ::mkdtemp(pattern);
-  }
-
-  fs::path root_ = MakeTemporaryFolder();  // before the store, which is made from it
+  test::TempTree tree_;
+  fs::path root_ = tree_.Root();  // before the store, which is made from it
   platform::LinuxRegistryStore store_{{.UserAutostart = root_ / "user/autostart",
                                        .MachineAutostart = root_ / "xdg/autostart",
                                        .UserUnits = root_ / "user/systemd/user",

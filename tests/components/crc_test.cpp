@@ -17,6 +17,7 @@
 #include "quillon/platform/file_input.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/form_stream.h"
+#include "support/temp_tree.h"
 
 namespace quillon {
 namespace {
@@ -34,25 +35,6 @@ std::string RandomBytes(size_t n, unsigned seed) {
   for (auto& c : s) c = static_cast<char>(rng());
   return s;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillon-crc-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string Write(const std::string& name, const std::string& content) const {
-    const fs::path p = path_ / name;
-    std::ofstream(p, std::ios::binary) << content;
-    return p.string();
-  }
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
 
 // Files held in memory; any call can be made to fail, and every call is recorded.
 class FakeFileInput : public platform::IFileInput {
@@ -155,7 +137,7 @@ TEST(TCRC, TextPath) {
 }
 
 TEST(TCRC, FileGivesTheCrcOfItsWholeContent) {
-  TempDir dir;
+  test::TempTree dir;
   struct Case {
     const char* name;
     std::string content;
@@ -169,32 +151,32 @@ TEST(TCRC, FileGivesTheCrcOfItsWholeContent) {
   };
   for (const auto& c : cases) {
     TCRC crc(nullptr);
-    crc.SetFileName(dir.Write(c.name, c.content));
+    crc.SetFileName(dir.WriteFile(c.name, c.content));
     EXPECT_EQ(crc.CRC(), Reference(0xFFFFFFFFu, c.content)) << c.name;
     crc.SetString("x");
     crc.SetInit(0);
     EXPECT_EQ(crc.CalculateFile(crc.FileName()), Reference(0, c.content)) << c.name;
   }
   TCRC crc(nullptr);
-  crc.SetFileName(dir.Write("abc2", "abc"));
+  crc.SetFileName(dir.WriteFile("abc2", "abc"));
   EXPECT_EQ(crc.CRC(), 0xCADBBE3Du);  // the same as the text abc
 }
 
 TEST(TCRC, EmptyFileGivesInitValue) {
-  TempDir dir;
+  test::TempTree dir;
   TCRC crc(nullptr);
   crc.SetInit(0x12345678u);
-  crc.SetFileName(dir.Write("empty", ""));
+  crc.SetFileName(dir.WriteFile("empty", ""));
   EXPECT_EQ(crc.CRC(), 0x12345678u);
 }
 
 TEST(TCRC, FileNameIsReadAgainWhenAssignedAgainAndEmptyKeepsCrc) {
-  TempDir dir;
-  const std::string path = dir.Write("f", "abc");
+  test::TempTree dir;
+  const std::string path = dir.WriteFile("f", "abc");
   TCRC crc(nullptr);
   crc.SetFileName(path);
   EXPECT_EQ(crc.CRC(), 0xCADBBE3Du);
-  dir.Write("f", "123456789");
+  dir.WriteFile("f", "123456789");
   crc.SetFileName(path);
   EXPECT_EQ(crc.CRC(), 0x340BC6D9u);
   crc.SetFileName("");
@@ -203,10 +185,10 @@ TEST(TCRC, FileNameIsReadAgainWhenAssignedAgainAndEmptyKeepsCrc) {
 }
 
 TEST(TCRC, InitValueAfterAFileRecomputesTheText) {
-  TempDir dir;
+  test::TempTree dir;
   TCRC crc(nullptr);
   crc.SetString("abc");
-  crc.SetFileName(dir.Write("f", RandomBytes(5000, 5)));
+  crc.SetFileName(dir.WriteFile("f", RandomBytes(5000, 5)));
   crc.SetString("abc");  // unchanged text: the file's value stays
   EXPECT_EQ(crc.CRC(), Reference(0xFFFFFFFFu, RandomBytes(5000, 5)));
   crc.SetInit(0);
@@ -214,8 +196,8 @@ TEST(TCRC, InitValueAfterAFileRecomputesTheText) {
 }
 
 TEST(TCRC, ReadsAFileThatMayOnlyBeRead) {
-  TempDir dir;
-  const std::string path = dir.Write("ro", "abc");
+  test::TempTree dir;
+  const std::string path = dir.WriteFile("ro", "abc");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   TCRC crc(nullptr);
   crc.SetFileName(path);
@@ -241,13 +223,13 @@ void ExpectFailure(TCRC& crc, const std::string& name, int code) {
 }
 
 TEST(TCRC, SystemErrorsReachTheCaller) {
-  TempDir dir;
+  test::TempTree dir;
   TCRC crc(nullptr);
   ExpectFailure(crc, dir.Path("missing"), ENOENT);
   TCRC crc2(nullptr);
   ExpectFailure(crc2, dir.Path(""), EISDIR);  // a directory opens but cannot be read
   TCRC crc3(nullptr);
-  ExpectFailure(crc3, dir.Write("plain", "x") + "/below", ENOTDIR);
+  ExpectFailure(crc3, dir.WriteFile("plain", "x") + "/below", ENOTDIR);
 }
 
 TEST(TCRC, ReadsInLargeAlignedBlocksAndClosesOnEveryPath) {
@@ -293,8 +275,8 @@ TEST(TCRC, ReadsInLargeAlignedBlocksAndClosesOnEveryPath) {
 
 TEST(TCRC, StoredFormAppliesInitValueStringsFileNameThenCrc) {
   rtl::RegisterClass(TCRC::StaticClass());
-  TempDir dir;
-  const std::string file = dir.Write("f", "123456789");
+  test::TempTree dir;
+  const std::string file = dir.WriteFile("f", "123456789");
   struct Case {
     std::string body;
     uint32_t crc;

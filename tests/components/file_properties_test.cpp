@@ -84,7 +84,7 @@ TEST(TFileProperties, PublishesFilesLastAndDeclaresNoDefaults) {
 TEST(TFileProperties, ResultPropertiesIgnoreWrites) {
   TempTree tree;
   TFileProperties p(nullptr);
-  p.SetFileName(tree.File("Report.txt", "hello"));
+  p.SetFileName(tree.WriteFile("Report.txt", "hello"));
   const std::string before = rtl::WriteComponentText(p);
   const std::vector<std::pair<const char*, rtl::TValue>> writes = {
       {"FileName", std::string("other")},
@@ -104,7 +104,7 @@ TEST(TFileProperties, ResultPropertiesIgnoreWrites) {
 TEST(TFileProperties, DescribesARealFile) {
   ScopedTimeZone zone(test::kCentralEurope);
   TempTree tree;
-  const std::string path = tree.File("Report.txt", "hello world", 0444);
+  const std::string path = tree.WriteFile("Report.txt", "hello world", 0444);
   tree.SetTimes("Report.txt", 1'720'000'000, 0, 1'700'000'000, 500'000'000);  // July 2024, Nov 2023
   TFileProperties p(nullptr);
   p.SetFileName(path);
@@ -123,7 +123,7 @@ TEST(TFileProperties, DescribesARealFile) {
 
 TEST(TFileProperties, DescribesADirectoryItself) {
   TempTree tree;
-  const std::string dir = tree.Dir("Windows.old");
+  const std::string dir = tree.MakeDir("Windows.old");
   TFileProperties p(nullptr);
   p.SetFileName(dir);
   EXPECT_EQ(p.FileName(), "Windows.old");
@@ -205,7 +205,7 @@ TEST(TFileProperties, APatternDescribesItsFirstMatchAndPathIsTheTextAsAssigned) 
 
 TEST(TFileProperties, ABareNameHasAnEmptyPath) {
   TempTree tree;
-  tree.File("here.txt", "x");
+  tree.WriteFile("here.txt", "x");
   const std::string cwd = std::filesystem::current_path().string();
   ASSERT_EQ(chdir(tree.Root().c_str()), 0);
   TFileProperties p(nullptr);
@@ -265,7 +265,7 @@ TEST(TFileProperties, GetFileAttributeTouchesOnlyTheElementOfItsBit) {
 
 TEST(TFileProperties, NothingFoundChangesOnlyFiles) {
   TempTree tree;
-  const std::string path = tree.File("kept.txt", "abc");
+  const std::string path = tree.WriteFile("kept.txt", "abc");
   TFileProperties p(nullptr);
   p.SetFileName(path);
   const std::string before = rtl::WriteComponentText(p);
@@ -318,7 +318,7 @@ TEST(TFileProperties, ATimeThatCannotBeADateFailsAndKeepsTheEarlierResults) {
 TEST(TFileProperties, StoredFormRestoresFilesLastFromTheFileSystem) {
   rtl::RegisterClass(TFileProperties::StaticClass());
   TempTree tree;
-  const std::string path = tree.File("data.bin", "12345678");
+  const std::string path = tree.WriteFile("data.bin", "12345678");
   TFileProperties p(nullptr);
   rtl::ReadComponentText(p,
                          "object FileProperties1: TFileProperties\n"

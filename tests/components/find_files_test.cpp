@@ -163,18 +163,18 @@ TEST(TFindFiles, StoresEverySwitchAndRestoresThroughTheWriters) {
 class RealTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree.File("a.txt", "hello");
-    tree.File("readonly.txt", "", 0444);
-    tree.File(".hidden.txt");
-    tree.File("notes.md");
-    tree.Dir("sub");
-    tree.File("sub/b.txt");
-    tree.Dir("sub/deeper");
-    tree.File("sub/deeper/c.TXT");
-    tree.Dir("sub.txt");
-    tree.File("sub.txt/d.txt");
-    tree.Dir(".hidden");
-    tree.File(".hidden/e.txt");
+    tree.WriteFile("a.txt", "hello");
+    tree.WriteFile("readonly.txt", "", 0444);
+    tree.WriteFile(".hidden.txt");
+    tree.WriteFile("notes.md");
+    tree.MakeDir("sub");
+    tree.WriteFile("sub/b.txt");
+    tree.MakeDir("sub/deeper");
+    tree.WriteFile("sub/deeper/c.TXT");
+    tree.MakeDir("sub.txt");
+    tree.WriteFile("sub.txt/d.txt");
+    tree.MakeDir(".hidden");
+    tree.WriteFile(".hidden/e.txt");
     tree.Symlink("link.txt", "a.txt");
     tree.Symlink("dirlink", "sub");
     tree.Fifo("fifo.txt");
@@ -254,7 +254,7 @@ TEST_F(RealTree, FillsEachRecordFromItsEntry) {
   test::ScopedTimeZone zone(test::kCentralEurope);
   tree.SparseFile("big.bin", off_t{5} << 30);
   tree.SetTimes("big.bin", 1'704'067'200, 0, 1'720'000'000, 500'000'000);  // January access, July write
-  tree.File("sub/ro.bin", "", 0444);
+  tree.WriteFile("sub/ro.bin", "", 0444);
   TFindFiles finder(nullptr);
   Configure(finder, tree.Root(), "*.bin");
   finder.Execute();
@@ -308,7 +308,7 @@ TEST_F(RealTree, RunningTwiceGivesEqualListsAndWritingTheListsKeepsThemConsisten
 
 TEST(TFindFiles, MissingAndEmptyStartDirectoriesFindNothing) {
   TempTree tree;
-  tree.File("x.txt");
+  tree.WriteFile("x.txt");
   EXPECT_EQ(Find(tree.Path("missing"), "*.*"), Paths{});
   EXPECT_EQ(Find(tree.Path("x.txt"), "*.*"), Paths{});
   // An empty SearchDir names no directory, not the root nor the current one.
@@ -322,10 +322,10 @@ TEST(TFindFiles, MissingAndEmptyStartDirectoriesFindNothing) {
 TEST(TFindFiles, WalksATreeDeeperThanTheDescriptorsItKeepsOpen) {
   TempTree tree;
   std::string relative = "d";
-  tree.Dir(relative);
+  tree.MakeDir(relative);
   constexpr int kDepth = 700;  // more levels than directories kept open
-  for (int i = 1; i < kDepth; ++i) tree.Dir(relative += "/d");
-  tree.File(relative + "/bottom.txt");
+  for (int i = 1; i < kDepth; ++i) tree.MakeDir(relative += "/d");
+  tree.WriteFile(relative + "/bottom.txt");
   EXPECT_EQ(Find(tree.Root(), "bottom.txt"), Paths{tree.Path(relative + "/bottom.txt")});
 }
 
@@ -334,11 +334,11 @@ TEST(TFindFiles, WalksATreeDeeperThanTheDescriptorsItKeepsOpen) {
 // mounts are not allowed.
 TEST(TFindFiles, ABindMountLoopEndsAfterOneLevel) {
   TempTree tree;
-  tree.Dir("a");
-  tree.File("a/f");
-  tree.Dir("a/b");
-  tree.File("a/b/g");
-  tree.Dir("a/b/loop");
+  tree.MakeDir("a");
+  tree.WriteFile("a/f");
+  tree.MakeDir("a/b");
+  tree.WriteFile("a/b/g");
+  tree.MakeDir("a/b/loop");
   int channel[2];
   ASSERT_EQ(::pipe(channel), 0);
   const pid_t child = ::fork();

@@ -37,9 +37,9 @@ constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_
 
 TEST(DemoProgram, ScreenshotAfterASearch) {
   const quillon::test::TempTree tree;
-  tree.File("notes.txt", "abc");
-  tree.Dir("docs");
-  tree.File("docs/manual.txt", "hello\n");
+  tree.WriteFile("notes.txt", "abc");
+  tree.MakeDir("docs");
+  tree.WriteFile("docs/manual.txt", "hello\n");
   std::remove(SCREENSHOT_FILE);
   const ProgramRun run =
       RunDemo(kNoDisplay, "--screenshot '" SCREENSHOT_FILE "' --mask '*.txt' --dir '" + tree.Root() + "'");

@@ -94,7 +94,7 @@ TEST_F(DemoTexts, RowOfAFoundFile) {
 TEST_F(DemoTexts, DetailsOfAFile) {
   const test::ScopedTimeZone utc("UTC");
   const test::TempTree tree;
-  tree.File("Report.txt", "abc", 0444);
+  tree.WriteFile("Report.txt", "abc", 0444);
   const time_t midnight = 1614816000;  // 2021-03-04 00:00:00 UTC
   tree.SetTimes("Report.txt", midnight + 45296, 0, midnight, 0);
   TFileProperties properties(nullptr);

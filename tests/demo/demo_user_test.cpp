@@ -24,12 +24,12 @@ class DemoUser : public testing::Test {
  protected:
   DemoUser() : settings_(rtl::FormatSettings()), utc_("UTC") {
     rtl::FormatSettings() = rtl::TFormatSettings{};
-    tree.File("abc.txt", "abc", 0444);  // read-only; its CRC-32 from 0 has the top bit set
+    tree.WriteFile("abc.txt", "abc", 0444);  // read-only; its CRC-32 from 0 has the top bit set
     tree.SetTimes("abc.txt", kAccess, 0, kMidnight, 0);
-    tree.Dir("sub");
-    tree.File("sub/readme.txt", "hello\n");
+    tree.MakeDir("sub");
+    tree.WriteFile("sub/readme.txt", "hello\n");
     tree.SetTimes("sub/readme.txt", kAccess, 0, kMidnight + 1, 0);
-    tree.File("other.dat", "x");
+    tree.WriteFile("other.dat", "x");
     vcl::Application->OnException = [this](rtl::TObject*, const std::exception& e) {
       errors.emplace_back(e.what());
     };
@@ -153,7 +153,7 @@ TEST_F(DemoUser, ClickingTheSameRowAgainRecomputesTheCrcButKeepsTheProperties) {
   EXPECT_EQ(form.Label15->Caption(), "03/04/21 00:00:01");
 
   // The file changes; the same path is assigned again: the CRC is read anew, the properties are not.
-  tree.File("sub/readme.txt", "abc");
+  tree.WriteFile("sub/readme.txt", "abc");
   tree.SetTimes("sub/readme.txt", kAccess, 0, kMidnight + 7200, 0);
   ClickRow(0);
   EXPECT_EQ(form.Label2->Caption(), "3395655888");

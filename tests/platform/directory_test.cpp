@@ -31,7 +31,7 @@ std::vector<std::string> Names(DirectoryReader& reader) {
 TEST(PosixDirectory, ListsEveryEntryOnceEvenBeyondOneBufferFull) {
   TempTree tree;
   constexpr int kCount = 3000;  // about 100 KiB of listing records
-  for (int i = 0; i < kCount; ++i) tree.File("file-with-a-longish-name-" + std::to_string(i));
+  for (int i = 0; i < kCount; ++i) tree.WriteFile("file-with-a-longish-name-" + std::to_string(i));
   auto reader = PosixFileSystem().OpenDirectory(tree.Root(), true);
   ASSERT_NE(reader, nullptr);
   std::vector<std::string> names = Names(*reader);
@@ -44,7 +44,7 @@ TEST(PosixDirectory, ListsEveryEntryOnceEvenBeyondOneBufferFull) {
 
 TEST(PosixDirectory, NeverFollowsALinkToADirectory) {
   TempTree tree;
-  tree.Dir("real");
+  tree.MakeDir("real");
   tree.Symlink("link", "real");
   auto reader = PosixFileSystem().OpenDirectory(tree.Root(), true);
   ASSERT_NE(reader, nullptr);
@@ -68,7 +68,7 @@ TEST(PosixDirectory, NeverFollowsALinkToADirectory) {
 
 TEST(PosixDirectory, TellsWhichDirectoriesMayBeMountRoots) {
   TempTree tree;
-  tree.Dir("plain");
+  tree.MakeDir("plain");
   auto start = PosixFileSystem().OpenDirectory(tree.Root(), true);
   ASSERT_NE(start, nullptr);
   EXPECT_TRUE(start->MayBeMountRoot());  // opened by path: nothing is known
@@ -98,7 +98,7 @@ TEST(PosixDirectory, TellsWhichDirectoriesMayBeMountRoots) {
 
 TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
   TempTree tree;
-  tree.Dir("sub");
+  tree.MakeDir("sub");
   auto reader = PosixFileSystem().OpenDirectory(tree.Path("sub"), true);
   ASSERT_NE(reader, nullptr);
   EntryDetails details;

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_tree.h"
+
 namespace quillon::platform {
 namespace {
 
@@ -45,8 +47,8 @@ TEST(ExecutablePath, AReplacedProgramKeepsItsPath) {
     std::ofstream(out) << ExecutablePath();
     return;
   }
-  char pattern[] = "/tmp/quillon-exe-XXXXXX";
-  const fs::path dir = ::mkdtemp(pattern);
+  const test::TempTree tree;
+  const fs::path dir = tree.Root();
   const fs::path copy = dir / "my program";
   fs::copy_file("/proc/self/exe", copy);
   fs::permissions(copy, fs::perms::owner_all);
@@ -63,7 +65,6 @@ TEST(ExecutablePath, AReplacedProgramKeepsItsPath) {
   std::stringstream reported;
   reported << std::ifstream(out).rdbuf();
   EXPECT_EQ(reported.str(), copy.string());
-  fs::remove_all(dir);
 }
 
 }  // namespace

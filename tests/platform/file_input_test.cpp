@@ -32,7 +32,7 @@ int AccessMode(int fd) {
 
 TEST(SystemFileInput, OpensForReadingOnlyAndReadsToTheEnd) {
   TempTree tree;
-  const std::string path = tree.File("data", "hello", 0444);
+  const std::string path = tree.WriteFile("data", "hello", 0444);
   IFileInput& input = SystemFileInput();
   const int fd = input.Open(path);
   ASSERT_GE(fd, 0);
@@ -52,7 +52,7 @@ TEST(SystemFileInput, ReportsErrnoValues) {
   const auto error_of = [](auto result) { return result == -1 ? errno : 0; };
   EXPECT_EQ(error_of(input.Open(tree.Path("missing"))), ENOENT);
   EXPECT_EQ(error_of(input.Open("")), ENOENT);
-  EXPECT_EQ(error_of(input.Open(tree.File("plain") + "/below")), ENOTDIR);
+  EXPECT_EQ(error_of(input.Open(tree.WriteFile("plain") + "/below")), ENOTDIR);
   const int fd = input.Open(tree.Root());
   ASSERT_GE(fd, 0);
   char buffer[16];

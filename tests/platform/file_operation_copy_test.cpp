@@ -14,7 +14,7 @@ namespace {
 using fileop_test::FaultyCalls;
 using fileop_test::RunOperation;
 using fileop_test::ScriptedUi;
-using fileop_test::TempTree;
+using test::TempTree;
 
 bool HasTemporaries(const std::vector<std::string>& listing) {
   for (const std::string& entry : listing)
@@ -35,7 +35,7 @@ TEST(FileOperationCopy, CopiesFilesAndTreesIntoOneFolderKeepingContentsModesTime
   tree.MakeDir("src/dir/sub");
   const std::string big = fileop_test::PatternBytes(300 * 1024 + 17);
   tree.WriteFile("src/dir/sub/b.bin", big, 0600);
-  tree.Symlink("../a.txt", "src/dir/link");
+  tree.Symlink("src/dir/link", "../a.txt");
   tree.MakeDir("src/dir/ro", 0755);
   tree.WriteFile("src/dir/ro/c", "c");
   ::chmod(tree.Path("src/dir/ro").c_str(), 0555);
@@ -275,7 +275,7 @@ TEST(FileOperationCopy, AFileOntoItselfGetsARenamedCopyOnlyUnderRenameOnCollisio
     TempTree tree;
     tree.WriteFile("a.txt", "a");
     ScriptedUi ui;
-    const auto result = RunOperation(FO_COPY, {tree.Path("a.txt")}, {tree.root()}, flags, ui);
+    const auto result = RunOperation(FO_COPY, {tree.Path("a.txt")}, {tree.Root()}, flags, ui);
     if (flags == FOF_RENAMEONCOLLISION) {
       EXPECT_EQ(result.code, 0);
       EXPECT_EQ(tree.List(), (std::vector<std::string>{"a (2).txt", "a.txt"}));

@@ -12,9 +12,9 @@ namespace quillon::platform {
 namespace {
 
 using fileop_test::RunOperation;
-using fileop_test::ScopedEnv;
+using test::ScopedEnv;
 using fileop_test::ScriptedUi;
-using fileop_test::TempTree;
+using test::TempTree;
 
 TEST(FileOperationDelete, ForGoodRemovesTreesWithoutFollowingLinks) {
   TempTree tree;
@@ -22,7 +22,7 @@ TEST(FileOperationDelete, ForGoodRemovesTreesWithoutFollowingLinks) {
   tree.WriteFile("keep/precious", "precious");
   tree.MakeDir("doomed");
   tree.MakeDir("doomed/sub", 0500);  // read-only folders go too
-  tree.Symlink(tree.Path("keep"), "doomed/link-to-keep");
+  tree.Symlink("doomed/link-to-keep", tree.Path("keep"));
   tree.WriteFile("doomed/f", "f");
   tree.WriteFile("loose", "loose");
   ::chmod(tree.Path("doomed/sub").c_str(), 0755);
@@ -74,7 +74,7 @@ TEST(FileOperationDelete, WildcardsAndRefusedNames) {
   EXPECT_EQ(missing.code, ENOENT);
   EXPECT_EQ(missing.failure.path, tree.Path("missing"));
   for (const std::string& refused :
-       {std::string("/"), tree.Path("."), tree.Path(".."), tree.root() + "/./"}) {
+       {std::string("/"), tree.Path("."), tree.Path(".."), tree.Root() + "/./"}) {
     SCOPED_TRACE(refused);
     EXPECT_EQ(RunOperation(FO_DELETE, {refused}, {}, FOF_NOCONFIRMATION, ui).code, EINVAL);
   }
@@ -177,7 +177,7 @@ TEST(FileOperationTrash, OnAnotherMountItemsGoToThatMountsTrash) {
     const std::string trash = root + "/" + c.expected_folder;
     EXPECT_EQ(TempTree::ReadPath(trash + "/files/doc 1.txt"), "doc");
     // Entries of a mount's trash hold the path below the mount.
-    ExpectInfo(TrashInfo(trash, "doc 1.txt"), top.root().substr(root.size() + 1) + "/doc%201.txt");
+    ExpectInfo(TrashInfo(trash, "doc 1.txt"), top.Root().substr(root.size() + 1) + "/doc%201.txt");
     EXPECT_FALSE(home.Exists("data/Trash/files/doc 1.txt"));
     EXPECT_FALSE(home.Exists("elsewhere/" + uid));
     // Only the trash that took it was made.
@@ -200,7 +200,7 @@ TEST(FileOperationTrash, AnItemOnTheHomeFileSystemGoesToTheHomeTrashOrNowhere) {
   };
   const dev_t device = tree.LStat("").st_dev;
   struct stat st;
-  std::string top = tree.root();
+  std::string top = tree.Root();
   while (top != "/" && ::stat(parent(top).c_str(), &st) == 0 && st.st_dev == device) top = parent(top);
   const std::string top_trash = (top == "/" ? "" : top) + "/.Trash-" + std::to_string(::geteuid());
   const bool existed = ::lstat(top_trash.c_str(), &st) == 0;

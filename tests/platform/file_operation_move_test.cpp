@@ -12,14 +12,14 @@ namespace {
 using fileop_test::FaultyCalls;
 using fileop_test::RunOperation;
 using fileop_test::ScriptedUi;
-using fileop_test::TempTree;
+using test::TempTree;
 
 void MakeSampleTree(const TempTree& tree, const std::string& at) {
   tree.MakeDir(at);
   tree.WriteFile(at + "/a", "alpha", 0640);
   tree.MakeDir(at + "/sub");
   tree.WriteFile(at + "/sub/b", fileop_test::PatternBytes(200 * 1024), 0600);
-  tree.Symlink("../a", at + "/sub/link");
+  tree.Symlink(at + "/sub/link", "../a");
 }
 
 TEST(FileOperationMove, WithinAFileSystemItIsARename) {
@@ -174,8 +174,8 @@ TEST(FileOperationMove, AcrossARealTmpfsMount) {
       RunOperation(FO_MOVE, {tree.Path("src")}, {mount.root() + "/out"}, FOF_NOCONFIRMMKDIR, ui);
   ASSERT_EQ(result.code, 0) << result.failure.reason;
   EXPECT_FALSE(tree.Exists("src"));
-  EXPECT_EQ(fileop_test::TempTree::ReadPath(mount.root() + "/out/src/sub/b"), data);
-  EXPECT_EQ(fileop_test::TempTree::ReadPath(mount.root() + "/out/src/a"), "alpha");
+  EXPECT_EQ(test::TempTree::ReadPath(mount.root() + "/out/src/sub/b"), data);
+  EXPECT_EQ(test::TempTree::ReadPath(mount.root() + "/out/src/a"), "alpha");
 }
 
 TEST(FileOperationRename, RenamesInPlaceWithCollisionsSettledAsForACopy) {

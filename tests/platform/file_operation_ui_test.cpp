@@ -112,7 +112,7 @@ TEST(TerminalFileOperationUi, ACancelRequestReachesEveryOperation) {
 }
 
 TEST(FileOperationRequest, RequestsThatMakeNoSenseFailWithoutTouchingAnything) {
-  fileop_test::TempTree tree;
+  test::TempTree tree;
   tree.WriteFile("a", "a");
   fileop_test::ScriptedUi ui;
   struct Case {
@@ -127,7 +127,7 @@ TEST(FileOperationRequest, RequestsThatMakeNoSenseFailWithoutTouchingAnything) {
       {"function 0", 0, {tree.Path("a")}, {tree.Path("b")}, EINVAL},
       {"no source", FO_COPY, {}, {tree.Path("b")}, EINVAL},
       {"no target", FO_COPY, {tree.Path("a")}, {}, EINVAL},
-      {"missing source", FO_MOVE, {tree.Path("nothing")}, {tree.root()}, ENOENT},
+      {"missing source", FO_MOVE, {tree.Path("nothing")}, {tree.Root()}, ENOENT},
       {"target is a file", FO_COPY, {tree.Path("a")}, {tree.Path("a") + "/"}, ENOTDIR},
       {"delete of nothing", FO_DELETE, {}, {}, EINVAL},
   };
@@ -158,7 +158,7 @@ TEST(FileOperationRequest, TheEngineAndTheUiFactoryCanBeReplaced) {
   }
 
   // The built-in engine asks the installed factory for the UI, passing the owner window.
-  fileop_test::TempTree tree;
+  test::TempTree tree;
   tree.WriteFile("f", "f");
   HWND seen = nullptr;
   int owner = 0;
@@ -185,7 +185,7 @@ TEST(FileOperationRequest, TheEngineAndTheUiFactoryCanBeReplaced) {
 }
 
 TEST(FileOperationRequest, ConfirmMouseHasNoEffect) {
-  fileop_test::TempTree tree;
+  test::TempTree tree;
   tree.WriteFile("f", "f");
   fileop_test::ScriptedUi ui;
   const auto result = fileop_test::RunOperation(FO_COPY, {tree.Path("f")}, {tree.Path("g")},

@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "quillon/platform/registry.h"
+#include "support/scoped_env.h"
+#include "support/temp_tree.h"
 
 namespace quillon::platform {
 namespace {
@@ -36,8 +38,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
 class LinuxStoreTest : public ::testing::Test {
  protected:
   LinuxStoreTest() {
-    char pattern[] = "/tmp/quillon-registry-XXXXXX";
-    root_ = ::mkdtemp(pattern);
     store_.emplace(LinuxRegistryFolders{.UserAutostart = root_ / "config/autostart",
                                         .MachineAutostart = root_ / "xdg/autostart",
                                         .UserUnits = root_ / "config/systemd/user",
@@ -47,11 +47,6 @@ class LinuxStoreTest : public ::testing::Test {
 
   // The programs these tests register are made up; the check of real ones is tested apart.
   static std::optional<std::string> AnyProgram(const std::string&) { return std::nullopt; }
-  ~LinuxStoreTest() override {
-    std::error_code ignored;
-    fs::permissions(root_ / "config/autostart", fs::perms::owner_all, ignored);
-    fs::remove_all(root_, ignored);
-  }
 
   LinuxRegistryStore& store() { return *store_; }
   // Every file below the temporary folder, relative to it, symbolic links included.
@@ -63,7 +58,8 @@ class LinuxStoreTest : public ::testing::Test {
     return files;
   }
 
-  fs::path root_;
+  test::TempTree tree_;
+  fs::path root_ = tree_.Root();
   std::optional<LinuxRegistryStore> store_;
 };
 
@@ -287,38 +283,11 @@ TEST_F(LinuxStoreTest, ReplacingAnEntryLeavesNoTemporaryFile) {
   EXPECT_EQ(Files(), std::vector<std::string>{"config/autostart/App.desktop"});
 }
 
-class EnvironmentGuard {
- public:
-  explicit EnvironmentGuard(std::initializer_list<std::pair<const char*, const char*>> values) {
-    for (const auto& [name, value] : values) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      if (value) {
-        ::setenv(name, value, 1);
-      } else {
-        ::unsetenv(name);
-      }
-    }
-  }
-  ~EnvironmentGuard() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(LinuxRegistryFolders, FollowTheBaseDirectoryVariables) {
   {
-    EnvironmentGuard env({{"XDG_CONFIG_HOME", "/tmp/q/config"},
-                          {"XDG_CONFIG_DIRS", "relative:/tmp/q/xdg/:/tmp/q/2"},
-                          {"HOME", "/tmp/q/home"}});
+    test::ScopedEnv env({{"XDG_CONFIG_HOME", "/tmp/q/config"},
+                         {"XDG_CONFIG_DIRS", "relative:/tmp/q/xdg/:/tmp/q/2"},
+                         {"HOME", "/tmp/q/home"}});
     const LinuxRegistryFolders f = LinuxRegistryFolders::FromEnvironment();
     EXPECT_EQ(f.UserAutostart, "/tmp/q/config/autostart");
     EXPECT_EQ(f.UserUnits, "/tmp/q/config/systemd/user");
@@ -326,7 +295,7 @@ TEST(LinuxRegistryFolders, FollowTheBaseDirectoryVariables) {
     EXPECT_EQ(f.MachineUnits, "/etc/systemd/system");
   }
   {
-    EnvironmentGuard env(
+    test::ScopedEnv env(
         {{"XDG_CONFIG_HOME", "not/absolute"}, {"XDG_CONFIG_DIRS", ""}, {"HOME", "/tmp/q/home"}});
     const LinuxRegistryFolders f = LinuxRegistryFolders::FromEnvironment();
     EXPECT_EQ(f.UserAutostart, "/tmp/q/home/.config/autostart");
@@ -342,65 +311,61 @@ namespace quillon::platform {
 namespace {
 
 TEST(CheckRootOwnedProgram, RefusesAProgramSomeoneElseCouldChange) {
-  char pattern[] = "/tmp/quillon-program-XXXXXX";
-  const std::string folder = ::mkdtemp(pattern);
-  const std::string program = folder + "/app";
-  std::ofstream(program) << "#!/bin/sh\n";
+  // A folder anyone may write, whatever the temporary folder is.
+  const test::TempTree tree;
+  const std::string folder = tree.MakeDir("open", 0777);
+  const std::string program = tree.WriteFile("open/app", "#!/bin/sh\n", 0755);
   struct Case {
     std::string program;
     bool allowed;
   } cases[] = {
       {"/bin/sh", true},  // root's own, in root's own folders
-      {program, false},   // below /tmp, which everyone may write
+      {program, false},   // in a folder that everyone may write
       {"bin/sh", false},  // not absolute
       {"/no/such/program", false},
       {"/", false},  // not a file
   };
   for (const Case& c : cases)
     EXPECT_EQ(!CheckRootOwnedProgram(c.program).has_value(), c.allowed) << c.program;
-  EXPECT_NE(CheckRootOwnedProgram(program).value_or("").find("/tmp may be written by others than root"),
-            std::string::npos);
-  std::filesystem::remove_all(folder);
+  EXPECT_EQ(CheckRootOwnedProgram(program).value_or(""), folder + " may be written by others than root");
 }
 
 TEST(LinuxStoreServiceCheck, AMachineServiceMustBeRootsAloneAUserServiceNeedNot) {
-  char pattern[] = "/tmp/quillon-services-XXXXXX";
-  const std::filesystem::path root = ::mkdtemp(pattern);
+  const test::TempTree tree;
+  const std::filesystem::path root = tree.Root();
   LinuxRegistryStore store({.UserAutostart = root / "user/autostart",
                             .MachineAutostart = root / "xdg/autostart",
                             .UserUnits = root / "user/units",
                             .MachineUnits = root / "system"});
   const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\RunServices";
-  const std::string writable = (root / "app").string();
-  std::ofstream(writable) << "#!/bin/sh\n";
+  tree.MakeDir("open", 0777);
+  const std::string writable = tree.WriteFile("open/app", "#!/bin/sh\n", 0755);
   EXPECT_THROW(store.WriteString(HKEY_LOCAL_MACHINE, key, "App", writable), ERegistryException);
   EXPECT_FALSE(std::filesystem::exists(root / "system"));
   store.WriteString(HKEY_CURRENT_USER, key, "App", writable);
   EXPECT_EQ(store.ReadValue(HKEY_CURRENT_USER, key, "App")->Data, writable);
   store.WriteString(HKEY_LOCAL_MACHINE, key, "Shell", "/bin/sh");
   EXPECT_EQ(store.ReadValue(HKEY_LOCAL_MACHINE, key, "Shell")->Data, "/bin/sh");
-  std::filesystem::remove_all(root);
 }
 
 TEST(LinuxStoreServiceCheck, TheMachinesDesktopEntryStartsOnlyWhatRootAloneCanChange) {
   // An entry in the machine's autostart folder runs its program for everyone who logs in, so a
   // program one user may rewrite would run as every other user.
-  char pattern[] = "/tmp/quillon-entries-XXXXXX";
-  const std::filesystem::path root = ::mkdtemp(pattern);
+  const test::TempTree tree;
+  const std::filesystem::path root = tree.Root();
   LinuxRegistryStore store({.UserAutostart = root / "user/autostart",
                             .MachineAutostart = root / "xdg/autostart",
                             .UserUnits = root / "user/units",
                             .MachineUnits = root / "system"});
   const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-  const std::string writable = (root / "app").string();
-  std::ofstream(writable) << "#!/bin/sh\n";
+  tree.MakeDir("open", 0777);
+  const std::string writable = tree.WriteFile("open/app", "#!/bin/sh\n", 0755);
   EXPECT_THROW(store.WriteString(HKEY_LOCAL_MACHINE, key, "App", writable), ERegistryException);
   EXPECT_FALSE(std::filesystem::exists(root / "xdg"));
   store.WriteString(HKEY_CURRENT_USER, key, "App", writable);
   EXPECT_EQ(store.ReadValue(HKEY_CURRENT_USER, key, "App")->Data, writable);
   store.WriteString(HKEY_LOCAL_MACHINE, key, "Shell", "/bin/sh");
   EXPECT_EQ(store.ReadValue(HKEY_LOCAL_MACHINE, key, "Shell")->Data, "/bin/sh");
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

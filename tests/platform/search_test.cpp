@@ -34,11 +34,11 @@ std::map<std::string, int32_t> SearchAll(const std::string& path, int32_t attr) 
 class PosixSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree.File("plain.txt", "12345");
-    tree.File("readonly.txt", "", 0444);
-    tree.File(".hidden");
-    tree.Dir("sub");
-    tree.Dir(".hiddendir");
+    tree.WriteFile("plain.txt", "12345");
+    tree.WriteFile("readonly.txt", "", 0444);
+    tree.WriteFile(".hidden");
+    tree.MakeDir("sub");
+    tree.MakeDir(".hiddendir");
     tree.Symlink("link", "plain.txt");
     tree.Symlink("dirlink", "sub");
     tree.Fifo("fifo");
@@ -90,7 +90,7 @@ TEST_F(PosixSearch, FillsSizeTimesAndNamesFromTheEntryItself) {
 }
 
 TEST_F(PosixSearch, AMaskWithoutWildcardsNamesOneEntryAndItsOtherCaseSpellings) {
-  tree.File("PLAIN.txt");
+  tree.WriteFile("PLAIN.txt");
   EXPECT_EQ(SearchAll(tree.Path("plain.txt"), 0),
             (std::map<std::string, int32_t>{{"plain.txt", 0x20}, {"PLAIN.txt", 0x20}}));
   TSearchRec sr;

@@ -1,33 +1,29 @@
 // Sets the process's time zone for the lifetime of the guard (TZ), then puts the old one back.
 #pragma once
 
-#include <stdlib.h>
 #include <time.h>
 
 #include <optional>
-#include <string>
+
+#include "support/scoped_env.h"
 
 namespace quillon::test {
 
 class ScopedTimeZone {
  public:
   explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = ::getenv("TZ")) previous_ = old;
-    ::setenv("TZ", zone, 1);
+    tz_.emplace("TZ", zone);
     ::tzset();
   }
   ~ScopedTimeZone() {
-    if (previous_)
-      ::setenv("TZ", previous_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
+    tz_.reset();  // the old zone back before the C library reads it again
     ::tzset();
   }
   ScopedTimeZone(const ScopedTimeZone&) = delete;
   ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
  private:
-  std::optional<std::string> previous_;
+  std::optional<ScopedEnv> tz_;
 };
 
 // Central European rules written out, so no time-zone database is needed: UTC+1 in winter,

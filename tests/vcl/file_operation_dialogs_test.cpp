@@ -15,6 +15,7 @@
 #include "quillon/vcl/application.h"
 #include "quillon/vcl/file_operation_dialogs.h"
 #include "quillon/vcl/forms.h"
+#include "support/temp_tree.h"
 
 namespace quillon::vcl {
 namespace {
@@ -129,18 +130,13 @@ TEST(FileOperationDialogs, TheApplicationObjectsDialogsBelongToItsMainForm) {
   EXPECT_EQ(platform::OwnerWindowForDialogs(), form->Widget());
 
   // A real request: the collision question comes up owned by the main form.
-  char dir[] = "/tmp/quillon-qt-fileop-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string root = dir;
-  for (const char* name : {"/a.txt", "/out/a.txt"}) {
-    if (std::string(name) == "/out/a.txt") ::mkdir((root + "/out").c_str(), 0755);
-    std::FILE* f = std::fopen((root + name).c_str(), "w");
-    std::fputs(name, f);
-    std::fclose(f);
-  }
+  const test::TempTree tree;
+  tree.WriteFile("a.txt", "a");
+  tree.MakeDir("out");
+  tree.WriteFile("out/a.txt", "out/a");
   TFOperation op(nullptr);
-  op.Source()->Add(root + "/a.txt");
-  op.Distination()->Add(root + "/out");
+  op.Source()->Add(tree.Path("a.txt"));
+  op.Distination()->Add(tree.Path("out"));
   op.SetFlags({TOperationFlag::ofSilent});
   QWidget* owner = nullptr;
   AnswerNextDialog([&](QWidget* dialog) {
@@ -149,11 +145,7 @@ TEST(FileOperationDialogs, TheApplicationObjectsDialogsBelongToItsMainForm) {
   });
   EXPECT_TRUE(op.Execute());
   EXPECT_EQ(owner, form->Widget());
-  EXPECT_EQ(::access((root + "/out/a (2).txt").c_str(), F_OK), 0);
-
-  for (const char* name : {"/out/a (2).txt", "/out/a.txt", "/a.txt"}) ::unlink((root + name).c_str());
-  ::rmdir((root + "/out").c_str());
-  ::rmdir(root.c_str());
+  EXPECT_EQ(tree.Read("out/a (2).txt"), "a");
   Application->SetMainForm(nullptr);
   delete form;
 }

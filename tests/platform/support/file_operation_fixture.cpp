@@ -14,128 +14,6 @@
 
 namespace quillon::fileop_test {
 
-namespace {
-
-void Check(bool ok, const std::string& what) {
-  if (!ok) throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-void ListInto(const std::string& base, const std::string& relative, std::vector<std::string>& out) {
-  const std::string path = relative.empty() ? base : base + "/" + relative;
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string child = relative.empty() ? name : relative + "/" + name;
-    struct stat st;
-    if (::lstat((base + "/" + child).c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      out.push_back(child + "/");
-      ListInto(base, child, out);
-    } else {
-      out.push_back(child);
-    }
-  }
-  ::closedir(dir);
-}
-
-}  // namespace
-
-TempTree::TempTree(const std::string& base) {
-  std::string parent = base;
-  if (parent.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    parent = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-  }
-  std::string pattern = parent + "/quillon-fileop-XXXXXX";
-  Check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp " + pattern);
-  root_ = pattern;
-}
-
-TempTree::~TempTree() {
-  RemoveAll(root_);
-}
-
-std::string TempTree::Path(const std::string& relative) const {
-  return relative.empty() ? root_ : root_ + "/" + relative;
-}
-
-void TempTree::WriteFile(const std::string& relative, const std::string& contents, mode_t mode) const {
-  const std::string path = Path(relative);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  Check(fd >= 0, "open " + path);
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    Check(n > 0, "write " + path);
-    done += static_cast<std::size_t>(n);
-  }
-  ::fchmod(fd, mode);
-  ::close(fd);
-}
-
-std::string TempTree::Read(const std::string& relative) const {
-  return ReadPath(Path(relative));
-}
-
-std::string TempTree::ReadPath(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool TempTree::Exists(const std::string& relative) const {
-  struct stat st;
-  return ::lstat(Path(relative).c_str(), &st) == 0;
-}
-
-void TempTree::MakeDir(const std::string& relative, mode_t mode) const {
-  Check(::mkdir(Path(relative).c_str(), mode) == 0, "mkdir " + Path(relative));
-  ::chmod(Path(relative).c_str(), mode);
-}
-
-void TempTree::Symlink(const std::string& target, const std::string& relative) const {
-  Check(::symlink(target.c_str(), Path(relative).c_str()) == 0, "symlink " + Path(relative));
-}
-
-struct stat TempTree::LStat(const std::string& relative) const {
-  struct stat st {};
-  Check(::lstat(Path(relative).c_str(), &st) == 0, "lstat " + Path(relative));
-  return st;
-}
-
-std::vector<std::string> TempTree::List(const std::string& relative) const {
-  std::vector<std::string> out;
-  ListInto(root_, relative, out);
-  if (!relative.empty())
-    for (std::string& entry : out) entry = entry.substr(relative.size() + 1);
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-void RemoveAll(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    ::chmod(path.c_str(), 0700);
-    if (DIR* dir = ::opendir(path.c_str())) {
-      std::vector<std::string> names;
-      while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      ::closedir(dir);
-      for (const std::string& name : names) RemoveAll(path + "/" + name);
-    }
-    ::rmdir(path.c_str());
-  } else {
-    ::unlink(path.c_str());
-  }
-}
-
 bool ScriptedUi::CancelRequested() {
   if (cancel_after_updates > 0 && updates >= cancel_after_updates) return true;
   ++cancel_checks_;
@@ -277,25 +155,12 @@ int FaultyCalls::RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, 
   return FileSystemCalls::RenameAt(old_dir_fd, old_path, new_dir_fd, new_path, flags);
 }
 
-ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
-  if (const char* old = std::getenv(name)) old_ = old;
-  ::setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (old_) {
-    ::setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
-}
-
 TmpfsMount::TmpfsMount() {
   if (::geteuid() != 0) {
     why_not_ = "mounting a tmpfs needs root";
     return;
   }
-  std::string pattern = "/tmp/quillon-tmpfs-XXXXXX";
+  std::string pattern = test::TempFolder() + "/quillon-tmpfs-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     why_not_ = std::string("mkdtemp: ") + std::strerror(errno);
     return;

@@ -1,6 +1,6 @@
-// Fixtures for the file-operation engine's tests: a temporary tree, a UI that answers
-// from a script and records what it was asked, system calls that fail on demand, an
-// environment variable set for one test, and a tmpfs mount (root only).
+// Fixtures for the file-operation engine's tests: a UI that answers from a script and
+// records what it was asked, system calls that fail on demand, and a tmpfs mount (root
+// only). The temporary tree and the scoped environment are the shared ones of support/.
 #pragma once
 
 #include <sys/stat.h>
@@ -17,36 +17,10 @@
 #include "quillon/platform/file_system_calls.h"
 #include "quillon/platform/posix_file_operation_engine.h"
 #include "quillon/platform/shell_file_operation.h"
+#include "support/scoped_env.h"
+#include "support/temp_tree.h"
 
 namespace quillon::fileop_test {
-
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it.
-class TempTree {
- public:
-  explicit TempTree(const std::string& base = {});
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  const std::string& root() const { return root_; }
-  std::string Path(const std::string& relative) const;
-  void WriteFile(const std::string& relative, const std::string& contents, mode_t mode = 0644) const;
-  std::string Read(const std::string& relative) const;
-  // The contents of any file; "<missing>" when it cannot be read.
-  static std::string ReadPath(const std::string& path);
-  bool Exists(const std::string& relative) const;
-  void MakeDir(const std::string& relative, mode_t mode = 0755) const;
-  void Symlink(const std::string& target, const std::string& relative) const;
-  struct stat LStat(const std::string& relative) const;
-  // Every path below `relative` (folders end in "/"), sorted.
-  std::vector<std::string> List(const std::string& relative = {}) const;
-
- private:
-  std::string root_;
-};
-
-// Removes a tree for good (test clean-up; links are not followed).
-void RemoveAll(const std::string& path);
 
 // A UI that answers from fixed replies and records every question.
 class ScriptedUi : public platform::FileOperationUi {
@@ -132,19 +106,6 @@ class FaultyCalls : public platform::FileSystemCalls {
 
  private:
   bool WriteFails(size_t count);
-};
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
 };
 
 // A tmpfs mounted on a fresh folder, when the test runs as root and may mount; ok() says

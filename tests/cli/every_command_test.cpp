@@ -114,7 +114,7 @@ TEST(EveryCommand, TheToolHasAVersionAndAHelpThatNamesEveryCommand) {
 
 TEST(EveryCommand, AFullDiskIsReportedWhateverTheCommandPrints) {
   TempTree tree;
-  const std::string file = tree.File("a.txt", "abc");
+  const std::string file = tree.WriteFile("a.txt", "abc");
   const std::vector<std::vector<std::string>> cases = {
       {"crc", "--text", "abc"},
       {"crc", file},

@@ -2,6 +2,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <string>
@@ -13,23 +14,49 @@
 namespace quillon::rtl {
 namespace {
 
+// The strftime conversions that the framework's letters can say, and the letters they become.
+struct FieldLetters {
+  char conversion;
+  std::string_view letters;
+};
+constexpr FieldLetters kFieldLetters[] = {
+    {'d', "dd"},  {'e', "d"},    {'m', "mm"},  {'y', "yy"},   {'Y', "yyyy"}, {'H', "hh"},   {'k', "h"},
+    {'I', "hh"},  {'l', "h"},    {'M', "nn"},  {'S', "ss"},   {'p', "ampm"}, {'P', "ampm"}, {'b', "mmm"},
+    {'h', "mmm"}, {'B', "mmmm"}, {'a', "ddd"}, {'A', "dddd"}, {'n', " "},    {'t', " "},    {'%', "%"},
+};
+
+// The conversions that stand for a pattern of others.
+struct Shorthand {
+  char conversion;
+  std::string_view pattern;
+};
+constexpr Shorthand kShorthands[] = {{'D', "%m/%d/%y"}, {'F', "%Y-%m-%d"}, {'T', "%H:%M:%S"}, {'R', "%H:%M"}};
+
+template <class Entry, size_t N>
+const Entry* FindConversion(const Entry (&table)[N], char conversion) {
+  const Entry* found =
+      std::find_if(table, table + N, [&](const Entry& e) { return e.conversion == conversion; });
+  return found == table + N ? nullptr : found;
+}
+
 // Turns a strftime pattern (nl_langinfo's D_FMT, T_FMT) into the framework's letters, with
-// the first separator between fields standing in as '/' (dates) or ':' (times).
-std::string FromStrftime(std::string_view pattern, char placeholder, char& separator, nl_item ampmItem,
+// the first separator between fields standing in as '/' (dates) or ':' (times). %r is the
+// locale's 12-hour time (ampm_item), read to a bounded depth since it comes from the locale.
+std::string FromStrftime(std::string_view pattern, char placeholder, char& separator, nl_item ampm_item,
                          locale_t locale, int depth = 0) {
   std::string out;
-  bool haveSeparator = false;
+  bool have_separator = false;
   for (size_t i = 0; i < pattern.size(); ++i) {
     char c = pattern[i];
     if (c != '%' || i + 1 >= pattern.size()) {
-      const bool fieldChar = std::isalnum(static_cast<unsigned char>(c)) != 0;
-      if (!fieldChar && c != ' ' && (static_cast<unsigned char>(c) < 0x80)) {
-        if (!haveSeparator) {
+      const bool field_char = std::isalnum(static_cast<unsigned char>(c)) != 0;
+      if (!field_char && c != ' ' && (static_cast<unsigned char>(c) < 0x80)) {
+        if (!have_separator) {
           separator = c;
-          haveSeparator = true;
+          have_separator = true;
         }
         out += c == separator ? placeholder : c;
-      } else if (fieldChar) {
+      } else if (field_char) {
         out += '"';
         out += c;
         out += '"';
@@ -41,90 +68,19 @@ std::string FromStrftime(std::string_view pattern, char placeholder, char& separ
     c = pattern[++i];
     while ((c == 'E' || c == 'O' || c == '-' || c == '_' || c == '0') && i + 1 < pattern.size())
       c = pattern[++i];
-    switch (c) {
-      case 'd':
-        out += "dd";
-        break;
-      case 'e':
-        out += "d";
-        break;
-      case 'm':
-        out += "mm";
-        break;
-      case 'y':
-        out += "yy";
-        break;
-      case 'Y':
-        out += "yyyy";
-        break;
-      case 'H':
-        out += "hh";
-        break;
-      case 'k':
-        out += "h";
-        break;
-      case 'I':
-        out += "hh";
-        break;
-      case 'l':
-        out += "h";
-        break;
-      case 'M':
-        out += "nn";
-        break;
-      case 'S':
-        out += "ss";
-        break;
-      case 'p':
-      case 'P':
-        out += "ampm";
-        break;
-      case 'b':
-      case 'h':
-        out += "mmm";
-        break;
-      case 'B':
-        out += "mmmm";
-        break;
-      case 'a':
-        out += "ddd";
-        break;
-      case 'A':
-        out += "dddd";
-        break;
-      case 'n':
-      case 't':
-        out += ' ';
-        break;
-      case '%':
-        out += '%';
-        break;
-      case 'D':
-        out += FromStrftime("%m/%d/%y", placeholder, separator, ampmItem, locale, depth + 1);
-        haveSeparator = true;
-        break;
-      case 'F':
-        out += FromStrftime("%Y-%m-%d", placeholder, separator, ampmItem, locale, depth + 1);
-        haveSeparator = true;
-        break;
-      case 'T':
-        out += FromStrftime("%H:%M:%S", placeholder, separator, ampmItem, locale, depth + 1);
-        haveSeparator = true;
-        break;
-      case 'R':
-        out += FromStrftime("%H:%M", placeholder, separator, ampmItem, locale, depth + 1);
-        haveSeparator = true;
-        break;
-      case 'r':
-        if (depth < 2) {
-          out += FromStrftime(nl_langinfo_l(ampmItem, locale), placeholder, separator, ampmItem, locale,
-                              depth + 1);
-          haveSeparator = true;
-        }
-        break;
-      default:
-        break;  // fields the framework's letters cannot say are left out
+    if (const FieldLetters* field = FindConversion(kFieldLetters, c)) {
+      out += field->letters;
+      continue;
     }
+    std::string_view expansion;
+    if (const Shorthand* shorthand = FindConversion(kShorthands, c))
+      expansion = shorthand->pattern;
+    else if (c == 'r' && depth < 2)
+      expansion = nl_langinfo_l(ampm_item, locale);
+    else
+      continue;  // fields the framework's letters cannot say are left out
+    out += FromStrftime(expansion, placeholder, separator, ampm_item, locale, depth + 1);
+    have_separator = true;
   }
   return out;
 }

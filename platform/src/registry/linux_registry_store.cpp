@@ -70,6 +70,20 @@ std::string_view WantedBy(HKEY root) {
   return root == HKEY_LOCAL_MACHINE ? "multi-user.target" : "default.target";
 }
 
+// The link that enables a unit for the machine or the user: in the .wants folder beside the
+// unit file, named as the unit.
+struct WantsLink {
+  std::string folder;
+  std::string name;
+  std::string Path() const { return folder + "/" + name; }
+};
+
+WantsLink WantsLinkOf(const std::string& unit_path, HKEY root) {
+  const size_t slash = unit_path.rfind('/');
+  return {unit_path.substr(0, slash) + "/" + std::string(WantedBy(root)) + ".wants",
+          unit_path.substr(slash + 1)};
+}
+
 bool IsMasked(const std::string& unit_path) {
   char target[16];
   const ssize_t n = ::readlink(unit_path.c_str(), target, sizeof target);
@@ -144,8 +158,7 @@ std::optional<TRegValue> LinuxRegistryStore::ReadValue(HKEY root, const std::str
   if (service) {
     // A unit starts only when it is enabled and not masked.
     if (IsMasked(*path)) return std::nullopt;
-    const std::string folder = path->substr(0, path->rfind('/'));
-    const std::string link = folder + "/" + std::string(WantedBy(root)) + ".wants/" + ServiceUnitName(name);
+    const std::string link = WantsLinkOf(*path, root).Path();
     struct stat st {};
     if (::lstat(link.c_str(), &st) != 0) {
       if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
@@ -198,10 +211,10 @@ void LinuxRegistryStore::WriteString(HKEY root, const std::string& key, const st
       service ? MakeServiceUnit(name, data, WantedBy(root)) : MakeDesktopEntry(name, data);
   if (const int e = WriteFileReplacing(folder, file, content, 0644)) Fail("Cannot write", *path, e);
   if (service) {
-    const std::string wants = folder + "/" + std::string(WantedBy(root)) + ".wants";
-    if (int e = MakeFolders(wants, folder_mode);
-        e != 0 || (e = SymlinkReplacing(wants, file, "../" + file)) != 0)
-      Fail("Cannot enable", wants + "/" + file, e);
+    const WantsLink link = WantsLinkOf(*path, root);
+    if (int e = MakeFolders(link.folder, folder_mode);
+        e != 0 || (e = SymlinkReplacing(link.folder, link.name, "../" + file)) != 0)
+      Fail("Cannot enable", link.Path(), e);
   }
 }
 
@@ -211,8 +224,7 @@ bool LinuxRegistryStore::DeleteValue(HKEY root, const std::string& key, const st
   if (!ReadValue(root, key, name)) return false;
   const std::string path = *ValuePath(root, key, name);
   if (Classify(key) == KeyKind::RunServices) {
-    const std::string link = path.substr(0, path.rfind('/')) + "/" + std::string(WantedBy(root)) + ".wants/" +
-                             ServiceUnitName(name);
+    const std::string link = WantsLinkOf(path, root).Path();
     if (::unlink(link.c_str()) != 0 && errno != ENOENT) Fail("Cannot remove", link, errno);
   }
   if (::unlink(path.c_str()) != 0) {

@@ -1,10 +1,13 @@
 // The file-operation engine's small helpers: path texts, numbered names, request lists,
-// and the trash entry's text.
+// the trash entry's text, and the names of temporaries.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "file_operation/paths.h"
 #include "file_operation/request_lists.h"
 #include "file_operation/trash_info.h"
+#include "temporary_names.h"
 
 namespace quillon::platform::fileop {
 namespace {
@@ -80,6 +83,33 @@ TEST(FileOperationTrashInfo, PathsArePercentEncodedAndTheDateIsLocalTime) {
   local.tm_isdst = -1;
   when = std::mktime(&local);
   EXPECT_EQ(TrashInfoText("/t/a b", when), "[Trash Info]\nPath=/t/a%20b\nDeletionDate=2024-02-29T13:05:09\n");
+}
+
+TEST(TemporaryNames, CarryTheirWritersIdAndStartTimeSoThatALeftoverOfAnEndedOneIsKnown) {
+  TemporaryNames names;
+  const std::string name = names.Next("report.txt");
+  EXPECT_EQ(name.rfind(".report.txt.~qop-", 0), 0u) << name;
+  EXPECT_NE(names.Next("report.txt"), name);
+  TemporaryOwner owner;
+  ASSERT_TRUE(ParseTemporaryName(name, owner));
+  EXPECT_EQ(owner.pid, static_cast<long>(::getpid()));
+  EXPECT_FALSE(OwnerEnded(owner));  // this process
+  // The same id with another start time is a process that reused the id.
+  EXPECT_TRUE(OwnerEnded({owner.pid, owner.start + 1}));
+  // A child that has exited.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(OwnerEnded({static_cast<long>(child), owner.start}));
+  // A long name is cut to fit the name limit.
+  EXPECT_LE(names.Next(std::string(300, 'a')).size(), 255u);
+  for (const char* other : {"report.txt", ".report.txt.~qop-12-34", ".x.~qop-12-34-5-6", ".x.~qop--1-2-3",
+                            "x.~qop-1-2-3", ".x.~qop-0-2-3"}) {
+    SCOPED_TRACE(other);
+    EXPECT_FALSE(ParseTemporaryName(other, owner));
+  }
 }
 
 }  // namespace

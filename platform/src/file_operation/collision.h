@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 
 #include "context.h"
@@ -30,6 +31,22 @@ struct Target {
 // except a copy under FOF_RENAMEONCOLLISION, which gets a free name.
 Target ResolveTarget(Context& ctx, Verb verb, const std::string& source, const struct stat& source_stat,
                      const std::string& target);
+
+// Puts an item under its settled `target` with `place(target)`, which returns 0 or an
+// errno. EEXIST means the name was taken after it was settled: the collision is then
+// settled again and, when the new answer is again a name to take, `place` retried. Returns
+// 0 when the item went to `target`, the errno that `place` gave (nothing recorded), or -1
+// when the new answer is no name to take (`target.how` then says kSkip, kStop or kMerge).
+template <class Place>
+int PlaceSettlingCollisions(Context& ctx, Verb verb, const std::string& source,
+                            const struct stat& source_stat, Target& target, Place place) {
+  for (;;) {
+    const int error = place(target);
+    if (error != EEXIST) return error;
+    target = ResolveTarget(ctx, verb, source, source_stat, target.path);
+    if (target.how != Placement::kNew && target.how != Placement::kReplace) return -1;
+  }
+}
 
 // The first free "name (n).ext" beside `target`, n from 2; empty (after recording the
 // failure) when none is found.

@@ -13,7 +13,6 @@ namespace quillon::platform::fileop {
 Context::Context(FileSystemCalls& calls, FileOperationUi& the_ui, FILEOP_FLAGS the_flags, std::size_t block)
     : os(calls), ui(the_ui), flags(the_flags), block_bytes(block) {
   progress_shown_ = !Has(FOF_SILENT) && ui.ShowsProgress();
-  pid_ = static_cast<long>(::getpid());
   // The umask is read where the kernel reports it: umask(2) can only read it by changing it,
   // which other threads would see.
   if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
@@ -39,10 +38,10 @@ dev_t Context::FolderDevice(const std::string& folder) {
   return device_;
 }
 
-std::string Context::Shown(const std::string& path) const {
-  if (!staging() || path.compare(0, staged_folder.size(), staged_folder) != 0) return path;
-  if (path.size() != staged_folder.size() && path[staged_folder.size()] != '/') return path;
-  return staged_final + path.substr(staged_folder.size());
+std::string StagedFolder::Shown(const std::string& path) const {
+  if (!active() || path.compare(0, folder.size(), folder) != 0) return path;
+  if (path.size() != folder.size() && path[folder.size()] != '/') return path;
+  return final_path + path.substr(folder.size());
 }
 
 std::string ReasonText(int code) {
@@ -108,23 +107,6 @@ void Context::EndProgress() {
   if (!progress_begun_) return;
   progress_begun_ = false;
   ui.EndProgress();
-}
-
-bool Context::CloneKnownToFail(dev_t source_dev, dev_t target_dev) const {
-  return clone_failed_ && clone_failed_->first == source_dev && clone_failed_->second == target_dev;
-}
-
-void Context::NoteCloneFailed(dev_t source_dev, dev_t target_dev) {
-  clone_failed_ = std::make_pair(source_dev, target_dev);
-}
-
-bool Context::CopyRangeKnownToFail(dev_t source_dev, dev_t target_dev) const {
-  return copy_range_failed_ && copy_range_failed_->first == source_dev &&
-         copy_range_failed_->second == target_dev;
-}
-
-void Context::NoteCopyRangeFailed(dev_t source_dev, dev_t target_dev) {
-  copy_range_failed_ = std::make_pair(source_dev, target_dev);
 }
 
 bool LStat(FileSystemCalls& os, const std::string& path, struct stat& result) {

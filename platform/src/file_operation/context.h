@@ -1,6 +1,7 @@
 // The state of one running request, shared by every step of the engine: the system's
-// calls, the UI, the flags, the progress counters, the remembered "for all" answer, and
-// the first failure.
+// calls, the UI, the flags, the progress counters, the remembered "for all" answer, the
+// first failure, and three groups of their own: what the kernel refused, the folder being
+// staged, and the batch of moved sources.
 //
 // Every step returns bool: true to go on (the item was done or skipped), false to stop
 // the whole operation (a failure or a cancel, recorded here).
@@ -19,8 +20,69 @@
 #include "quillon/platform/file_system_calls.h"
 #include "quillon/platform/posix_file_operation_engine.h"
 #include "quillon/platform/shell_file_operation.h"
+#include "temporary_names.h"
 
 namespace quillon::platform::fileop {
+
+// The fast paths and naming tricks that the kernel refused during this request: each is
+// tried once and, once refused, left alone for the rest of it.
+class KernelRefusals {
+ public:
+  // Whether FICLONE failed from `source_dev` to `target_dev`.
+  bool CloneFailed(dev_t source_dev, dev_t target_dev) const { return Same(clone_, source_dev, target_dev); }
+  void NoteCloneFailed(dev_t source_dev, dev_t target_dev) {
+    clone_ = std::make_pair(source_dev, target_dev);
+  }
+  // The same for copy_file_range, which some kernels refuse between file systems.
+  bool CopyRangeFailed(dev_t source_dev, dev_t target_dev) const {
+    return copy_range_unsupported || Same(copy_range_, source_dev, target_dev);
+  }
+  void NoteCopyRangeFailed(dev_t source_dev, dev_t target_dev) {
+    copy_range_ = std::make_pair(source_dev, target_dev);
+  }
+  bool copy_range_unsupported = false;  // not offered at all
+  // Anonymous files (O_TMPFILE, then linkat) do not work here.
+  bool anonymous_files = false;
+  // linkat with AT_EMPTY_PATH is refused here.
+  bool empty_path_link = false;
+
+ private:
+  using DevicePair = std::optional<std::pair<dev_t, dev_t>>;
+  static bool Same(const DevicePair& pair, dev_t a, dev_t b) {
+    return pair && pair->first == a && pair->second == b;
+  }
+  DevicePair clone_;
+  DevicePair copy_range_;
+};
+
+// A new folder of a copy filled under a hidden temporary name (`folder`) beside its final
+// path (`final_path`); both empty otherwise. Nothing under such a folder has a real name
+// until the folder is renamed into place, so files in it are written directly.
+struct StagedFolder {
+  std::string folder;
+  std::string final_path;
+  bool active() const { return !folder.empty(); }
+  void Clear() {
+    folder.clear();
+    final_path.clear();
+  }
+  // `path` under the final name when it lies in the staged folder.
+  std::string Shown(const std::string& path) const;
+};
+
+// Sources of a move across file systems whose copies are complete but may not be on the
+// disk yet (moved_sources.h).
+struct MoveBatch {
+  struct Source {
+    std::string path;
+    struct stat as_copied {};
+    bool folder = false;
+  };
+  std::vector<Source> sources;
+  std::string copies_folder;  // a folder on the file system that holds their copies
+  dev_t copies_device = 0;
+  std::uint64_t bytes = 0;
+};
 
 class Context {
  public:
@@ -54,17 +116,15 @@ class Context {
   // The collision answer given "for all", if any.
   std::optional<CollisionAction> collision_for_all;
 
-  // Whether FICLONE failed from `source_dev` to `target_dev` (so it is not tried again).
-  bool CloneKnownToFail(dev_t source_dev, dev_t target_dev) const;
-  void NoteCloneFailed(dev_t source_dev, dev_t target_dev);
-  // The same for copy_file_range, which some kernels refuse between file systems.
-  bool CopyRangeKnownToFail(dev_t source_dev, dev_t target_dev) const;
-  void NoteCopyRangeFailed(dev_t source_dev, dev_t target_dev);
-  bool copy_range_failed = false;  // not offered at all
+  // What the kernel refused once, so that it is not asked again.
+  KernelRefusals refused;
+  // The new folder being filled under a hidden temporary name, if any.
+  StagedFolder staged;
+  // The sources of a move across file systems waiting for their copies to reach the disk.
+  MoveBatch batch;
 
-  // A number for a fresh temporary name, and the process id that goes with it.
-  std::uint64_t NextTemporaryNumber() { return ++temporary_counter_; }
-  long pid() const { return pid_; }
+  // Fresh hidden names for temporaries (temporary_names.h).
+  TemporaryNames names;
 
   // Whether a file created with `mode` gets exactly those permission bits (the umask takes
   // none of them away), so that no fchmod is needed afterwards.
@@ -73,31 +133,8 @@ class Context {
   // The device of `folder` (remembered for the last folder asked); 0 when unknown.
   dev_t FolderDevice(const std::string& folder);
 
-  // While a new folder is filled under a hidden temporary name (staged_folder), beside
-  // its final path (staged_final); both empty otherwise. Nothing under such a folder has a
-  // real name until the folder is renamed into place, so files in it are written directly.
-  std::string staged_folder;
-  std::string staged_final;
-  bool staging() const { return !staged_folder.empty(); }
   // `path` as the user will know it: under the final name of a folder being filled.
-  std::string Shown(const std::string& path) const;
-
-  // Set once anonymous files (O_TMPFILE, then linkat) turn out not to work here.
-  bool anonymous_files_failed = false;
-  // Set once linkat with AT_EMPTY_PATH is refused here.
-  bool empty_path_link_failed = false;
-
-  // Sources of a move across file systems whose copies are complete but may not be on the
-  // disk yet (moved_sources.h).
-  struct MovedSource {
-    std::string path;
-    struct stat as_copied {};
-    bool folder = false;
-  };
-  std::vector<MovedSource> moved_sources;
-  std::string moved_copies_folder;  // a folder on the file system that holds their copies
-  dev_t moved_copies_device = 0;
-  std::uint64_t moved_bytes = 0;
+  std::string Shown(const std::string& path) const { return staged.Shown(path); }
 
   bool aborted() const { return aborted_; }
   const FileOperationFailure& failure() const { return failure_; }
@@ -108,10 +145,6 @@ class Context {
   ProgressState state_;
   bool aborted_ = false;
   FileOperationFailure failure_;
-  std::optional<std::pair<dev_t, dev_t>> clone_failed_;
-  std::optional<std::pair<dev_t, dev_t>> copy_range_failed_;
-  std::uint64_t temporary_counter_ = 0;
-  long pid_ = 0;
   bool umask_known_ = false;
   mode_t umask_ = 0;
   std::string device_folder_;

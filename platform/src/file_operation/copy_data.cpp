@@ -72,16 +72,16 @@ int CopyData(Context& ctx, int in_fd, const struct stat& in_stat, int out_fd, de
              std::uint64_t& copied) {
   copied = 0;
   const auto size = static_cast<std::uint64_t>(in_stat.st_size);
-  if (size > 0 && !ctx.CloneKnownToFail(in_stat.st_dev, out_dev)) {
+  if (size > 0 && !ctx.refused.CloneFailed(in_stat.st_dev, out_dev)) {
     if (ctx.os.CloneFile(out_fd, in_fd) == 0) {
       copied = size;
       ctx.AddBytes(size);
       return 0;
     }
     if (!Unsupported(errno)) return errno;
-    ctx.NoteCloneFailed(in_stat.st_dev, out_dev);
+    ctx.refused.NoteCloneFailed(in_stat.st_dev, out_dev);
   }
-  if (!ctx.copy_range_failed && !ctx.CopyRangeKnownToFail(in_stat.st_dev, out_dev)) {
+  if (!ctx.refused.CopyRangeFailed(in_stat.st_dev, out_dev)) {
     for (;;) {
       const ssize_t n = ctx.os.CopyFileRange(in_fd, out_fd, ctx.block_bytes);
       if (n > 0) {
@@ -96,9 +96,9 @@ int CopyData(Context& ctx, int in_fd, const struct stat& in_stat, int out_fd, de
       if (n == 0) break;
       if (errno == EINTR) continue;
       if (copied > 0 || !Unsupported(errno)) return errno;
-      if (errno == ENOSYS) ctx.copy_range_failed = true;
+      if (errno == ENOSYS) ctx.refused.copy_range_unsupported = true;
       if (errno == EXDEV || errno == EOPNOTSUPP || errno == EINVAL)
-        ctx.NoteCopyRangeFailed(in_stat.st_dev, out_dev);
+        ctx.refused.NoteCopyRangeFailed(in_stat.st_dev, out_dev);
       break;
     }
     // Files that report no size (as in /proc) give nothing to copy_file_range but may

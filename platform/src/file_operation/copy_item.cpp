@@ -36,25 +36,16 @@ std::string CopyWhat(const Context& ctx, const std::string& source, const std::s
 
 // Renames the finished temporary into place; when the target name was taken meanwhile,
 // settles the collision again and retries, without copying anew.
-bool Place(Context& ctx, const std::string& source, const struct stat& source_stat, std::string& temp,
-           Target target, bool is_folder, bool& placed) {
-  placed = false;
-  for (;;) {
-    const int error = RenameInto(ctx, temp, target.path, target.how == Placement::kReplace);
-    if (error == 0) {
-      placed = true;
-      return true;
-    }
-    if (error != EEXIST) {
-      RemoveTemporary(ctx, temp, is_folder);
-      return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
-    }
-    target = ResolveTarget(ctx, Verb::kCopy, source, source_stat, target.path);
-    if (target.how == Placement::kSkip || target.how == Placement::kStop) {
-      RemoveTemporary(ctx, temp, is_folder);
-      return target.how == Placement::kSkip;
-    }
-  }
+bool Place(Context& ctx, const std::string& source, const struct stat& source_stat, const std::string& temp,
+           Target target, bool& placed) {
+  const int error = PlaceSettlingCollisions(
+      ctx, Verb::kCopy, source, source_stat, target,
+      [&](const Target& t) { return RenameInto(ctx, temp, t.path, t.how == Placement::kReplace); });
+  placed = error == 0;
+  if (placed) return true;
+  RemoveTemporary(ctx, temp);
+  if (error > 0) return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
+  return target.how == Placement::kSkip;
 }
 
 // Where a file's copy is being written: an anonymous file (no temporary name), a named
@@ -72,35 +63,28 @@ struct Copy {
 // `unnamable` is set (nothing recorded) when an anonymous file cannot be given a name here.
 bool PlaceCopy(Context& ctx, const std::string& source, const struct stat& source_stat, int fd, Copy& copy,
                Target& target, bool& placed, bool& unnamable) {
-  placed = false;
   unnamable = false;
-  for (;;) {
-    int error;
-    if (copy.anonymous() && target.how == Placement::kReplace) {
-      // Only a rename replaces atomically, and only a named file can be renamed.
-      std::string temp = TemporaryName(ctx, target.path);
-      error = LinkAnonymous(ctx, fd, temp);
-      if (error == EOPNOTSUPP) return !(unnamable = true);
-      if (error != 0) return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
-      copy.temp = temp;
-    }
-    error = copy.anonymous() ? LinkAnonymous(ctx, fd, target.path)
-                             : RenameInto(ctx, copy.temp, target.path, target.how == Placement::kReplace);
-    if (error == 0) {
-      placed = true;
-      return true;
-    }
-    if (error == EOPNOTSUPP && copy.anonymous()) return !(unnamable = true);
-    if (error != EEXIST) {
-      if (!copy.anonymous()) RemoveTemporary(ctx, copy.temp);
-      return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
-    }
-    target = ResolveTarget(ctx, Verb::kCopy, source, source_stat, target.path);
-    if (target.how == Placement::kSkip || target.how == Placement::kStop) {
-      if (!copy.anonymous()) RemoveTemporary(ctx, copy.temp);
-      return target.how == Placement::kSkip;
-    }
-  }
+  const int error =
+      PlaceSettlingCollisions(ctx, Verb::kCopy, source, source_stat, target, [&](const Target& t) {
+        if (copy.anonymous() && t.how == Placement::kReplace) {
+          // Only a rename replaces atomically, and only a named file can be renamed.
+          std::string temp = MakeTemporary(ctx, t.path, [&](const std::string& path) {
+            errno = LinkAnonymous(ctx, fd, path);
+            return errno == 0 ? 0 : -1;
+          });
+          // No free temporary name is no reason to settle the collision again.
+          if (temp.empty()) return errno == EEXIST ? EIO : errno;
+          copy.temp = std::move(temp);
+        }
+        return copy.anonymous() ? LinkAnonymous(ctx, fd, t.path)
+                                : RenameInto(ctx, copy.temp, t.path, t.how == Placement::kReplace);
+      });
+  placed = error == 0;
+  if (placed) return true;
+  if (error == EOPNOTSUPP && copy.anonymous()) return !(unnamable = true);
+  if (!copy.anonymous()) RemoveTemporary(ctx, copy.temp);
+  if (error > 0) return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
+  return target.how == Placement::kSkip;
 }
 
 bool CopyFile(Context& ctx, const std::string& source, Target target, bool move) {
@@ -118,16 +102,16 @@ bool CopyFile(Context& ctx, const std::string& source, Target target, bool move)
   const std::string folder = DirName(target.path);
   Copy copy;
   int out_fd = -1;
-  if (target.how == Placement::kNew && ctx.staging()) {
+  if (target.how == Placement::kNew && ctx.staged.active()) {
     out_fd = ctx.os.OpenAt(AT_FDCWD, target.path.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
     if (out_fd < 0) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
     copy.direct = true;
-  } else if (target.how == Placement::kNew && !ctx.anonymous_files_failed) {
+  } else if (target.how == Placement::kNew && !ctx.refused.anonymous_files) {
     out_fd = ctx.os.OpenAt(AT_FDCWD, folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, create_mode);
     if (out_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-      ctx.anonymous_files_failed = true;
-    if (out_fd < 0 && !ctx.anonymous_files_failed)
+      ctx.refused.anonymous_files = true;
+    if (out_fd < 0 && !ctx.refused.anonymous_files)
       return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
   }
   if (out_fd < 0) {
@@ -179,7 +163,7 @@ bool CopyFile(Context& ctx, const std::string& source, Target target, bool move)
       if (!unnamable) return false;
       // No way to name anonymous files here (no /proc, no right to link by descriptor):
       // this file and every later one go under temporary names.
-      ctx.anonymous_files_failed = true;
+      ctx.refused.anonymous_files = true;
       out.Close();
       return CopyFile(ctx, source, target, move);
     }
@@ -208,17 +192,14 @@ bool CopyLink(Context& ctx, const std::string& source, const struct stat& source
     link.resize(link.size() * 2);
   }
   link[static_cast<std::size_t>(length)] = '\0';
-  std::string temp;
-  for (int attempt = 0;; ++attempt) {
-    temp = TemporaryName(ctx, target.path);
-    if (ctx.os.SymlinkAt(link.data(), AT_FDCWD, temp.c_str()) == 0) break;
-    if (errno != EEXIST || attempt == 100)
-      return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
-  }
+  const std::string temp = MakeTemporary(ctx, target.path, [&](const std::string& path) {
+    return ctx.os.SymlinkAt(link.data(), AT_FDCWD, path.c_str());
+  });
+  if (temp.empty()) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
   const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
   ctx.os.UtimensAt(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);  // not every file system keeps them
   bool placed = false;
-  if (!Place(ctx, source, source_stat, temp, target, false, placed)) return false;
+  if (!Place(ctx, source, source_stat, temp, target, placed)) return false;
   ctx.FinishItems(1, 0);
   if (placed && move) return RemoveSourceLater(ctx, source, source_stat, target.path);
   return true;
@@ -226,20 +207,17 @@ bool CopyLink(Context& ctx, const std::string& source, const struct stat& source
 
 bool CopyFifo(Context& ctx, const std::string& source, const struct stat& source_stat, const Target& target,
               bool move) {
-  std::string temp;
-  for (int attempt = 0;; ++attempt) {
-    temp = TemporaryName(ctx, target.path);
-    if (ctx.os.MkfifoAt(AT_FDCWD, temp.c_str(), 0600) == 0) break;
-    if (errno != EEXIST || attempt == 100)
-      return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
-  }
+  const std::string temp = MakeTemporary(ctx, target.path, [&](const std::string& path) {
+    return ctx.os.MkfifoAt(AT_FDCWD, path.c_str(), 0600);
+  });
+  if (temp.empty()) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
   struct stat copy;
   LStat(ctx.os, temp, copy);
   ctx.os.FchmodAt(AT_FDCWD, temp.c_str(), KeptMode(source_stat, copy));
   const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
   ctx.os.UtimensAt(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);
   bool placed = false;
-  if (!Place(ctx, source, source_stat, temp, target, false, placed)) return false;
+  if (!Place(ctx, source, source_stat, temp, target, placed)) return false;
   ctx.FinishItems(1, 0);
   if (placed && move) return RemoveSourceLater(ctx, source, source_stat, target.path);
   return true;
@@ -253,23 +231,18 @@ bool CopyFifo(Context& ctx, const std::string& source, const struct stat& source
 // still free.
 bool PublishFolder(Context& ctx, const std::string& source, const struct stat& source_stat,
                    const std::string& made, Target target, bool complete, bool& published) {
-  published = false;
-  for (;;) {
-    const int error = RenameInto(ctx, made, target.path, false);
-    if (error == 0) {
-      published = true;
-      return true;
-    }
-    if (error != EEXIST || !complete) {
-      RemoveTemporaryTree(ctx, made);
-      return error == EEXIST ? false : ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
-    }
-    target = ResolveTarget(ctx, Verb::kCopy, source, source_stat, target.path);
-    if (target.how == Placement::kNew) continue;
-    RemoveTemporaryTree(ctx, made);
-    if (target.how == Placement::kMerge) return CopyToTarget(ctx, source, source_stat, target, false);
-    return target.how == Placement::kSkip;
-  }
+  auto publish = [&](const Target& t) { return RenameInto(ctx, made, t.path, false); };
+  // After a failure or a cancel nothing more is asked: a name taken meanwhile ends it.
+  const int error = complete ? PlaceSettlingCollisions(ctx, Verb::kCopy, source, source_stat, target, publish)
+                             : publish(target);
+  published = error == 0;
+  if (published) return true;
+  RemoveTemporaryTree(ctx, made);
+  if (error == EEXIST) return false;
+  if (error > 0) return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
+  // The new answer to a folder that appeared meanwhile: merge anew, or leave it.
+  if (target.how == Placement::kMerge) return CopyToTarget(ctx, source, source_stat, target, false);
+  return target.how == Placement::kSkip;
 }
 
 bool CopyFolder(Context& ctx, const std::string& source, const struct stat& source_stat, const Target& target,
@@ -280,17 +253,15 @@ bool CopyFolder(Context& ctx, const std::string& source, const struct stat& sour
   // half-written file ever has a real name, and each costs fewer calls). Folders inside it
   // are simply made. A move keeps the slower way: its sources go in batches, each once its
   // copies are known to be in place.
-  const bool staged = created && !move && !ctx.staging();
+  const bool staged = created && !move && !ctx.staged.active();
   std::string made = target.path;  // where the contents go
   if (staged) {
-    for (int attempt = 0;; ++attempt) {
-      made = TemporaryName(ctx, target.path);
-      if (ctx.os.MkdirAt(AT_FDCWD, made.c_str(), 0700) == 0) break;
-      if (errno != EEXIST || attempt == 100)
-        return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
-    }
-    ctx.staged_folder = made;
-    ctx.staged_final = target.path;
+    made = MakeTemporary(ctx, target.path, [&](const std::string& path) {
+      return ctx.os.MkdirAt(AT_FDCWD, path.c_str(), 0700);
+    });
+    if (made.empty()) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
+    ctx.staged.folder = made;
+    ctx.staged.final_path = target.path;
   } else if (created && ctx.os.MkdirAt(AT_FDCWD, target.path.c_str(), 0700) != 0) {
     // Made private first so that a read-only source folder can still be filled; it gets its
     // own permissions once its contents are in.
@@ -328,8 +299,7 @@ bool CopyFolder(Context& ctx, const std::string& source, const struct stat& sour
     ctx.os.UtimensAt(AT_FDCWD, made.c_str(), times, 0);
   }
   if (staged) {
-    ctx.staged_folder.clear();
-    ctx.staged_final.clear();
+    ctx.staged.Clear();
     // After a failure or a cancel, what was copied completely stays, as it does elsewhere.
     bool published = false;
     const bool result = PublishFolder(ctx, source, source_stat, made, target, ok, published);

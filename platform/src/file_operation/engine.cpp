@@ -1,3 +1,36 @@
+// The POSIX file-operation engine: one request (copy, move, delete or rename a list of
+// paths) carried out here, step by step. A map of this folder, in the order a request
+// meets its files:
+//
+//   engine.cpp          Run: the request's lists parsed, its items planned, each item
+//                       carried out, the first failure reported. Start reading here.
+//   request_lists.*     The double-NUL path lists of a request.
+//   plan.*              Lists into items: wildcards expanded, each source paired with its
+//                       exact target, missing target folders made, "into itself" refused.
+//   context.*           The state of one request: the system's calls, the UI, the flags,
+//                       progress, the first failure, what the kernel refused, the folder
+//                       being staged, the batch of moved sources.
+//   collision.*         Where an item goes when its target name is taken (asked, replaced,
+//                       renamed "name (2)", merged), and the retry when a name is taken
+//                       after it was settled.
+//   copy_item.*         Copying one item: a file, a link, a FIFO, a folder with its tree.
+//   copy_data.*         Moving the bytes of one file: reflink, copy_file_range, read/write.
+//   temporaries.*       Hidden temporary names and anonymous files, so that nothing half
+//                       written ever carries a real name.
+//   move_item.*         Moving one item: a rename, else a copy that removes its source.
+//   moved_sources.*     Sources of a move across file systems, removed in batches once
+//                       their copies are on the disk.
+//   remove_tree.*       Deleting for good: a file, or a folder with its whole tree.
+//   trash.*, trash_info.*  Deleting into the freedesktop trash, and its ".trashinfo" text.
+//   folder_entries.*    Reading a folder's names through the system-call seam.
+//   paths.*             Path text helpers (no file system access).
+//   shell_file_operation.cpp  SHFileOperationA and the replaceable engine and UI factory.
+//   terminal_ui.cpp     The terminal UI of the command-line tool.
+//   file_system_calls.cpp  The system-call seam's default, the system's own calls.
+//
+// Shared with the registry's small files (platform/src/): temporary_names.* (the hidden
+// names and whether their writer has ended) and anonymous_files.* (O_TMPFILE and linkat).
+
 #include <cerrno>
 #include <new>
 #include <vector>
@@ -64,18 +97,18 @@ bool RunRename(Context& ctx, const SHFILEOPSTRUCTA& request) {
     fileop::Target target =
         fileop::ResolveTarget(ctx, fileop::Verb::kRename, item.source, item.source_stat, item.target);
     ctx.StartItem(item.source);
-    for (;;) {
-      if (target.how == fileop::Placement::kSkip) break;
-      if (target.how == fileop::Placement::kStop) return false;
-      const int error =
-          fileop::RenameInto(ctx, item.source, target.path, target.how == fileop::Placement::kReplace);
-      if (error == 0) {
-        ctx.FinishItems(1, 0);
-        break;
-      }
-      if (error != EEXIST)
-        return ctx.Fail(item.source, error, "cannot rename '" + item.source + "' to '" + target.path + "'");
-      target = fileop::ResolveTarget(ctx, fileop::Verb::kRename, item.source, item.source_stat, target.path);
+    if (target.how == fileop::Placement::kSkip) continue;
+    if (target.how == fileop::Placement::kStop) return false;
+    const int error = fileop::PlaceSettlingCollisions(
+        ctx, fileop::Verb::kRename, item.source, item.source_stat, target, [&](const fileop::Target& t) {
+          return fileop::RenameInto(ctx, item.source, t.path, t.how == fileop::Placement::kReplace);
+        });
+    if (error > 0)
+      return ctx.Fail(item.source, error, "cannot rename '" + item.source + "' to '" + target.path + "'");
+    if (error == 0) {
+      ctx.FinishItems(1, 0);
+    } else if (target.how == fileop::Placement::kStop) {
+      return false;
     }
   }
   return true;

@@ -51,7 +51,7 @@ bool MergeFolder(Context& ctx, const std::string& source, const std::string& tar
     if (!MoveItem(ctx, child, child_stat, JoinPath(target, name))) return false;
   }
   // Children copied across file systems go with their batch; the folder after them.
-  if (!ctx.moved_sources.empty()) {
+  if (!ctx.batch.sources.empty()) {
     struct stat source_stat;
     if (!LStat(ctx.os, source, source_stat)) return ctx.Fail(source, errno, "cannot read '" + source + "'");
     return RemoveSourceLater(ctx, source, source_stat, JoinPath(target, "."), true);
@@ -67,29 +67,27 @@ bool MoveItem(Context& ctx, const std::string& source, const struct stat& source
               const std::string& target) {
   if (!ctx.GoOn()) return false;
   Target settled = ResolveTarget(ctx, Verb::kMove, source, source_stat, target);
-  for (;;) {
-    switch (settled.how) {
-      case Placement::kSkip:
-        return true;
-      case Placement::kStop:
-        return false;
-      case Placement::kMerge:
-        ctx.StartItem(source);
-        return MergeFolder(ctx, source, settled.path);
-      case Placement::kNew:
-      case Placement::kReplace:
-        break;
-    }
+  int error = -1;
+  if (settled.how == Placement::kNew || settled.how == Placement::kReplace) {
     ctx.StartItem(source);
-    const int error = RenameInto(ctx, source, settled.path, settled.how == Placement::kReplace);
-    if (error == 0) {
-      ReportRenamed(ctx, settled.path, source_stat);
+    error = PlaceSettlingCollisions(ctx, Verb::kMove, source, source_stat, settled, [&](const Target& t) {
+      return RenameInto(ctx, source, t.path, t.how == Placement::kReplace);
+    });
+  }
+  if (error == 0) {
+    ReportRenamed(ctx, settled.path, source_stat);
+    return true;
+  }
+  if (error == EXDEV) return CopyToTarget(ctx, source, source_stat, settled, true);
+  if (error > 0) return ctx.Fail(source, error, "cannot move '" + source + "' to '" + settled.path + "'");
+  switch (settled.how) {
+    case Placement::kMerge:
+      ctx.StartItem(source);
+      return MergeFolder(ctx, source, settled.path);
+    case Placement::kSkip:
       return true;
-    }
-    if (error == EXDEV) return CopyToTarget(ctx, source, source_stat, settled, true);
-    if (error != EEXIST)
-      return ctx.Fail(source, error, "cannot move '" + source + "' to '" + settled.path + "'");
-    settled = ResolveTarget(ctx, Verb::kMove, source, source_stat, settled.path);  // taken meanwhile
+    default:
+      return false;
   }
 }
 

@@ -24,23 +24,23 @@ bool RemoveSourceLater(Context& ctx, const std::string& source, const struct sta
                        const std::string& copy, bool folder) {
   const std::string copy_folder = DirName(copy);
   const dev_t device = ctx.FolderDevice(copy_folder);
-  const bool full = ctx.moved_sources.size() >= kBatchItems || ctx.moved_bytes >= kBatchBytes;
-  if (!ctx.moved_sources.empty() && (device != ctx.moved_copies_device || full) && !RemoveMovedSources(ctx))
+  const bool full = ctx.batch.sources.size() >= kBatchItems || ctx.batch.bytes >= kBatchBytes;
+  if (!ctx.batch.sources.empty() && (device != ctx.batch.copies_device || full) && !RemoveMovedSources(ctx))
     return false;
-  ctx.moved_sources.push_back({source, as_copied, folder});
-  if (!folder) ctx.moved_bytes += static_cast<std::uint64_t>(as_copied.st_size);
-  ctx.moved_copies_folder = copy_folder;
-  ctx.moved_copies_device = device;
+  ctx.batch.sources.push_back({source, as_copied, folder});
+  if (!folder) ctx.batch.bytes += static_cast<std::uint64_t>(as_copied.st_size);
+  ctx.batch.copies_folder = copy_folder;
+  ctx.batch.copies_device = device;
   return true;
 }
 
 bool RemoveMovedSources(Context& ctx) {
-  if (ctx.moved_sources.empty()) return true;
-  std::vector<Context::MovedSource> batch;
-  batch.swap(ctx.moved_sources);
-  ctx.moved_bytes = 0;
+  if (ctx.batch.sources.empty()) return true;
+  std::vector<MoveBatch::Source> batch;
+  batch.swap(ctx.batch.sources);
+  ctx.batch.bytes = 0;
   const int fd =
-      ctx.os.OpenAt(AT_FDCWD, ctx.moved_copies_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+      ctx.os.OpenAt(AT_FDCWD, ctx.batch.copies_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   int error = fd < 0 ? errno : 0;
   if (fd >= 0) {
     if (ctx.os.Syncfs(fd) != 0) error = errno;
@@ -48,10 +48,10 @@ bool RemoveMovedSources(Context& ctx) {
   }
   if (error != 0)
     return ctx.Fail(batch.front().path, error,
-                    "cannot make sure the copies in '" + ctx.moved_copies_folder +
+                    "cannot make sure the copies in '" + ctx.batch.copies_folder +
                         "' are on the disk; their sources were kept");
   bool ok = true;
-  for (const Context::MovedSource& moved : batch) {
+  for (const MoveBatch::Source& moved : batch) {
     if (moved.folder) {
       // Still holding something (a skipped item, a source that changed): it stays.
       if (ctx.os.UnlinkAt(AT_FDCWD, moved.path.c_str(), AT_REMOVEDIR) != 0 && errno != ENOTEMPTY &&

@@ -4,18 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
+#include "anonymous_files.h"
 #include "folder_entries.h"
 #include "paths.h"
 
 namespace quillon::platform::fileop {
 
 namespace {
-
-constexpr std::size_t kNameMax = 255;
 
 // Empties the folder open as `fd` (taking the descriptor) through descriptors only.
 void EmptyFolder(Context& ctx, int fd) {
@@ -39,23 +37,16 @@ void EmptyFolder(Context& ctx, int fd) {
 }  // namespace
 
 std::string TemporaryName(Context& ctx, const std::string& target) {
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".~qop-%ld-%llu", ctx.pid(),
-                static_cast<unsigned long long>(ctx.NextTemporaryNumber()));
-  std::string base = BaseName(target);
-  const std::size_t room = kNameMax - 1 - std::char_traits<char>::length(suffix);
-  if (base.size() > room) base.resize(room);
-  return JoinPath(DirName(target), "." + base + suffix);
+  return JoinPath(DirName(target), ctx.names.Next(BaseName(target)));
 }
 
 int CreateTemporaryFile(Context& ctx, const std::string& target, std::string& temp_path, mode_t mode) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_path = TemporaryName(ctx, target);
-    const int fd = ctx.os.OpenAt(AT_FDCWD, temp_path.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+  int fd = -1;
+  temp_path = MakeTemporary(ctx, target, [&](const std::string& temp) {
+    return fd = ctx.os.OpenAt(AT_FDCWD, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                              mode);
+  });
+  return temp_path.empty() ? -1 : fd;
 }
 
 int RenameInto(Context& ctx, const std::string& from, const std::string& to, bool replace) {
@@ -72,20 +63,7 @@ int RenameInto(Context& ctx, const std::string& from, const std::string& to, boo
 }
 
 int LinkAnonymous(Context& ctx, int fd, const std::string& path) {
-  // By descriptor where the system allows it (it asks for CAP_DAC_READ_SEARCH), else through
-  // the descriptor's name in /proc, which costs a path walk more.
-  if (!ctx.empty_path_link_failed) {
-    if (ctx.os.LinkAt(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    if (errno != EPERM && errno != ENOENT && errno != EINVAL) return errno;
-    ctx.empty_path_link_failed = true;
-  }
-  char proc_path[64];
-  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
-  if (ctx.os.LinkAt(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  const int error = errno;
-  struct stat proc;
-  if (error == ENOENT && ctx.os.FstatAt(AT_FDCWD, "/proc/self/fd", &proc, 0) != 0) return EOPNOTSUPP;
-  return error;
+  return LinkAnonymousFile(ctx.os, fd, AT_FDCWD, path.c_str(), ctx.refused.empty_path_link);
 }
 
 void RemoveTemporary(Context& ctx, const std::string& temp_path, bool is_folder) {

@@ -9,12 +9,24 @@
 #include <string>
 
 #include "context.h"
+#include "paths.h"
 
 namespace quillon::platform::fileop {
 
-// A fresh hidden name in the folder of `target` (".NAME.~qop-PID-N"), short enough for the
+// A fresh hidden name in the folder of `target` (temporary_names.h), short enough for the
 // file system's name limit.
 std::string TemporaryName(Context& ctx, const std::string& target);
+
+// Makes something under a fresh temporary name beside `target`: calls `make(path)` (which
+// returns what the call it wraps returns, -1 with errno on failure) with fresh names while
+// the name is taken. Returns the path that worked, or an empty string with errno set.
+template <class Make>
+std::string MakeTemporary(Context& ctx, const std::string& target, Make make) {
+  const std::string folder = DirName(target);
+  const std::string name = ctx.names.MakeUnder(
+      BaseName(target), [&](const std::string& temp) { return make(JoinPath(folder, temp)); });
+  return name.empty() ? name : JoinPath(folder, name);
+}
 
 // Creates and opens (write-only, with `mode` under the umask, exclusively) a new temporary
 // file beside `target` and stores its path in `temp_path`. Returns the descriptor, or -1

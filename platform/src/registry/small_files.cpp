@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <utility>
+
+#include "anonymous_files.h"
+#include "quillon/platform/file_system_calls.h"
+#include "temporary_names.h"
 
 namespace quillon::platform::detail {
 
@@ -86,39 +89,80 @@ int MakeFolders(const std::string& path, mode_t mode) {
   return 0;
 }
 
+namespace {
+
+TemporaryNames& Names() {
+  static TemporaryNames names;
+  return names;
+}
+
+// Puts the complete file open as `fd` (anonymous when `temp` is empty, else named `temp`)
+// in place as `name` in the folder open as `dir`, replacing what is there.
+int PlaceFile(FileSystemCalls& os, int dir, int fd, const std::string& temp, const std::string& name) {
+  if (temp.empty()) {
+    thread_local bool by_descriptor_refused = false;
+    // A free name takes the file in one step.
+    const int e = LinkAnonymousFile(os, fd, dir, name.c_str(), by_descriptor_refused);
+    if (e != EEXIST) return e;
+    // Only a rename replaces in one step, and only a named file can be renamed.
+    int link_error = 0;
+    const std::string named = Names().MakeUnder(name, [&](const std::string& candidate) {
+      link_error = LinkAnonymousFile(os, fd, dir, candidate.c_str(), by_descriptor_refused);
+      errno = link_error;
+      return link_error == 0 ? 0 : -1;
+    });
+    if (named.empty()) return link_error != 0 ? link_error : EEXIST;
+    return PlaceFile(os, dir, -1, named, name);
+  }
+  if (os.RenameAt(dir, temp.c_str(), dir, name.c_str(), 0) == 0) return 0;
+  const int e = errno;
+  os.UnlinkAt(dir, temp.c_str(), 0);
+  return e;
+}
+
+}  // namespace
+
 int WriteFileReplacing(const std::string& folder, const std::string& name, std::string_view content,
                        mode_t mode) {
-  // The temporary name does not end in ".desktop" or ".service", so nothing reads it as an
-  // entry or a unit while it is being written.
-  std::string temp = folder + "/.quillon-XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return errno;
+  FileSystemCalls& os = SystemFileSystemCalls();
+  Fd dir(os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (dir.get() < 0) return errno;
+  // Written without a name, so that a failure or a kill leaves nothing; where the file
+  // system has no anonymous files, under a hidden temporary name that does not end in
+  // ".desktop" or ".service", so that nothing reads it as an entry or a unit meanwhile.
+  std::string temp;
+  int raw = OpenAnonymousFile(os, dir.get(), 0600);
+  if (raw < 0 && errno == EOPNOTSUPP) {
+    temp = Names().MakeUnder(name, [&](const std::string& candidate) {
+      return raw = os.OpenAt(dir.get(), candidate.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
+    if (temp.empty()) raw = -1;
+  }
+  if (raw < 0) return errno;
+  Fd fd(raw);
   int e = WriteAll(fd.get(), content);
-  if (e == 0 && ::fchmod(fd.get(), mode) != 0) e = errno;
-  if (e == 0 && ::fsync(fd.get()) != 0) e = errno;
-  if (e == 0 && ::close(fd.release()) != 0) e = errno;
-  if (e == 0 && ::rename(temp.c_str(), (folder + "/" + name).c_str()) != 0) e = errno;
-  if (e != 0) ::unlink(temp.c_str());
+  if (e == 0 && os.Fchmod(fd.get(), mode) != 0) e = errno;
+  if (e == 0 && os.Fsync(fd.get()) != 0) e = errno;
+  if (e == 0)
+    e = PlaceFile(os, dir.get(), fd.get(), temp, name);
+  else if (!temp.empty())
+    os.UnlinkAt(dir.get(), temp.c_str(), 0);
   return e;
 }
 
 int SymlinkReplacing(const std::string& folder, const std::string& name, const std::string& target) {
-  std::random_device seed;
-  std::mt19937 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = folder + "/.quillon-link-" + std::to_string(random());
-    if (::symlink(target.c_str(), temp.c_str()) != 0) {
-      if (errno == EEXIST) continue;
-      return errno;
-    }
-    if (::rename(temp.c_str(), (folder + "/" + name).c_str()) != 0) {
-      const int e = errno;
-      ::unlink(temp.c_str());
-      return e;
-    }
-    return 0;
-  }
-  return EEXIST;
+  FileSystemCalls& os = SystemFileSystemCalls();
+  Fd dir(os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (dir.get() < 0) return errno;
+  // A free name takes the link in one step; otherwise a rename replaces what is there.
+  if (os.SymlinkAt(target.c_str(), dir.get(), name.c_str()) == 0) return 0;
+  if (errno != EEXIST) return errno;
+  const std::string temp = Names().MakeUnder(name, [&](const std::string& candidate) {
+    return os.SymlinkAt(target.c_str(), dir.get(), candidate.c_str());
+  });
+  if (temp.empty()) return errno;
+  return PlaceFile(os, dir.get(), -1, temp, name);
 }
 
 }  // namespace quillon::platform::detail

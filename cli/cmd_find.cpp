@@ -1,14 +1,16 @@
 // quillon find: the file finder from the command line.
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
+#include <cerrno>
 #include <string>
 
 #include "commands.h"
+#include "iso_date_time.h"
 #include "messages.h"
+#include "name_escaping.h"
 #include "output_buffer.h"
 #include "quillon/find_files.h"
+#include "quillon/platform/directory.h"
 #include "quillon/rtl/datetime.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/format.h"
@@ -22,10 +24,17 @@ constexpr Option kOptions[] = {
     {"system", "", "also devices, FIFOs and sockets"},
     {"volume", "", "also volume labels"},
     {"directories", "", "also folders (hidden and system folders are never entered)"},
+    {"dots", "", "with --directories and --hidden, also each folder's \".\" and \"..\""},
     {"long", "",
      "one record a line, fields separated by a TAB: name, full name, short\n"
      "name, size, creation, last write and last access date, and the\n"
-     "attributes R H S V D A T C (\"-\" for one not set)"},
+     "attributes R H S V D A T C (\"-\" for one not set); a backslash,\n"
+     "TAB, newline or other control character in a field is written\n"
+     "as \\\\, \\t, \\n or \\ooo"},
+    {"time-style", "STYLE",
+     "the dates of --long: \"locale\" (the default: the locale's short\n"
+     "date and long time) or \"iso\" (2024-07-03 11:46:40 +0200)"},
+    {"print0", "", "a NUL after each path, or after each record of --long", '0'},
 };
 
 constexpr CommandSpec kSpec{
@@ -33,15 +42,26 @@ constexpr CommandSpec kSpec{
     .synopsis = "[OPTIONS] MASK [DIR]",
     .description =
         "Lists the entries of the tree below DIR (default: the current folder) whose names match\n"
-        "MASK, one path a line: first those of a folder, then those of each subfolder, depth first.\n"
-        "MASK: \"*\" any run of characters, \"?\" one character, letters in any case; \"*.*\" matches\n"
-        "every name. Quote it, so the shell does not expand it.\n"
+        "MASK, one path a line, as they are found: first those of a folder, then those of each\n"
+        "subfolder, depth first. MASK: \"*\" any run of characters, \"?\" one character, letters in\n"
+        "any case; \"*.*\" matches every name. Quote it, so the shell does not expand it.\n"
         "\n"
         "Plain and read-only files are found; the options admit more.\n",
     .options = kOptions,
     .notes =
-        "Symbolic links are neither listed nor followed.\n"
-        "Exit status: 0 (also when nothing is found), 1 an error during the search, 2 a wrong argument.\n",
+        "Symbolic links are neither listed nor followed. On a terminal, a name holding a control\n"
+        "character or bytes that are not UTF-8 is shown quoted as a shell word ('new'$'\\n''line').\n"
+        "Exit status: 0 (also when nothing is found), 1 when DIR cannot be searched or an error\n"
+        "ends the search, 2 a wrong argument.\n",
+};
+
+// How each found entry is written.
+struct Style {
+  bool long_format = false;
+  bool iso_dates = false;
+  bool dots = false;
+  char terminator = '\n';
+  bool terminal = false;  // standard output is a terminal
 };
 
 // The eight attribute letters of a record, "-" for each flag not set.
@@ -52,38 +72,45 @@ void AppendAttributes(OutputBuffer& out, const TFoundFile& f) {
   for (size_t i = 0; i < 8; ++i) out.Append(flags[i] ? letters[i] : '-');
 }
 
-void PrintLong(OutputBuffer& out, const TFoundFile& f) {
-  out.Append(f.Name);
-  out.Append('\t');
-  out.Append(f.FullName);
-  out.Append('\t');
-  out.Append(f.ShortName);
-  out.Append('\t');
+void AppendLong(OutputBuffer& out, const TFoundFile& f, const Style& style) {
+  for (const std::string* field : {&f.Name, &f.FullName, &f.ShortName}) {
+    out.Append(FieldEscaped(*field, style.terminal));
+    out.Append('\t');
+  }
   out.Append(rtl::IntToStr(f.Size));
   for (const rtl::TDateTime date : {f.CreationDate, f.LastWriteDate, f.LastAccessDate}) {
     out.Append('\t');
-    out.Append(rtl::DateTimeToStr(date));
+    out.Append(style.iso_dates ? IsoDateTime(date) : rtl::DateTimeToStr(date));
   }
   out.Append('\t');
   AppendAttributes(out, f);
-  out.Append('\n');
 }
 
-// Prints what the finder holds; false when the output could not be written.
-bool Print(const TFindFiles& finder, bool longFormat) {
-  OutputBuffer out(STDOUT_FILENO);
-  if (longFormat) {
-    const TFoundFileList& files = *finder.Files();
-    for (int32_t i = 0; i < files.Count(); ++i) PrintLong(out, *files.Items(i));
-  } else {
-    for (const std::string& path : *finder.FileNames()) {
-      out.Append(path);
-      out.Append('\n');
-    }
-  }
-  if (out.Flush()) return true;
-  ReportWriteError(kSpec.name, out.Error());
-  return false;
+// Writes one entry; false once the output cannot be written.
+bool Write(OutputBuffer& out, const TFoundFile& f, const Style& style) {
+  if (!style.dots && (f.Name == "." || f.Name == "..")) return true;
+  if (style.long_format)
+    AppendLong(out, f, style);
+  else if (style.terminal)
+    out.Append(ShellQuoted(f.FullName));
+  else
+    out.Append(f.FullName);
+  out.Append(style.terminator);
+  // A person watching sees each line at once; a program reading gets full buffers.
+  return style.terminal ? out.Flush() : out.Error() == 0;
+}
+
+// Why the walk cannot start at `dir`, as an errno value; 0 when it can. The finder itself
+// passes over such a start without a word.
+int StartError(const std::string& dir) {
+  if (dir.empty()) return ENOENT;
+  errno = 0;
+  if (platform::CurrentFileSystem().OpenDirectory(dir, true)) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+bool HasWildcard(std::string_view mask) {
+  return mask.find_first_of("*?") != std::string_view::npos;
 }
 
 }  // namespace
@@ -94,8 +121,28 @@ int RunFind(Args raw_args) {
   const std::vector<std::string_view>& positionals = args.Positionals();
   if (positionals.empty()) return UsageError(kSpec, "a MASK is needed");
   if (positionals.size() > 2)
-    return UsageError(kSpec, "unexpected argument '" + std::string(positionals[2]) + "'");
-  const bool long_format = args.Has("long");
+    return UsageError(kSpec,
+                      "one MASK and one DIR at most, " + std::to_string(positionals.size()) +
+                          " arguments given; quote the MASK ('*.txt') so that the shell does not expand it");
+  Style style;
+  style.long_format = args.Has("long");
+  style.dots = args.Has("dots");
+  style.terminator = args.Has("print0") ? '\0' : '\n';
+  style.terminal = ::isatty(STDOUT_FILENO) == 1;
+  const std::string_view time_style = args.Value("time-style").value_or("locale");
+  if (time_style != "locale" && time_style != "iso")
+    return UsageError(kSpec, "unknown --time-style '" + std::string(time_style) + "' (locale or iso)");
+  style.iso_dates = time_style == "iso";
+
+  const std::string mask(positionals[0]);
+  const std::string dir = positionals.size() > 1 ? std::string(positionals[1]) : ".";
+  if (const int error = StartError(dir)) {
+    std::string message = "cannot search " + Quoted(dir) + ": " + Why(error);
+    if (error == ENOTDIR && !HasWildcard(mask))
+      message += " (quote the MASK, so that the shell does not expand it)";
+    Report(kSpec.name, message);
+    return 1;
+  }
 
   // Left for the process's exit to free: freeing a large result record by record would only
   // add time. Still reachable through this pointer, so leak checkers do not count it.
@@ -105,17 +152,26 @@ int RunFind(Args raw_args) {
   finder.SetSysFile(args.Has("system"));
   finder.SetVolumeId(args.Has("volume"));
   finder.SetDirectory(args.Has("directories"));
-  finder.SetSearchDir(positionals.size() > 1 ? std::string(positionals[1]) : ".");
-  finder.SetFileMask(std::string(positionals[0]));
+  finder.SetSearchDir(dir);
+  finder.SetFileMask(mask);
+  std::string failure;
   try {
     finder.Execute();
   } catch (const rtl::Exception& e) {
     // What was found before the failure is still worth showing.
-    Print(finder, long_format);
-    Report(kSpec.name, Lowered(e.Message()));
+    failure = Lowered(e.Message());
+  }
+  OutputBuffer out(STDOUT_FILENO);
+  const TFoundFileList& files = *finder.Files();
+  for (int32_t i = 0; i < files.Count(); ++i)
+    if (!Write(out, *files.Items(i), style)) break;
+  if (!out.Flush()) {
+    ReportWriteError(kSpec.name, out.Error());
     return 1;
   }
-  return Print(finder, long_format) ? 0 : 1;
+  if (failure.empty()) return 0;
+  Report(kSpec.name, failure);
+  return 1;
 }
 
 }  // namespace quillon::cli

@@ -34,6 +34,8 @@ std::string Why(int error_number) {
 }
 
 void ReportWriteError(std::string_view command, int error_number) {
+  // A reader that has closed its end has all it wanted: nothing to tell anyone.
+  if (error_number == EPIPE) return;
   Report(command, "cannot write the output: " + Why(error_number));
 }
 

@@ -22,7 +22,8 @@ std::string Lowered(std::string_view text);
 // written (a full disk, a closed pipe), reports it and returns 1.
 int FinishOutput(std::string_view command, int status);
 
-// The message for output that could not be written, with the reason `error_number`.
+// The message for output that could not be written, with the reason `error_number`; none for
+// a closed pipe (EPIPE, where SIGPIPE is ignored), whose reader has had all it wanted.
 void ReportWriteError(std::string_view command, int error_number);
 
 }  // namespace quillon::cli

@@ -1,6 +1,10 @@
 // quillon find, run as a user would.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <sstream>
@@ -106,20 +110,149 @@ TEST_F(FindCommand, LongPrintsEachRecordWithTabSeparatedFields) {
 }
 
 TEST_F(FindCommand, FindingNothingPrintsNothingAndSucceeds) {
-  for (const std::string& dir : {tree.Root(), tree.Path("missing"), std::string()}) {
-    const ToolResult r = RunTool({"find", "*.nothing", dir});
-    EXPECT_EQ(r.exitCode, 0) << dir << r.err;
-    EXPECT_EQ(r.out, "") << dir;
-    EXPECT_EQ(r.err, "") << dir;
-  }
+  const ToolResult r = RunTool({"find", "*.nothing", tree.Root()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
   const ToolResult here = RunTool({"find", "no-such-name.quillon-test"});  // the current folder
   EXPECT_EQ(here.exitCode, 0);
   EXPECT_EQ(here.out, "");
 }
 
+TEST_F(FindCommand, AStartThatCannotBeSearchedIsReported) {
+  struct Case {
+    std::string dir;
+    std::string mask;
+    std::string err;
+  };
+  const Case cases[] = {
+      {tree.Path("missing"), "*",
+       "cannot search '" + tree.Path("missing") + "': no such file or directory\n"},
+      {"", "*", "cannot search '': no such file or directory\n"},
+      {tree.Path("a.txt"), "*.txt", "cannot search '" + tree.Path("a.txt") + "': not a directory\n"},
+      // Two names the shell made of an unquoted mask.
+      {tree.Path("a.txt"), "b.log",
+       "cannot search '" + tree.Path("a.txt") +
+           "': not a directory (quote the MASK, so that the shell does not expand it)\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolResult r = RunTool({"find", c.mask, c.dir});
+    EXPECT_EQ(r.exitCode, 1) << c.dir;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "quillon find: " + c.err);
+  }
+}
+
+TEST_F(FindCommand, AnUnreadableStartIsReported) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the tool as another user";
+  ::chmod(tree.Root().c_str(), 0755);
+  const std::string locked = tree.MakeDir("locked", 0700);
+  const ToolResult r =
+      RunTool({"--reuid=65534", "--regid=65534", "--clear-groups", QUILLON_CLI, "find", "*", locked},
+              "/usr/bin/setpriv");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "quillon find: cannot search '" + locked + "': permission denied\n");
+}
+
+TEST_F(FindCommand, MoreThanAMaskAndAFolderIsTheUnquotedMaskTrap) {
+  const ToolResult r = RunTool({"find", "a.txt", "b.txt", "c.txt"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("quote the MASK ('*.txt')"), std::string::npos) << r.err;
+}
+
+TEST_F(FindCommand, DotsAreLeftOutUnlessAskedFor) {
+  const auto dots = [](const std::vector<std::string>& lines) {
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.ends_with("/.") || l.ends_with("/..") || l == "." || l == "..";
+    });
+  };
+  EXPECT_EQ(dots(Sorted(RunTool({"find", "--directories", "--hidden", "*", tree.Root()}).out)), 0);
+  // "." and ".." of the root and of each folder entered: sub (hidden .hid is not entered).
+  EXPECT_EQ(dots(Sorted(RunTool({"find", "--directories", "--hidden", "--dots", "*", tree.Root()}).out)), 4);
+}
+
+TEST_F(FindCommand, Print0EndsEachPathOrRecordWithANul) {
+  tree.WriteFile("new\nline.txt");
+  const ToolResult plain = RunTool({"find", "-0", "*.txt", tree.Root()});
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  std::vector<std::string> paths = Split(plain.out, '\0');
+  EXPECT_EQ(paths.back(), "");  // a NUL after the last one too
+  paths.pop_back();
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{tree.Path("a.txt"), tree.Path("new\nline.txt"),
+                                             tree.Path("sub/c.TXT")}));
+
+  const ToolResult records = RunTool({"find", "--long", "--print0", "*.txt", tree.Root()});
+  EXPECT_EQ(std::count(records.out.begin(), records.out.end(), '\0'), 3);
+  EXPECT_EQ(std::count(records.out.begin(), records.out.end(), '\n'), 0);
+}
+
+TEST_F(FindCommand, LongEscapesWhatWouldBreakARecord) {
+  tree.MakeDir("odd");
+  tree.WriteFile("odd/tab\there\nand\\back");
+  const ToolResult r = RunTool({"find", "--long", "*", tree.Path("odd")});
+  ASSERT_EQ(Lines(r.out).size(), 1u) << r.out;
+  const std::vector<std::string> f = Split(Lines(r.out)[0], '\t');
+  ASSERT_EQ(f.size(), 8u);
+  EXPECT_EQ(f[0], "tab\\there\\nand\\\\back");
+  EXPECT_EQ(f[1], tree.Path("odd") + "/tab\\there\\nand\\\\back");
+}
+
+TEST_F(FindCommand, OnATerminalNamesAreNeverWrittenRaw) {
+  tree.MakeDir("odd");
+  tree.WriteFile("odd/new\nline.txt");
+  tree.WriteFile("odd/\x1b]0;title\x07.txt");
+  tree.WriteFile("odd/latin1-\xe9.txt");
+  tree.WriteFile("odd/caf\xc3\xa9.txt");  // valid UTF-8 stays as it is
+  const ToolResult r = RunToolWith({"find", "*", tree.Path("odd")}, {.stdout_terminal = true});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string dir = tree.Path("odd") + "/";
+  std::vector<std::string> lines = Lines(r.out);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"'" + dir + "'$'\\033'']0;title'$'\\a''.txt'",
+                                             "'" + dir + "latin1-'$'\\351''.txt'",
+                                             "'" + dir + "new'$'\\n''line.txt'", dir + "caf\xc3\xa9.txt"}));
+
+  const ToolResult records =
+      RunToolWith({"find", "--long", "latin*", tree.Path("odd")}, {.stdout_terminal = true});
+  EXPECT_EQ(Split(records.out, '\t')[0], "latin1-\\351.txt");
+  // Not on a terminal, a program gets the bytes of the name.
+  EXPECT_EQ(RunTool({"find", "latin*", tree.Path("odd")}).out, dir + "latin1-\xe9.txt\n");
+}
+
+TEST_F(FindCommand, IsoDatesCarryTheOffsetInForceThen) {
+  ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  tree.SetTimes("a.txt", 1'700'000'000, 0, 1'720'000'000, 0);  // accessed in November, written in July
+  const ToolResult r = RunTool({"find", "--long", "--time-style=iso", "a.txt", tree.Root()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> f = Split(Lines(r.out).at(0), '\t');
+  ASSERT_EQ(f.size(), 8u);
+  EXPECT_EQ(f[5], "2024-07-03 11:46:40 +0200");
+  EXPECT_EQ(f[6], "2023-11-14 23:13:20 +0100");
+  EXPECT_EQ(RunTool({"find", "--long", "--time-style=full", "a.txt", tree.Root()}).exitCode, 2);
+}
+
+TEST_F(FindCommand, AClosedPipeEndsTheSearchQuietly) {
+  tree.MakeDir("many");
+  for (int i = 0; i < 4000; ++i) tree.WriteFile("many/a-name-long-enough-to-fill-the-pipe-" + std::to_string(i));
+  for (const bool ignore_sigpipe : {false, true}) {
+    SCOPED_TRACE(ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE as it comes");
+    RunningTool tool({"find", "*", tree.Path("many")}, {.ignore_sigpipe = ignore_sigpipe});
+    EXPECT_NE(tool.ReadLine(), "");
+    tool.CloseOutput();
+    const ToolResult r = tool.Wait();
+    EXPECT_EQ(r.exitCode, ignore_sigpipe ? 1 : 128 + SIGPIPE);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 TEST_F(FindCommand, AWrongArgumentPrintsOneLineAndExitsWith2) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"find"}, {"find", "--bogus", "*"}, {"find", "*", "a", "b"}, {"find", "-x", "*"}};
+  const std::vector<std::vector<std::string>> cases = {{"find"},
+                                                       {"find", "--bogus", "*"},
+                                                       {"find", "*", "a", "b"},
+                                                       {"find", "-x", "*"},
+                                                       {"find", "--time-style", "x", "*"}};
   for (const auto& args : cases) {
     const ToolResult r = RunTool(args);
     EXPECT_EQ(r.exitCode, 2) << args.size();

@@ -1,0 +1,51 @@
+// How the tool writes names that hold more than printable text.
+#include "name_escaping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillon::cli {
+namespace {
+
+TEST(NameEscaping, EachFormForEachKindOfName) {
+  struct Case {
+    std::string name;
+    std::string shell;     // ShellQuoted
+    std::string field;     // FieldEscaped, not for a terminal
+    std::string terminal;  // FieldEscaped for a terminal
+  };
+  const Case cases[] = {
+      {"plain name.txt", "plain name.txt", "plain name.txt", "plain name.txt"},
+      {"caf\xc3\xa9", "caf\xc3\xa9", "caf\xc3\xa9", "caf\xc3\xa9"},
+      {"new\nline.txt", "'new'$'\\n''line.txt'", "new\\nline.txt", "new\\nline.txt"},
+      {"\nfirst", "$'\\n''first'", "\\nfirst", "\\nfirst"},
+      {"last\t", "'last'$'\\t'", "last\\t", "last\\t"},
+      {"it's\x1b", "'it'\\''s'$'\\033'", "it's\\033", "it's\\033"},
+      {"back\\slash", "back\\slash", "back\\\\slash", "back\\\\slash"},
+      {"bad\xff\xfe", "'bad'$'\\377\\376'", "bad\xff\xfe", "bad\\377\\376"},
+      {"c1\xc2\x9b", "'c1'$'\\302\\233'", "c1\xc2\x9b", "c1\\302\\233"},
+      {"del\x7f", "'del'$'\\177'", "del\\177", "del\\177"},
+      {"overlong\xc0\xaf", "'overlong'$'\\300\\257'", "overlong\xc0\xaf", "overlong\\300\\257"},
+      {"surrogate\xed\xa0\x80", "'surrogate'$'\\355\\240\\200'", "surrogate\xed\xa0\x80",
+       "surrogate\\355\\240\\200"},
+      {"cut\xe2\x82", "'cut'$'\\342\\202'", "cut\xe2\x82", "cut\\342\\202"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShellQuoted(c.name), c.shell) << c.name;
+    EXPECT_EQ(FieldEscaped(c.name, false), c.field) << c.name;
+    EXPECT_EQ(FieldEscaped(c.name, true), c.terminal) << c.name;
+    EXPECT_EQ(Quoted(c.name), c.shell == c.name ? "'" + c.name + "'" : c.shell);
+  }
+}
+
+TEST(NameEscaping, ChecksumNamesAsSha256sumWritesThem) {
+  bool escaped = true;
+  EXPECT_EQ(ChecksumEscaped("plain", escaped), "plain");
+  EXPECT_FALSE(escaped);
+  EXPECT_EQ(ChecksumEscaped("a\\b\nc\rd", escaped), "a\\\\b\\nc\\rd");
+  EXPECT_TRUE(escaped);
+}
+
+}  // namespace
+}  // namespace quillon::cli

@@ -1,6 +1,6 @@
 // The file-time conversion of quillon/file_time_to_date_time.h, made fast for a walk that
-// converts three times per entry: the same result to the bit, without asking the time-zone
-// rules again for every stamp.
+// converts three times per entry: the time-zone rules are not asked again for every stamp.
+// FileTimeToDateTime is this conversion, so the finder and the properties never differ.
 #pragma once
 
 #include <array>
@@ -13,7 +13,9 @@ namespace quillon::detail {
 
 class LocalDateConverter {
  public:
-  // Fails with EConvertError "Invalid argument to date encode" where FileTimeToDateTime does.
+  // The local date of a file time, in any zone: west of Greenwich the first file times are
+  // local times of 31 December 1600. Fails with EConvertError "Invalid argument to date
+  // encode" only for a local date outside the years 1 to 9999.
   rtl::TDateTime operator()(const platform::FILETIME& fileTime);
 
  private:

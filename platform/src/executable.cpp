@@ -1,10 +1,12 @@
 #include "quillon/platform/executable.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string_view>
 #include <utility>
+
+#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::platform {
 
@@ -17,9 +19,10 @@ std::optional<std::string>& Override() {
 
 std::string ExecutablePath() {
   if (Override()) return *Override();
+  FileSystemCalls& os = CurrentFileSystemCalls();
   std::string path(256, '\0');
   for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    const ssize_t n = os.ReadlinkAt(AT_FDCWD, "/proc/self/exe", path.data(), path.size());
     if (n < 0) return {};
     if (static_cast<size_t>(n) < path.size()) {
       path.resize(static_cast<size_t>(n));
@@ -27,7 +30,7 @@ std::string ExecutablePath() {
       // package upgrade does). The program to start next time is the one at the path itself.
       constexpr std::string_view kDeleted = " (deleted)";
       struct stat st {};
-      if (path.ends_with(kDeleted) && ::stat(path.c_str(), &st) != 0)
+      if (path.ends_with(kDeleted) && os.FstatAt(AT_FDCWD, path.c_str(), &st, 0) != 0)
         path.resize(path.size() - kDeleted.size());
       return path;
     }

@@ -2,7 +2,10 @@
 
 #include <time.h>
 
+#include <cerrno>
 #include <limits>
+
+#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::platform {
 
@@ -36,15 +39,21 @@ FILETIME UnixTimeToFileTime(int64_t seconds, uint32_t nanoseconds) {
   return UInt64ToFileTime(sinceEpoch * kTicksPerSecond + ticks);
 }
 
-bool FileTimeToLocalFileTime(const FILETIME& fileTime, FILETIME& localFileTime) {
-  const uint64_t value = FileTimeToUInt64(fileTime);
-  const auto seconds = static_cast<int64_t>(value / kTicksPerSecond) - kUnixEpochSeconds;
+bool UtcOffsetAt(int64_t seconds, int64_t& offsetSeconds) {
   const auto instant = static_cast<time_t>(seconds);
   struct tm fields {};
   // localtime_r applies the rules in force at `instant`, which is the point: a July stamp
   // keeps its summer offset when converted in December.
-  if (localtime_r(&instant, &fields) == nullptr) return false;
-  const int64_t offset = fields.tm_gmtoff;
+  if (CurrentFileSystemCalls().LocalTime(&instant, &fields) == nullptr) return false;
+  offsetSeconds = fields.tm_gmtoff;
+  return true;
+}
+
+bool FileTimeToLocalFileTime(const FILETIME& fileTime, FILETIME& localFileTime) {
+  const uint64_t value = FileTimeToUInt64(fileTime);
+  const auto seconds = static_cast<int64_t>(value / kTicksPerSecond) - kUnixEpochSeconds;
+  int64_t offset = 0;
+  if (!UtcOffsetAt(seconds, offset)) return false;
   const uint64_t shift = static_cast<uint64_t>(offset < 0 ? -offset : offset) * kTicksPerSecond;
   if (offset < 0) {
     if (value < shift) return false;

@@ -491,42 +491,22 @@ TEST_F(FakeTree, AStampThatCannotBeADateEndsTheSearchWithTheListsAgreeing) {
   EXPECT_EQ(finder.Count(), 2);
 }
 
-TEST_F(FakeTree, ConvertsEveryStampAsFileTimeToDateTimeDoes) {
-  test::ScopedTimeZone zone(test::kUsEastern);
+TEST_F(FakeTree, AFileDatedBefore1601IsFoundInEveryZone) {
+  // A file dated 1500 has the first file time, 0, which west of Greenwich is a local time of
+  // 31 December 1600: a valid date, so the search goes on.
   fake.AddDirectory("/", "r");
-  // Stamps around the changes of rules, before 1899, and the first instant of 1601.
-  const int64_t seconds[] = {1'710'054'000,
-                             1'710'053'999,
-                             1'710'057'600,
-                             1'730'613'600,
-                             1'730'617'199,
-                             1'730'617'200,
-                             -2'209'161'600 - 3600 * 30,
-                             0,
-                             1'000'000'000};
-  std::vector<FILETIME> stamps;
-  for (const int64_t s : seconds) stamps.push_back(AtUnix(s));
-  stamps.push_back(
-      UInt64ToFileTime(18'000 * kTicksPerSecond + 12'345));  // 1601-01-01 05:00, just above the floor
-  for (size_t i = 0; i < stamps.size(); ++i) {
-    FakeFileSystem::Entry e{"f" + std::to_string(i), {}};
-    e.details.attributes = 0x20;
-    e.details.creationTime = e.details.lastAccessTime = e.details.lastWriteTime = stamps[i];
-    fake.Add("/r", e);
+  FakeFileSystem::Entry old{"old", {}};
+  old.details.attributes = 0x20;
+  fake.Add("/r", old);
+  fake.AddFile("/r", "after");
+  for (const char* zone : {test::kUsEastern, test::kCentralEurope, "<-12>12", "<+14>-14", "UTC0"}) {
+    test::ScopedTimeZone scoped(zone);
+    TFindFiles finder(nullptr);
+    Configure(finder, "/r", "*");
+    ASSERT_NO_THROW(finder.Execute()) << zone;
+    EXPECT_EQ(Results(finder), (Paths{"/r/old", "/r/after"})) << zone;
+    EXPECT_EQ(finder.Files()->Items(0)->LastWriteDate, FileTimeToDateTime(FILETIME{})) << zone;
   }
-  TFindFiles finder(nullptr);
-  Configure(finder, "/r", "*");
-  finder.Execute();
-  ASSERT_EQ(finder.Count(), static_cast<int32_t>(stamps.size()));
-  for (size_t i = 0; i < stamps.size(); ++i) {
-    const TFoundFile& f = *finder.Files()->Items(static_cast<int32_t>(i));
-    const rtl::TDateTime expected = TFindFiles::FileTimeToDateTime(stamps[i]);
-    EXPECT_EQ(f.LastWriteDate, expected) << i;
-    EXPECT_EQ(f.CreationDate, expected) << i;
-    EXPECT_EQ(f.LastAccessDate, expected) << i;
-  }
-  // The first instant of 1601 lies before the floor once shifted west: the conversion error.
-  EXPECT_THROW(FileTimeToDateTime(UInt64ToFileTime(0)), rtl::EConvertError);
 }
 
 TEST(FileTimeToDateTime, UsesTheRulesOfTheInstantAndTheFrameworksDateValues) {

@@ -7,9 +7,9 @@
 
 namespace quillon {
 
-// Shifts the file time to local time (by the rules in force at that instant), splits it into
-// calendar fields and encodes them as a TDateTime. A local date outside the years 1 to 9999,
-// or a time the platform cannot convert at all, fails with EConvertError "Invalid argument
+// Shifts the file time to local time (by the rules in force at that instant) and encodes it
+// as a TDateTime; west of Greenwich the first file times give dates of 31 December 1600.
+// Only a local date outside the years 1 to 9999 fails, with EConvertError "Invalid argument
 // to date encode".
 rtl::TDateTime FileTimeToDateTime(const platform::FILETIME& FileTime);
 

@@ -1,5 +1,6 @@
 #include "quillon/platform/linux_registry_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "desktop_entry.h"
+#include "quillon/platform/file_system_calls.h"
 #include "registry_path.h"
 #include "small_files.h"
 #include "systemd_unit.h"
@@ -86,7 +88,7 @@ WantsLink WantsLinkOf(const std::string& unit_path, HKEY root) {
 
 bool IsMasked(const std::string& unit_path) {
   char target[16];
-  const ssize_t n = ::readlink(unit_path.c_str(), target, sizeof target);
+  const ssize_t n = CurrentFileSystemCalls().ReadlinkAt(AT_FDCWD, unit_path.c_str(), target, sizeof target);
   return n >= 0 && std::string_view(target, static_cast<size_t>(n)) == "/dev/null";
 }
 
@@ -160,7 +162,7 @@ std::optional<TRegValue> LinuxRegistryStore::ReadValue(HKEY root, const std::str
     if (IsMasked(*path)) return std::nullopt;
     const std::string link = WantsLinkOf(*path, root).Path();
     struct stat st {};
-    if (::lstat(link.c_str(), &st) != 0) {
+    if (CurrentFileSystemCalls().FstatAt(AT_FDCWD, link.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
       Fail("Cannot read", link, errno);
     }
@@ -225,9 +227,10 @@ bool LinuxRegistryStore::DeleteValue(HKEY root, const std::string& key, const st
   const std::string path = *ValuePath(root, key, name);
   if (Classify(key) == KeyKind::RunServices) {
     const std::string link = WantsLinkOf(path, root).Path();
-    if (::unlink(link.c_str()) != 0 && errno != ENOENT) Fail("Cannot remove", link, errno);
+    if (CurrentFileSystemCalls().UnlinkAt(AT_FDCWD, link.c_str(), 0) != 0 && errno != ENOENT)
+      Fail("Cannot remove", link, errno);
   }
-  if (::unlink(path.c_str()) != 0) {
+  if (CurrentFileSystemCalls().UnlinkAt(AT_FDCWD, path.c_str(), 0) != 0) {
     if (errno == ENOENT) return false;
     Fail("Cannot remove", path, errno);
   }

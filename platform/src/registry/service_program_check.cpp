@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "quillon/platform/file_system_calls.h"
 #include "quillon/platform/linux_registry_store.h"
 
 namespace quillon::platform {
@@ -16,7 +18,8 @@ namespace {
 // or nothing when only root can change it.
 std::optional<std::string> WhyNotRootOnly(const std::string& path, bool program) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+  if (CurrentFileSystemCalls().FstatAt(AT_FDCWD, path.c_str(), &st, 0) != 0)
+    return path + ": " + std::strerror(errno);
   if (program && !S_ISREG(st.st_mode)) return path + " is not a regular file";
   if (st.st_uid != 0) return path + " does not belong to root";
   if (st.st_mode & (S_IWGRP | S_IWOTH)) return path + " may be written by others than root";

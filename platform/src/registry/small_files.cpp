@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "anonymous_files.h"
+#include "descriptor.h"
+#include "interrupted.h"
 #include "quillon/platform/file_system_calls.h"
 #include "temporary_names.h"
 
@@ -15,24 +17,9 @@ namespace quillon::platform::detail {
 
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-int WriteAll(int fd, std::string_view data) {
+int WriteAll(FileSystemCalls& os, int fd, std::string_view data) {
   while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
+    const ssize_t n = os.Write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -46,10 +33,13 @@ int WriteAll(int fd, std::string_view data) {
 
 int ReadSmallFile(const std::string& path, size_t max_size, std::string& text, FileKind& kind) {
   text.clear();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) return errno;
+  FileSystemCalls& os = CurrentFileSystemCalls();
+  Descriptor fd(os, RetryInterrupted([&] {
+                  return os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+                }));
+  if (!fd.valid()) return errno;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return errno;
+  if (os.Fstat(fd.get(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) {
     kind = FileKind::Other;
     return 0;
@@ -61,7 +51,7 @@ int ReadSmallFile(const std::string& path, size_t max_size, std::string& text, F
   kind = FileKind::Regular;
   char buffer[4096];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t n = os.Read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -79,13 +69,14 @@ int ReadSmallFile(const std::string& path, size_t max_size, std::string& text, F
 }
 
 int MakeFolders(const std::string& path, mode_t mode) {
+  FileSystemCalls& os = CurrentFileSystemCalls();
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (os.FstatAt(AT_FDCWD, path.c_str(), &st, 0) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0) {
     if (const int e = MakeFolders(path.substr(0, slash), mode)) return e;
   }
-  if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) return errno;
+  if (os.MkdirAt(AT_FDCWD, path.c_str(), mode) != 0 && errno != EEXIST) return errno;
   return 0;
 }
 
@@ -124,9 +115,10 @@ int PlaceFile(FileSystemCalls& os, int dir, int fd, const std::string& temp, con
 
 int WriteFileReplacing(const std::string& folder, const std::string& name, std::string_view content,
                        mode_t mode) {
-  FileSystemCalls& os = SystemFileSystemCalls();
-  Fd dir(os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (dir.get() < 0) return errno;
+  FileSystemCalls& os = CurrentFileSystemCalls();
+  Descriptor dir(os, RetryInterrupted(
+                         [&] { return os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); }));
+  if (!dir.valid()) return errno;
   // Written without a name, so that a failure or a kill leaves nothing; where the file
   // system has no anonymous files, under a hidden temporary name that does not end in
   // ".desktop" or ".service", so that nothing reads it as an entry or a unit meanwhile.
@@ -140,8 +132,8 @@ int WriteFileReplacing(const std::string& folder, const std::string& name, std::
     if (temp.empty()) raw = -1;
   }
   if (raw < 0) return errno;
-  Fd fd(raw);
-  int e = WriteAll(fd.get(), content);
+  Descriptor fd(os, raw);
+  int e = WriteAll(os, fd.get(), content);
   if (e == 0 && os.Fchmod(fd.get(), mode) != 0) e = errno;
   if (e == 0 && os.Fsync(fd.get()) != 0) e = errno;
   if (e == 0)
@@ -152,9 +144,10 @@ int WriteFileReplacing(const std::string& folder, const std::string& name, std::
 }
 
 int SymlinkReplacing(const std::string& folder, const std::string& name, const std::string& target) {
-  FileSystemCalls& os = SystemFileSystemCalls();
-  Fd dir(os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (dir.get() < 0) return errno;
+  FileSystemCalls& os = CurrentFileSystemCalls();
+  Descriptor dir(os, RetryInterrupted(
+                         [&] { return os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); }));
+  if (!dir.valid()) return errno;
   // A free name takes the link in one step; otherwise a rename replaces what is there.
   if (os.SymlinkAt(target.c_str(), dir.get(), name.c_str()) == 0) return 0;
   if (errno != EEXIST) return errno;

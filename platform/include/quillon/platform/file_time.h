@@ -34,6 +34,12 @@ inline constexpr FILETIME UInt64ToFileTime(uint64_t value) {
 // largest value.
 FILETIME UnixTimeToFileTime(int64_t seconds, uint32_t nanoseconds);
 
+// The offset of local time from UTC, in seconds (negative west of Greenwich), at the POSIX
+// instant `seconds` by the time-zone rules in force then: a July instant gets its summer
+// offset whatever the date of the call. False, with errno set, for an instant the system's
+// clock services cannot convert (far outside the years 1 to 9999).
+bool UtcOffsetAt(int64_t seconds, int64_t& offsetSeconds);
+
 // Shifts a UTC file time to local time by the offset of the time-zone rules in force at that
 // instant (summer time included when it applies then, whatever the date of the call). False,
 // leaving `localFileTime` untouched, when the instant lies outside what the system's clock

@@ -14,9 +14,14 @@ struct AttrMapping {
   TFAttrValues element;
 };
 constexpr AttrMapping kAttrMap[] = {
-    {0x0001, TFAttrValues::aReadOnly},   {0x0002, TFAttrValues::aHidden},  {0x0004, TFAttrValues::aSysFile},
-    {0x0010, TFAttrValues::aDirectory},  {0x0020, TFAttrValues::aArchive}, {0x0100, TFAttrValues::aTemporary},
-    {0x0800, TFAttrValues::aCompressed}, {0x1000, TFAttrValues::aOffline},
+    {platform::FILE_ATTRIBUTE_READONLY, TFAttrValues::aReadOnly},
+    {platform::FILE_ATTRIBUTE_HIDDEN, TFAttrValues::aHidden},
+    {platform::FILE_ATTRIBUTE_SYSTEM, TFAttrValues::aSysFile},
+    {platform::FILE_ATTRIBUTE_DIRECTORY, TFAttrValues::aDirectory},
+    {platform::FILE_ATTRIBUTE_ARCHIVE, TFAttrValues::aArchive},
+    {platform::FILE_ATTRIBUTE_TEMPORARY, TFAttrValues::aTemporary},
+    {platform::FILE_ATTRIBUTE_COMPRESSED, TFAttrValues::aCompressed},
+    {platform::FILE_ATTRIBUTE_OFFLINE, TFAttrValues::aOffline},
 };
 
 // The length of the UTF-8 sequence that begins with `lead`, or 1 for a byte that begins

@@ -1,17 +1,11 @@
 #include "quillon/find_files.h"
 
 #include "quillon/file_time_to_date_time.h"
+#include "quillon/platform/search.h"
 #include "quillon/rtl/properties.h"
 #include "tree_walk.h"
 
 namespace quillon {
-
-namespace {
-constexpr int32_t kHiddenBit = 0x02;
-constexpr int32_t kSystemBit = 0x04;
-constexpr int32_t kVolumeBit = 0x08;
-constexpr int32_t kDirectoryBit = 0x10;
-}  // namespace
 
 const rtl::TClass& TFindFiles::StaticClass() {
   using C = TFindFiles;
@@ -32,7 +26,7 @@ const rtl::TClass& TFindFiles::StaticClass() {
 TFindFiles::TFindFiles(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {
   SetFileMask("*.*");
   SetSearchDir("/");  // the root of the system stands for the first drive's root
-  attrMask_ = 63;
+  attrMask_ = platform::faAnyFile;
   SetAttr();
   fileNames_ = std::make_unique<rtl::TStringList>();
   files_ = std::make_unique<TFoundFileList>();
@@ -44,10 +38,10 @@ TFindFiles::~TFindFiles() {
 }
 
 void TFindFiles::SetAttr() {
-  if (!hidden_) attrMask_ &= ~kHiddenBit;
-  if (!sysFiles_) attrMask_ &= ~kSystemBit;
-  if (!volumeId_) attrMask_ &= ~kVolumeBit;
-  if (!directory_) attrMask_ &= ~kDirectoryBit;
+  if (!hidden_) attrMask_ &= ~platform::faHidden;
+  if (!sysFiles_) attrMask_ &= ~platform::faSysFile;
+  if (!volumeId_) attrMask_ &= ~platform::faVolumeID;
+  if (!directory_) attrMask_ &= ~platform::faDirectory;
 }
 
 void TFindFiles::SetSearchDir(const std::string& Value) {
@@ -72,16 +66,16 @@ void SetSwitch(bool& stored, bool value, int32_t bit, int32_t& mask) {
 }  // namespace
 
 void TFindFiles::SetHidden(bool Value) {
-  SetSwitch(hidden_, Value, kHiddenBit, attrMask_);
+  SetSwitch(hidden_, Value, platform::faHidden, attrMask_);
 }
 void TFindFiles::SetSysFile(bool Value) {
-  SetSwitch(sysFiles_, Value, kSystemBit, attrMask_);
+  SetSwitch(sysFiles_, Value, platform::faSysFile, attrMask_);
 }
 void TFindFiles::SetVolumeId(bool Value) {
-  SetSwitch(volumeId_, Value, kVolumeBit, attrMask_);
+  SetSwitch(volumeId_, Value, platform::faVolumeID, attrMask_);
 }
 void TFindFiles::SetDirectory(bool Value) {
-  SetSwitch(directory_, Value, kDirectoryBit, attrMask_);
+  SetSwitch(directory_, Value, platform::faDirectory, attrMask_);
 }
 
 void TFindFiles::Execute() {

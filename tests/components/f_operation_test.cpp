@@ -6,6 +6,7 @@
 #include "quillon/f_operation.h"
 #include "quillon/platform/application_window.h"
 #include "quillon/rtl/form_stream.h"
+#include "shell_request.h"
 
 namespace quillon {
 namespace {

@@ -1,4 +1,4 @@
-#include "quillon/vcl/compact_rows.h"
+#include "compact_rows.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <QString>
 #include <vector>
 
-#include "quillon/vcl/compact_rows.h"
+#include "compact_rows.h"
 
 namespace quillon::vcl::detail {
 

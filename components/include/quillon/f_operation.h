@@ -32,7 +32,7 @@ namespace quillon {
 // oMove 1, oRename 4.
 enum class TFileOperation : uint8_t { oCopy, oDelete, oMove, oRename };
 
-// The service's options; each element turns on one flag (ShellFlag).
+// The service's options; each element turns on the one flag named beside it.
 enum class TOperationFlag : uint8_t {
   ofAllowUndo,          // 0x0040: delete into the trash
   ofConfirmMouse,       // 0x0002: no effect
@@ -47,14 +47,6 @@ enum class TOperationFlag : uint8_t {
 };
 // Bit n stands for the element of ordinal n.
 using TOpFlag = rtl::TSet<TOperationFlag, uint16_t>;
-
-std::uint32_t ShellFunction(TFileOperation operation);
-platform::FILEOP_FLAGS ShellFlag(TOperationFlag flag);
-
-// The service's list of `lines`: each line followed by one NUL, then two more NULs (the
-// size is the lines' length plus their count plus 2; "a.txt", "b.txt" give 14 bytes).
-// No lines give no buffer (null).
-std::unique_ptr<char[]> MakeShellList(const rtl::TStrings& lines);
 
 class TFOperation : public rtl::TComponent {
   QUILLON_CLASS(TFOperation)

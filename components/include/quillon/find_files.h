@@ -55,8 +55,8 @@ class TFindFiles : public rtl::TComponent {
   bool fsDirectory() const { return directory_; }
   void SetDirectory(bool Value);
 
-  // The attribute filter the switches make: 0x21, plus 0x02, 0x04, 0x08, 0x10 for each
-  // switch that is on.
+  // The attribute filter the switches make: faReadOnly and faArchive, plus faHidden,
+  // faSysFile, faVolumeID and faDirectory for each switch that is on.
   int32_t AttrMask() const { return attrMask_; }
 
   // Number of paths the last Execute found; 0 before the first.

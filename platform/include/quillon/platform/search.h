@@ -6,18 +6,19 @@
 #include <memory>
 #include <string>
 
+#include "quillon/platform/file_attributes.h"
 #include "quillon/platform/file_time.h"
 
 namespace quillon::platform {
 
-// The framework's attribute filter bits (the same values as the attribute word's).
-inline constexpr int32_t faReadOnly = 0x01;
-inline constexpr int32_t faHidden = 0x02;
-inline constexpr int32_t faSysFile = 0x04;
-inline constexpr int32_t faVolumeID = 0x08;
-inline constexpr int32_t faDirectory = 0x10;
-inline constexpr int32_t faArchive = 0x20;
-inline constexpr int32_t faAnyFile = 0x3F;
+// The framework's attribute filter bits: the attribute word's own.
+inline constexpr int32_t faReadOnly = FILE_ATTRIBUTE_READONLY;
+inline constexpr int32_t faHidden = FILE_ATTRIBUTE_HIDDEN;
+inline constexpr int32_t faSysFile = FILE_ATTRIBUTE_SYSTEM;
+inline constexpr int32_t faVolumeID = FILE_ATTRIBUTE_VOLUME_LABEL;
+inline constexpr int32_t faDirectory = FILE_ATTRIBUTE_DIRECTORY;
+inline constexpr int32_t faArchive = FILE_ATTRIBUTE_ARCHIVE;
+inline constexpr int32_t faAnyFile = faReadOnly | faHidden | faSysFile | faVolumeID | faDirectory | faArchive;
 
 // What the platform's search reports for one entry.
 struct WIN32_FIND_DATA {

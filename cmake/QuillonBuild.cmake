@@ -1,4 +1,5 @@
-# Warnings and sanitizers shared by every target of the pack.
+# How the pack's targets are built: the warnings and sanitizers they share, and the function
+# that declares one of its libraries.
 add_library(quillon_build_flags INTERFACE)
 target_compile_options(quillon_build_flags INTERFACE
   # Designated initializers that leave members at their defaults are idiomatic here.
@@ -22,10 +23,6 @@ endif()
 # public headers in <dir>/include and private ones in <dir>/src.
 function(quillon_library name alias)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
-  if(NOT _srcs)  # a library whose sources are still to come
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "")
-    set(_srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-  endif()
   add_library(${name} ${_srcs})
   add_library(Quillon::${alias} ALIAS ${name})
   set_target_properties(${name} PROPERTIES EXPORT_NAME ${alias})

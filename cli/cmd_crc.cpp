@@ -1,4 +1,4 @@
-// quillon crc: the CRC-32 of files and texts through TCRC, one line per input.
+// quillon crc: the CRC-32 of files, standard input and texts through TCRC, one line per input.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "messages.h"
+#include "name_escaping.h"
 #include "quillon/crc.h"
 #include "quillon/rtl/exceptions.h"
 
@@ -15,21 +16,32 @@ namespace quillon::cli {
 namespace {
 
 constexpr Option kOptions[] = {
-    {"init", "VALUE", "start value of the register"},
+    {"standard", "",
+     "complement the register at the end: the standard CRC-32 of\n"
+     "cksum -a crc32b, rhash, zip and zlib's crc32()"},
+    {"init", "VALUE", "start value of the register (default 0xFFFFFFFF)"},
     {"decimal", "", "print the value in decimal (0 to 4294967295)"},
     {"text", "TEXT", "the CRC of TEXT's bytes"},
 };
 
 constexpr CommandSpec kSpec{
     .name = "crc",
-    .synopsis = "[--init VALUE] [--decimal] [--text TEXT]... [--] [FILE...]",
+    .synopsis = "[--standard] [--init VALUE] [--decimal] [--text TEXT]... [--] [FILE...]",
     .description =
-        "Prints the CRC-32 register of each file and text, in the order given: the value as\n"
-        "8 hexadecimal digits, two spaces, then the file's name or the text in quotes. The\n"
-        "register starts at VALUE (decimal, or hexadecimal after 0x; default 0xFFFFFFFF) and\n"
-        "is not complemented at the end, so the default gives the complement of the usual\n"
-        "CRC-32. A file that cannot be read is reported and skipped; the exit code is then 1.\n",
+        "Prints a CRC-32 for each file and text, in the order given: the value as 8 hexadecimal\n"
+        "digits, two spaces, then the file's name or the text in double quotes. With no FILE and\n"
+        "no --text, or for a FILE \"-\", reads standard input.\n"
+        "\n"
+        "Two values can be meant by \"the CRC-32\" of some bytes:\n"
+        "  by default  the register of the CRC component, as the pack's programs store it: it\n"
+        "              starts at VALUE and is not complemented at the end, so it is the\n"
+        "              complement of the standard CRC-32 (\"abc\" gives cadbbe3d)\n"
+        "  --standard  the standard CRC-32 that other tools print (\"abc\" gives 352441c2)\n"
+        "\n"
+        "VALUE is decimal, or hexadecimal after 0x. A name holding a newline or a backslash is\n"
+        "written as sha256sum writes it: with \\n and \\\\, and a backslash at the start of the line.\n",
     .options = kOptions,
+    .notes = "Exit status: 0, or 1 when a file could not be read (it is reported and skipped).\n",
 };
 
 struct Input {
@@ -79,7 +91,10 @@ int RunCrc(Args raw_args) {
     else if (item.option->name == "text")
       inputs.push_back({true, std::string(item.value)});
   }
-  if (inputs.empty()) return UsageError(kSpec, "no file and no --text given");
+
+  // No file and no text: standard input, as cksum and sha256sum read it.
+  if (inputs.empty()) inputs.push_back({false, "-"});
+  const bool standard = args.Has("standard");
 
   int status = 0;
   for (const Input& input : inputs) {
@@ -97,21 +112,20 @@ int RunCrc(Args raw_args) {
         // An empty name would only clear FileName; as a file it names nothing.
         throw rtl::EInOutError::FromErrno(ENOENT);
       } else {
-        crc.SetFileName(input.value);
+        crc.SetFileName(input.value == "-" ? "/dev/stdin" : input.value);
       }
     } catch (const rtl::Exception& e) {
-      Report(kSpec.name, "cannot read '" + input.value + "': " + Lowered(e.Message()));
+      Report(kSpec.name, "cannot read " +
+                             (input.value == "-" ? std::string("standard input") : Quoted(input.value)) +
+                             ": " + Lowered(e.Message()));
       status = 1;
       continue;
     }
-    if (decimal)
-      std::printf("%" PRIu32, crc.CRC());
-    else
-      std::printf("%08" PRIx32, crc.CRC());
-    if (input.isText)
-      std::printf("  \"%s\"\n", input.value.c_str());
-    else
-      std::printf("  %s\n", input.value.c_str());
+    const uint32_t value = standard ? ~crc.CRC() : crc.CRC();
+    bool escaped = false;
+    const std::string shown = input.isText ? TextQuoted(input.value) : ChecksumEscaped(input.value, escaped);
+    std::printf(decimal ? "%s%" PRIu32 "  %s\n" : "%s%08" PRIx32 "  %s\n", escaped ? "\\" : "", value,
+                shown.c_str());
   }
   return status;
 }

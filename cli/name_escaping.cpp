@@ -140,6 +140,21 @@ std::string FieldEscaped(std::string_view field, bool for_terminal) {
   return out;
 }
 
+std::string TextQuoted(std::string_view text) {
+  std::string out = "\"";
+  ForEachCharacter(text, [&](std::string_view bytes, bool printable) {
+    if (bytes == "\"" || bytes == "\\") {
+      out += '\\';
+      out += bytes;
+    } else if (!printable) {
+      for (const char c : bytes) AppendEscape(out, static_cast<unsigned char>(c));
+    } else {
+      out += bytes;
+    }
+  });
+  return out + '"';
+}
+
 std::string ChecksumEscaped(std::string_view name, bool& escaped) {
   std::string out;
   out.reserve(name.size());

@@ -26,6 +26,11 @@ std::string Quoted(std::string_view name);
 // and bytes that are not valid UTF-8 become \ooo as well.
 std::string FieldEscaped(std::string_view field, bool for_terminal);
 
+// A text in double quotes as C writes a string: a quote as \", a backslash as \\, control
+// characters and bytes that are not UTF-8 as \n, \t or \ooo, so that the text's end is never
+// in doubt and nothing raw reaches a terminal.
+std::string TextQuoted(std::string_view text);
+
 // A name on a line of a checksum list, as sha256sum writes it: a backslash as \\, a newline as
 // \n and a carriage return as \r; `escaped` tells whether anything changed, so that the line
 // can begin with the backslash that marks an escaped name.

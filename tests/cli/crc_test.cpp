@@ -1,6 +1,7 @@
 // quillon crc as a user runs it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,12 @@ TEST_F(CrcCommand, PrintsOneLinePerInputInTheOrderGiven) {
       {{"crc", "--decimal", "--init", "0", abc}, "3395655888  " + abc + "\n"},
       {{"crc", "--init", "4294967295", "--text", ""}, "ffffffff  \"\"\n"},
       {{"crc", "--init", "0xDEADbeef", "--text", ""}, "deadbeef  \"\"\n"},
+      // What cksum -a crc32b, zlib and zip give.
+      {{"crc", "--standard", "--text", "abc", abc}, "352441c2  \"abc\"\n352441c2  " + abc + "\n"},
+      {{"crc", "--standard", "--decimal", "--text", "123456789"}, "3421780262  \"123456789\"\n"},
+      // A text is quoted as C quotes it, whatever it holds.
+      {{"crc", "--text", "say \"hi\"", "--text", "two\nlines"},
+       "558fee9e  \"say \\\"hi\\\"\"\n" + std::string("476a85e0  \"two\\nlines\"\n")},
   };
   for (const auto& c : cases) {
     const ToolResult r = RunTool(c.args);
@@ -58,6 +65,37 @@ TEST_F(CrcCommand, AnUnreadableFileIsReportedAndTheRestStillComputed) {
                        "quillon crc: cannot read '': no such file or directory\n");
 }
 
+TEST_F(CrcCommand, NoFileOrADashReadsStandardInput) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"crc"}, "cadbbe3d  -\n"},
+      {{"crc", "--standard", "-"}, "352441c2  -\n"},
+      {{"crc", "--init", "0"}, "ca6598d0  -\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolResult r = RunToolWithInput(c.args, "abc");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  // Process substitution hands the tool a pipe by a name of its own.
+  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash for process substitution";
+  const ToolResult r =
+      RunTool({"-c", std::string(QUILLON_CLI) + " crc --standard <(printf abc)"}, "/bin/bash");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("352441c2  /dev/fd/")) << r.out;
+}
+
+TEST_F(CrcCommand, NamesWithANewlineOrABackslashAreEscapedAsSha256sumDoes) {
+  const std::string odd = File("new\nline\\back", "abc");
+  const std::string plain = File("plain", "abc");
+  const ToolResult r = RunTool({"crc", odd, plain});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "\\cadbbe3d  " + dir_.string() + "/new\\nline\\\\back\ncadbbe3d  " + plain + "\n");
+}
+
 TEST_F(CrcCommand, DoubleDashEndsTheOptions) {
   const std::string file = File("--text", "abc");
   fs::current_path(dir_);
@@ -68,8 +106,6 @@ TEST_F(CrcCommand, DoubleDashEndsTheOptions) {
 
 TEST_F(CrcCommand, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {"crc"},
-      {"crc", "--init", "0"},
       {"crc", "--init"},
       {"crc", "--text"},
       {"crc", "--init", "4294967296", "--text", "a"},

@@ -235,7 +235,8 @@ TEST_F(FindCommand, IsoDatesCarryTheOffsetInForceThen) {
 
 TEST_F(FindCommand, AClosedPipeEndsTheSearchQuietly) {
   tree.MakeDir("many");
-  for (int i = 0; i < 4000; ++i) tree.WriteFile("many/a-name-long-enough-to-fill-the-pipe-" + std::to_string(i));
+  for (int i = 0; i < 4000; ++i)
+    tree.WriteFile("many/a-name-long-enough-to-fill-the-pipe-" + std::to_string(i));
   for (const bool ignore_sigpipe : {false, true}) {
     SCOPED_TRACE(ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE as it comes");
     RunningTool tool({"find", "*", tree.Path("many")}, {.ignore_sigpipe = ignore_sigpipe});

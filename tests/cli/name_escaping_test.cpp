@@ -39,6 +39,12 @@ TEST(NameEscaping, EachFormForEachKindOfName) {
   }
 }
 
+TEST(NameEscaping, TextsInQuotesAsCWritesThem) {
+  EXPECT_EQ(TextQuoted(""), "\"\"");
+  EXPECT_EQ(TextQuoted("say \"hi\"\\n"), "\"say \\\"hi\\\"\\\\n\"");
+  EXPECT_EQ(TextQuoted("two\nlines\x1b\xff caf\xc3\xa9"), "\"two\\nlines\\033\\377 caf\xc3\xa9\"");
+}
+
 TEST(NameEscaping, ChecksumNamesAsSha256sumWritesThem) {
   bool escaped = true;
   EXPECT_EQ(ChecksumEscaped("plain", escaped), "plain");

@@ -35,16 +35,17 @@ TEST_F(PropsCommand, PrintsEveryResultInPublishedOrder) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const auto lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 9u) << r.out;
+  ASSERT_EQ(lines.size(), 10u) << r.out;
   EXPECT_EQ(lines[0], "Attribute: RH--A--");
   EXPECT_EQ(lines[1], "FileName: .Secret.cfg");
   EXPECT_EQ(lines[2], "FileShortName: ");
   EXPECT_EQ(lines[3], "FileExt: .Sec");
   EXPECT_EQ(lines[4], "FilePath: " + tree.Root() + "/");
   EXPECT_EQ(lines[5], "FileSize: 10");
-  EXPECT_EQ(lines[6], "FileLastWrite: 11/14/23 22:13:20");
-  EXPECT_EQ(lines[7].rfind("FileCreation: ", 0), 0u);
-  EXPECT_EQ(lines[8], "FileLastAccess: 07/03/24 09:46:40");
+  EXPECT_EQ(lines[6], "TrueSize: 10");
+  EXPECT_EQ(lines[7], "FileLastWrite: 11/14/23 22:13:20");
+  EXPECT_EQ(lines[8].rfind("FileCreation: ", 0), 0u);
+  EXPECT_EQ(lines[9], "FileLastAccess: 07/03/24 09:46:40");
 }
 
 TEST_F(PropsCommand, DescribesADirectoryAndAPatternsFirstMatch) {
@@ -60,8 +61,32 @@ TEST_F(PropsCommand, DescribesADirectoryAndAPatternsFirstMatch) {
   EXPECT_EQ(Lines(pattern.out)[4], "FilePath: " + tree.Path("sub") + "/");
 }
 
+TEST_F(PropsCommand, AFolderWithATrailingSlashAndTheRootAreDescribed) {
+  tree.MakeDir("sub");
+  const ToolResult slash = RunTool({"props", tree.Path("sub") + "//"});
+  ASSERT_EQ(slash.exitCode, 0) << slash.err;
+  EXPECT_EQ(slash.out, RunTool({"props", tree.Path("sub")}).out);
+  EXPECT_EQ(Lines(slash.out)[1], "FileName: sub");
+
+  const ToolResult root = RunTool({"props", "/"});
+  ASSERT_EQ(root.exitCode, 0) << root.err;
+  const auto lines = Lines(root.out);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "Attribute: ---D---");
+  EXPECT_EQ(lines[1], "FileName: /");
+  EXPECT_EQ(lines[4], "FilePath: ");
+}
+
+TEST_F(PropsCommand, TheTrueSizeStandsBesideThe32BitOne) {
+  const std::string big = tree.SparseFile("big.bin", off_t{3} << 30);
+  const ToolResult r = RunTool({"props", big});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Lines(r.out)[5], "FileSize: -1073741824");
+  EXPECT_EQ(Lines(r.out)[6], "TrueSize: 3221225472");
+}
+
 TEST_F(PropsCommand, NothingFoundIsAnError) {
-  for (const std::string& path : {tree.Path("missing"), std::string("/"), tree.Path("*.none")}) {
+  for (const std::string& path : {tree.Path("missing"), tree.Path("missing/"), tree.Path("*.none")}) {
     const ToolResult r = RunTool({"props", path});
     EXPECT_EQ(r.exitCode, 1) << path;
     EXPECT_EQ(r.out, "") << path;

@@ -71,6 +71,8 @@ class TClass {
   const TPropInfo* FindProperty(std::string_view name) const;
   // The published method `name` of this class or an ancestor (letter case ignored), or nullptr.
   const TMethodInfo* FindMethod(std::string_view name) const;
+  // The published methods this class declares itself (not its ancestors'), in declaration order.
+  const std::vector<TMethodInfo>& OwnMethods() const { return methods_; }
   // A new component of this class owned by `owner`; nullptr when the class cannot be created
   // so (it is not a component class with the usual constructor).
   TComponent* CreateComponent(TComponent* owner) const;

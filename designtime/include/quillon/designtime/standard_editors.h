@@ -1,0 +1,114 @@
+// The editors a property gets when no registered editor fits it, one per kind of type.
+// A text that a property cannot take fails with EConvertError before anything is assigned:
+//   "'x' is not a valid integer value", "'x' is not a valid floating point value",
+//   "Value must be between -128 and 127", "Invalid property value".
+#pragma once
+
+#include "quillon/designtime/property_editor.h"
+
+namespace quillon::designtime {
+
+// Integer properties: decimal text, or the type's symbolic name when it has one for the
+// value (colours); typed text is checked against the type's range.
+class TIntegerProperty : public TPropertyEditor {
+ public:
+  bool AllEqual() override;
+  std::string GetValue() override;
+  void SetValue(const std::string& Value) override;
+};
+
+// Enumeration and Boolean properties: the member's name, picked from the list of members.
+class TEnumProperty : public TPropertyEditor {
+ public:
+  bool AllEqual() override;
+  TPropertyAttributes GetAttributes() override;
+  std::string GetValue() override;
+  void GetValues(const TGetStrProc& Proc) override;
+  void SetValue(const std::string& Value) override;
+};
+
+// Set properties: "[a,b]", read-only; one True/False line per member below it.
+class TSetProperty : public TPropertyEditor {
+ public:
+  bool AllEqual() override;
+  TPropertyAttributes GetAttributes() override;
+  void GetProperties(const TGetPropEditProc& Proc) override;
+  std::string GetValue() override;
+};
+
+// One member of a set property: "True" when the set holds it.
+class TSetElementProperty : public TPropertyEditor {
+ public:
+  TSetElementProperty(int Element, std::string Name) : element_(Element), name_(std::move(Name)) {}
+  bool AllEqual() override;
+  TPropertyAttributes GetAttributes() override;
+  std::string GetName() override { return name_; }
+  std::string GetValue() override;
+  void GetValues(const TGetStrProc& Proc) override;
+  void SetValue(const std::string& Value) override;
+
+ private:
+  int element_;
+  std::string name_;
+};
+
+// Floating-point properties: the shortest text that reads back as the same number.
+class TFloatProperty : public TPropertyEditor {
+ public:
+  bool AllEqual() override;
+  std::string GetValue() override;
+  void SetValue(const std::string& Value) override;
+};
+
+// Object properties that the component owns (a font, a string list): "(TFont)", read-only,
+// with the object's own published properties below it.
+class TClassProperty : public TPropertyEditor {
+ public:
+  TPropertyAttributes GetAttributes() override;
+  void GetProperties(const TGetPropEditProc& Proc) override;
+  std::string GetValue() override;
+};
+
+// References to other components: the component's name, picked from the designed root's
+// components of a fitting class; empty for none.
+class TComponentProperty : public TPropertyEditor {
+ public:
+  bool AllEqual() override;
+  TPropertyAttributes GetAttributes() override;
+  std::string GetValue() override;
+  void GetValues(const TGetStrProc& Proc) override;
+  void SetValue(const std::string& Value) override;
+};
+
+// Events: the handler's name, picked from the designed root's published methods; empty for
+// none.
+class TMethodProperty : public TPropertyEditor {
+ public:
+  bool AllEqual() override;
+  TPropertyAttributes GetAttributes() override;
+  std::string GetValue() override;
+  void GetValues(const TGetStrProc& Proc) override;
+  void SetValue(const std::string& Value) override;
+};
+
+// A component's Name: typed as an identifier, never for several components at once.
+class TComponentNameProperty : public TStringProperty {
+ public:
+  TPropertyAttributes GetAttributes() override;
+  int32_t GetEditLimit() override { return 63; }
+};
+
+const TPropertyEditorClass& IntegerPropertyClass();
+const TPropertyEditorClass& EnumPropertyClass();
+const TPropertyEditorClass& SetPropertyClass();
+const TPropertyEditorClass& FloatPropertyClass();
+const TPropertyEditorClass& ClassPropertyClass();
+const TPropertyEditorClass& ComponentPropertyClass();
+const TPropertyEditorClass& MethodPropertyClass();
+const TPropertyEditorClass& ComponentNamePropertyClass();
+
+// The standard editor class of `prop`: by the kind of its type, and TComponent's Name
+// gets the name editor.
+const TPropertyEditorClass& StandardEditorClass(const rtl::TPropInfo& prop);
+
+}  // namespace quillon::designtime

@@ -344,7 +344,7 @@ TEST_F(AutoRunnerTest, StoredFormHoldsEveryPropertyInOrder) {
   runner->SetName("AutoRunner1");
   runner->SetLocation(TLocation::LocalMachine);
   runner->SetAutoRunAs(TAutoRun::RunServices);
-  runner->SetAbout(rtl::TAboutString("Quillon"));
+  runner->SetAbout("Quillon");
   const std::string text = rtl::WriteComponentText(designer);
   const size_t about = text.find("About = 'Quillon'");
   const size_t location = text.find("Location = LocalMachine");

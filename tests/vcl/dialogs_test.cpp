@@ -50,7 +50,7 @@ TEST(Dialogs, MessageBoxShowsTheTextAndReturnsTheButtonPressed) {
 
 TEST(Dialogs, OpenDialogStartsAtTheFileAndReturnsTheChosenPath) {
   quillon::test::TempTree tree;
-  const std::string file = tree.File("notes.txt", "x");
+  const std::string file = tree.WriteFile("notes.txt", "x");
   QStringList filters;
   QString selected_filter;
   WhenModal([&](QWidget* w) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "quillon/rtl/about_string.h"
 #include "quillon/rtl/component.h"
 #include "quillon/rtl/properties.h"
 
@@ -36,8 +35,8 @@ class TAutoRunner : public rtl::TComponent {
   // code at run time it keeps an empty AppName, and then reads and writes nothing.
   explicit TAutoRunner(rtl::TComponent* AOwner);
 
-  const rtl::TAboutString& About() const { return about_; }
-  void SetAbout(const rtl::TAboutString& value) { about_ = value; }
+  const std::string& About() const { return about_; }
+  void SetAbout(const std::string& value) { about_ = value; }
 
   TLocation Location() const { return location_; }
   // At run time moves the value to the new hive (deleted from both, written under the new one
@@ -73,7 +72,7 @@ class TAutoRunner : public rtl::TComponent {
   void ModifyRegistry(TLocation location, const std::string& name);
 
  private:
-  rtl::TAboutString about_;
+  std::string about_;
   TLocation location_ = TLocation::CurrentUser;
   TAutoRun autoRunAs_ = TAutoRun::Run;
   bool autoRun_ = false;

@@ -2,52 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
-#include <new>
 
+#include "crc_file_reader.h"
 #include "quillon/platform/file_input.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/file_name.h"
 #include "quillon/rtl/properties.h"
 
 namespace quillon {
-namespace {
-
-// Reads go straight into a buffer aligned to a cache line: read(2) from the page cache into
-// a buffer just past a page boundary runs several times slower. A file is read as a run of
-// blocks of kBlock bytes; since running the register over consecutive stretches equals one
-// run over all of them, the blocks that one read brings in are computed in one call, and a
-// read takes many blocks at once so that large files do not cost a system call per block.
-constexpr size_t kBlock = 2048;
-constexpr size_t kFirstRead = 32 * kBlock;   // 64 KiB: enough for most files in one read
-constexpr size_t kLargeRead = 512 * kBlock;  // 1 MiB once the file proves larger
-constexpr std::align_val_t kAlignment{64};
-
-struct AlignedDelete {
-  void operator()(unsigned char* p) const { ::operator delete[](p, kAlignment); }
-};
-using Buffer = std::unique_ptr<unsigned char[], AlignedDelete>;
-
-Buffer NewBuffer(size_t size) {
-  return Buffer(static_cast<unsigned char*>(::operator new[](size, kAlignment)));
-}
-
-uint32_t ReadAll(platform::IFileInput& input, int handle, uint32_t crc) {
-  size_t capacity = kFirstRead;
-  Buffer buffer = NewBuffer(capacity);
-  for (;;) {
-    const std::ptrdiff_t n = input.Read(handle, buffer.get(), capacity);
-    if (n < 0) throw rtl::EInOutError::FromErrno(errno);
-    if (n == 0) return crc;
-    crc = Crc32Update(crc, buffer.get(), static_cast<size_t>(n));
-    if (static_cast<size_t>(n) == capacity && capacity < kLargeRead) {
-      capacity = kLargeRead;
-      buffer = NewBuffer(capacity);
-    }
-  }
-}
-
-}  // namespace
 
 const rtl::TClass& TCRC::StaticClass() {
   static const rtl::TClass cls =
@@ -76,7 +38,7 @@ uint32_t TCRC::CalculateFile(const std::string& name) const {
   if (handle < 0) throw rtl::EInOutError::FromErrno(errno);
   uint32_t crc;
   try {
-    crc = ReadAll(input, handle, initValue_);
+    crc = crc32_detail::CrcOfOpenFile(input, handle, initValue_);
   } catch (...) {
     (void)input.Close(handle);  // the read error is the one to report
     throw;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "crc32_gf2.h"
 #include "crc32_paths.h"
 #include "quillon/crc32.h"
 
@@ -45,28 +46,6 @@ inline uint32_t Step8(uint32_t crc, const unsigned char* p) {
   const uint64_t a = Load64(p) ^ crc;
   return kSlice[7][Byte(a, 0)] ^ kSlice[6][Byte(a, 1)] ^ kSlice[5][Byte(a, 2)] ^ kSlice[4][Byte(a, 3)] ^
          kSlice[3][Byte(a, 4)] ^ kSlice[2][Byte(a, 5)] ^ kSlice[1][Byte(a, 6)] ^ kSlice[0][Byte(a, 7)];
-}
-
-// a(x) * b(x) mod P for bit-reflected operands (bit 31 holds x^0).
-constexpr uint32_t MulModP(uint32_t a, uint32_t b) {
-  uint32_t product = 0;
-  for (uint32_t m = 1u << 31; m != 0; m >>= 1) {
-    if (a & m) product ^= b;
-    b = (b & 1) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
-  }
-  return product;
-}
-
-// x^(8 * bytes) mod P: what a register value is multiplied by when that many zero bytes
-// go through it.
-constexpr uint32_t ZeroBytesFactor(size_t bytes) {
-  uint32_t factor = 1u << 31;  // x^0
-  uint32_t power = 1u << 23;   // x^8
-  for (; bytes != 0; bytes >>= 1) {
-    if (bytes & 1) factor = MulModP(factor, power);
-    power = MulModP(power, power);
-  }
-  return factor;
 }
 
 // Runs whole blocks of four stretches of kLane bytes side by side, so the look-ups of

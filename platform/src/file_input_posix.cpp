@@ -1,5 +1,6 @@
 // IFileInput over the system-call seam.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -26,6 +27,19 @@ class SeamFileInput final : public IFileInput {
   std::ptrdiff_t Read(int handle, void* buffer, size_t size) override {
     FileSystemCalls& os = CurrentFileSystemCalls();
     return RetryInterrupted([&] { return os.Read(handle, buffer, size); });
+  }
+
+  int64_t RegularFileSize(int handle) override {
+    struct stat st;
+    if (CurrentFileSystemCalls().Fstat(handle, &st) != 0) return -1;
+    if (S_ISREG(st.st_mode)) return static_cast<int64_t>(st.st_size);
+    errno = ESPIPE;
+    return -1;
+  }
+
+  std::ptrdiff_t ReadAt(int handle, void* buffer, size_t size, int64_t offset) override {
+    FileSystemCalls& os = CurrentFileSystemCalls();
+    return RetryInterrupted([&] { return os.Pread(handle, buffer, size, static_cast<off_t>(offset)); });
   }
 
   int Close(int handle) override {

@@ -105,5 +105,25 @@ TEST(Crc32Methods, ChainAcrossStretches) {
   }
 }
 
+TEST(Crc32Combine, JoinsStretchesForEveryStartAndLength) {
+  std::vector<unsigned char> data(70'000);
+  std::mt19937 rng(11);
+  for (auto& b : data) b = static_cast<unsigned char>(rng());
+  const size_t lengths[] = {0,   1,   2,    3,    7,    8,    15,     16,     17,
+                            255, 256, 1000, 4095, 4096, 4097, 65'535, 65'536, 69'000};
+  const uint32_t starts[] = {0u, 0xFFFFFFFFu, 0xDEADBEEFu};
+  for (const size_t head : {size_t{0}, size_t{1}, size_t{333}})
+    for (const size_t length : lengths)
+      for (const uint32_t start : starts) {
+        const unsigned char* b = data.data() + head;
+        EXPECT_EQ(Crc32Combine(Reference(start, data.data(), head), Reference(0, b, length), length),
+                  Reference(start, data.data(), head + length))
+            << "head " << head << ", length " << length << ", start " << std::hex << start;
+      }
+  // Past 4 GiB: two joins of zero bytes equal one join of both.
+  const uint64_t big = (uint64_t{5} << 30) + 12'345;
+  EXPECT_EQ(Crc32Combine(Crc32Combine(0xFFFFFFFFu, 0, big), 0, big), Crc32Combine(0xFFFFFFFFu, 0, 2 * big));
+}
+
 }  // namespace
 }  // namespace quillon

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -59,6 +60,34 @@ TEST(SystemFileInput, ReportsErrnoValues) {
   EXPECT_EQ(error_of(input.Read(fd, buffer, sizeof buffer)), EISDIR);
   EXPECT_EQ(input.Close(fd), 0);
   EXPECT_EQ(error_of(input.Close(fd)), EBADF);
+}
+
+TEST(SystemFileInput, ReadsAtPositionsOnlyFromRegularFiles) {
+  TempTree tree;
+  IFileInput& input = SystemFileInput();
+  const auto error_of = [](auto result) { return result == -1 ? errno : 0; };
+  const int fd = input.Open(tree.WriteFile("data", "0123456789"));
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(input.RegularFileSize(fd), 10);
+  char buffer[16];
+  EXPECT_EQ(input.ReadAt(fd, buffer, 4, 6), 4);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(input.ReadAt(fd, buffer, sizeof buffer, 10), 0);
+  EXPECT_EQ(input.ReadAt(fd, buffer, sizeof buffer, 99), 0);
+  EXPECT_EQ(input.Read(fd, buffer, 3), 3);  // positioned reads leave the position alone
+  EXPECT_EQ(std::string(buffer, 3), "012");
+  EXPECT_EQ(input.Close(fd), 0);
+
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  EXPECT_EQ(error_of(input.RegularFileSize(pipe_fds[0])), ESPIPE);
+  EXPECT_EQ(error_of(input.ReadAt(pipe_fds[0], buffer, sizeof buffer, 0)), ESPIPE);
+  ::close(pipe_fds[1]);
+  EXPECT_EQ(input.Close(pipe_fds[0]), 0);
+  const int dir = input.Open(tree.Root());
+  EXPECT_EQ(error_of(input.RegularFileSize(dir)), ESPIPE);
+  EXPECT_EQ(input.Close(dir), 0);
+  EXPECT_EQ(error_of(input.RegularFileSize(dir)), EBADF);
 }
 
 }  // namespace

@@ -22,6 +22,13 @@ extern const std::array<uint32_t, 256> Crc32Table;
 // `size` is 0.
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) noexcept;
 
+// The register after running from `crc` over a stretch of bytes, given `tail`, the
+// register after running from zero over that stretch, and its length in bytes:
+//   Crc32Combine(crc, Crc32Update(0, B, n), n) == Crc32Update(crc, B, n)
+// for every start value, so stretches computed apart (on several threads, say) join
+// exactly. Costs a few hundred operations, whatever the length.
+uint32_t Crc32Combine(uint32_t crc, uint32_t tail, uint64_t tail_length) noexcept;
+
 // One way of computing the same update, for tests and benchmarks that compare them.
 struct Crc32Method {
   const char* name;  // "table", "slice8", "slice16", "pclmul", "vpclmul"

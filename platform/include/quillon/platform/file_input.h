@@ -1,10 +1,13 @@
-// Reading a file from its start to its end as raw bytes. The CRC calculator reads through
-// this interface, so a test can put a fake in its place; the system's own input goes
-// through the system-call seam (file_system_calls.h), whose faults it passes on. A call that
-// fails returns -1 and leaves the reason in errno, as the system's calls do.
+// Reading a file as raw bytes, from its start to its end or at chosen positions. The CRC
+// calculator reads through this interface, so a test can put a fake in its place; the
+// system's own input goes through the system-call seam (file_system_calls.h), whose faults
+// it passes on. A call that fails returns -1 and leaves the reason in errno, as the
+// system's calls do.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quillon::platform {
@@ -21,13 +24,32 @@ class IFileInput {
   // read ended. Returns the number of bytes read, 0 at the end of the file, or -1.
   virtual std::ptrdiff_t Read(int handle, void* buffer, size_t size) = 0;
 
+  // The size in bytes of the open file when it is a regular file, whose bytes ReadAt can
+  // read at any position; -1 for anything else (errno ESPIPE for a pipe, a terminal or a
+  // device) or when the size cannot be learnt. An input that keeps this default is read
+  // from start to end with Read only.
+  virtual int64_t RegularFileSize(int handle) {
+    (void)handle;
+    errno = ESPIPE;
+    return -1;
+  }
+
+  // Reads up to `size` bytes at `offset` into `buffer`, leaving the position that Read
+  // continues from where it is. Returns the number of bytes read, 0 at or past the end, or
+  // -1. Several threads may call it at once on the same handle.
+  virtual std::ptrdiff_t ReadAt(int handle, void* buffer, size_t size, int64_t offset) {
+    (void)handle, (void)buffer, (void)size, (void)offset;
+    errno = ESPIPE;
+    return -1;
+  }
+
   // Closes a handle that Open gave; the handle is gone afterwards whatever the result.
   // Returns 0, or -1.
   virtual int Close(int handle) = 0;
 };
 
 // The process's own file system through the seam in use: open(2) with O_RDONLY, read(2),
-// close(2); an interrupted call is retried.
+// fstat(2), pread(2), close(2); an interrupted call is retried.
 IFileInput& SystemFileInput();
 
 }  // namespace quillon::platform

@@ -10,12 +10,26 @@
 #include <thread>
 #include <vector>
 
+#include "quillon/platform/file_system_calls.h"
+
 namespace quillon::platform {
 namespace {
 
-// Helper threads that may still be started, process-wide.
+unsigned CountProcessors(FileSystemCalls& os) noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (os.SchedGetAffinity(sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  const unsigned online = std::thread::hardware_concurrency();
+  return online > 0 ? online : 1;
+}
+
+// Helper threads that may still be started, process-wide: the machine's, whatever a test
+// makes the seam report later.
 std::atomic<int>& HelperBudget() {
-  static std::atomic<int> budget{static_cast<int>(UsableProcessorCount()) - 1};
+  static std::atomic<int> budget{static_cast<int>(CountProcessors(SystemFileSystemCalls())) - 1};
   return budget;
 }
 
@@ -33,14 +47,7 @@ int BorrowHelpers(int wanted) {
 }  // namespace
 
 unsigned UsableProcessorCount() noexcept {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-  const unsigned online = std::thread::hardware_concurrency();
-  return online > 0 ? online : 1;
+  return CountProcessors(CurrentFileSystemCalls());
 }
 
 unsigned RunOnWorkers(unsigned wanted, const std::function<void(unsigned index)>& body) {

@@ -14,6 +14,7 @@
 
 #include "quillon/crc32.h"
 #include "quillon/platform/file_input.h"
+#include "quillon/platform/file_system_calls.h"
 #include "quillon/platform/worker_threads.h"
 #include "quillon/rtl/exceptions.h"
 
@@ -107,6 +108,18 @@ TEST(CrcOfOpenFile, StreamsAndSmallFilesAreReadSequentially) {
   PositionedInput small(content);
   EXPECT_EQ(CrcOfOpenFile(small, 3, 0xFFFFFFFFu), Reference(0xFFFFFFFFu, content));
   EXPECT_EQ(small.positioned_reads, 0);
+  // A process that may run on one processor only gains nothing from threads.
+  struct OneProcessor : platform::FileSystemCalls {
+    int SchedGetAffinity(size_t, cpu_set_t* result) override {
+      CPU_ZERO(result);
+      CPU_SET(0, result);
+      return 0;
+    }
+  } one;
+  const platform::ScopedFileSystemCalls use(one);
+  PositionedInput large(content);
+  EXPECT_EQ(CrcOfOpenFile(large, 3, 0xFFFFFFFFu, kPlan), Reference(0xFFFFFFFFu, content));
+  EXPECT_EQ(large.positioned_reads, 0);
 }
 
 TEST(CrcOfOpenFile, ReportsTheFirstFailureInFileOrder) {

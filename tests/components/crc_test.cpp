@@ -148,7 +148,7 @@ TEST(TCRC, FileGivesTheCrcOfItsWholeContent) {
       {"block-and-a-byte", RandomBytes(2049, 2)},
       {"first-read-exactly", RandomBytes(64 << 10, 3)},
       {"several-large-reads", RandomBytes((3 << 20) + 777, 4)},
-      {"chunks-on-threads", RandomBytes((40 << 20) + 4097, 7)},
+      {"chunks-on-threads", RandomBytes((20 << 20) + 4097, 7)},
   };
   for (const auto& c : cases) {
     TCRC crc(nullptr);

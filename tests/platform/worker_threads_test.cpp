@@ -3,12 +3,16 @@
 #include "quillon/platform/worker_threads.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
+
+#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::platform {
 namespace {
@@ -18,6 +22,28 @@ TEST(UsableProcessorCount, IsAtLeastOneAndAtMostTheOnlineProcessors) {
   if (std::thread::hardware_concurrency() > 0) {
     EXPECT_LE(UsableProcessorCount(), std::thread::hardware_concurrency());
   }
+}
+
+TEST(UsableProcessorCount, FollowsTheAffinityMask) {
+  struct OneProcessor : FileSystemCalls {
+    int SchedGetAffinity(size_t, cpu_set_t* result) override {
+      CPU_ZERO(result);
+      CPU_SET(3, result);
+      return 0;
+    }
+  } one;
+  struct Failing : FileSystemCalls {
+    int SchedGetAffinity(size_t, cpu_set_t*) override {
+      errno = EINVAL;
+      return -1;
+    }
+  } failing;
+  {
+    const ScopedFileSystemCalls use(one);
+    EXPECT_EQ(UsableProcessorCount(), 1u);
+  }
+  const ScopedFileSystemCalls use(failing);
+  EXPECT_GE(UsableProcessorCount(), 1u);  // what the system says is online
 }
 
 TEST(RunOnWorkers, GivesEachThreadItsOwnIndexAndTheCallerZero) {

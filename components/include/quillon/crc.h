@@ -31,7 +31,8 @@ class TCRC : public rtl::TComponent {
 
   // The register after running from InitValue over the whole content of the file `name`,
   // read as raw bytes and opened for reading only; an empty file gives InitValue.
-  // Memory use does not grow with the file. Fails with rtl::EInOutError carrying errno
+  // Memory use does not grow with the file; a large regular file is read in chunks on
+  // several threads, with the same result. Fails with rtl::EInOutError carrying errno
   // (2 for a missing file) when the file cannot be opened, read or closed; the file is
   // closed before the error leaves. Changes no property.
   uint32_t CalculateFile(const std::string& name) const;

@@ -107,6 +107,9 @@ ssize_t FileSystemCalls::GetDents64(int fd, void* buffer, size_t size) {
 struct tm* FileSystemCalls::LocalTime(const time_t* instant, struct tm* result) {
   return ::localtime_r(instant, result);
 }
+int FileSystemCalls::SchedGetAffinity(size_t size, cpu_set_t* result) {
+  return ::sched_getaffinity(0, size, result);
+}
 
 FileSystemCalls& SystemFileSystemCalls() {
   static FileSystemCalls calls;

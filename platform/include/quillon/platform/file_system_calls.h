@@ -15,6 +15,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -73,6 +74,8 @@ class FileSystemCalls {
   virtual ssize_t GetDents64(int fd, void* buffer, size_t size);
   // localtime_r(3): the local calendar fields of an instant, by the rules in force then.
   virtual struct tm* LocalTime(const time_t* instant, struct tm* result);
+  // sched_getaffinity(2) of the calling process: the processors it may run on.
+  virtual int SchedGetAffinity(size_t size, cpu_set_t* result);
 };
 
 // The calls as the system makes them.

@@ -93,8 +93,53 @@ void TFindFiles::Execute() {
   count_ = fileNames_->Count();
 }
 
+namespace {
+
+// Keeps every record, its path in the list of names once the record is complete, so that a
+// failed conversion leaves the two lists agreeing.
+class KeepingSink final : public detail::TreeWalk::Sink {
+ public:
+  KeepingSink(rtl::TStringList& names, TFoundFileList& files) : names_(names), files_(files) {}
+  TFoundFile& NextRecord() override {
+    next_ = std::make_unique<TFoundFile>();
+    return *next_;
+  }
+  bool Accept(std::string_view, std::string_view, TFoundFile*) override {
+    names_.Add(next_->FullName);
+    files_.Add(std::move(next_));
+    return true;
+  }
+
+ private:
+  rtl::TStringList& names_;
+  TFoundFileList& files_;
+  std::unique_ptr<TFoundFile> next_;
+};
+
+class VisitingSink final : public detail::TreeWalk::Sink {
+ public:
+  explicit VisitingSink(const FoundVisitor& visit) : visit_(visit) {}
+  TFoundFile& NextRecord() override { return record_; }
+  bool Accept(std::string_view path, std::string_view name, TFoundFile* record) override {
+    return visit_(FoundEntry{path, name, record});
+  }
+
+ private:
+  const FoundVisitor& visit_;
+  TFoundFile record_;  // one for every entry: nothing is kept
+};
+
+}  // namespace
+
 void TFindFiles::FindFiles(const std::string& Path) {
-  detail::TreeWalk(static_cast<uint32_t>(attrMask_), fileMask_, *fileNames_, *files_).Run(Path);
+  KeepingSink sink(*fileNames_, *files_);
+  detail::TreeWalk(static_cast<uint32_t>(attrMask_), fileMask_, /*examine=*/true, sink).Run(Path);
+}
+
+bool TFindFiles::Walk(const FoundVisitor& visit, WalkDetail detail) const {
+  VisitingSink sink(visit);
+  return detail::TreeWalk(static_cast<uint32_t>(attrMask_), fileMask_, detail == WalkDetail::kRecords, sink)
+      .Run(searchDir_);
 }
 
 rtl::TDateTime TFindFiles::FileTimeToDateTime(const platform::FILETIME& FileTime) {

@@ -14,47 +14,118 @@ namespace {
 // Directories are entered unless they carry one of these.
 constexpr uint32_t kNotEntered = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_VOLUME_LABEL;
 
-// Below this depth a directory is opened by its path instead of relative to a parent kept
-// open, so that a deep tree cannot use up the process's file descriptors.
-constexpr size_t kMaxOpenDirectories = 256;
+bool OutOfDescriptors() {
+  return errno == EMFILE || errno == ENFILE;
+}
+
+void Fill(TFoundFile& file, std::string_view path, std::string_view name, EntryDetails& details,
+          LocalDateConverter& toDate) {
+  file.Name.assign(name);
+  file.FullName.assign(path);
+  file.ShortName = std::move(details.alternateName);
+  file.Size = static_cast<int64_t>(details.size);
+  file.CreationDate = toDate(details.creationTime);
+  file.LastWriteDate = toDate(details.lastWriteTime);
+  file.LastAccessDate = toDate(details.lastAccessTime);
+  const uint32_t a = details.attributes;
+  file.ROnly = (a & FILE_ATTRIBUTE_READONLY) != 0;
+  file.Hidden = (a & FILE_ATTRIBUTE_HIDDEN) != 0;
+  file.SysFile = (a & FILE_ATTRIBUTE_SYSTEM) != 0;
+  file.VolumeId = (a & FILE_ATTRIBUTE_VOLUME_LABEL) != 0;
+  file.Directory = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  file.Archive = (a & FILE_ATTRIBUTE_ARCHIVE) != 0;
+  file.Compressed = (a & FILE_ATTRIBUTE_COMPRESSED) != 0;
+  file.Temporary = (a & FILE_ATTRIBUTE_TEMPORARY) != 0;
+}
 
 }  // namespace
 
-TreeWalk::TreeWalk(uint32_t attrMask, std::string_view mask, rtl::TStringList& names, TFoundFileList& files)
-    : fileSystem_(CurrentFileSystem()), attrMask_(attrMask), mask_(mask), names_(names), files_(files) {}
+TreeWalk::TreeWalk(uint32_t attrMask, std::string_view mask, bool examine, Sink& sink)
+    : fileSystem_(CurrentFileSystem()), attrMask_(attrMask), mask_(mask), examine_(examine), sink_(sink) {}
 
-void TreeWalk::Run(const std::string& start) {
-  if (start.empty()) return;  // names no directory; searching from "/" instead would surprise
+bool TreeWalk::Run(const std::string& start) {
+  if (start.empty()) return true;  // names no directory; searching from "/" instead would surprise
   path_ = start;
   if (path_.back() != '/') path_ += '/';
-  if (auto reader = fileSystem_.OpenDirectory(start, /*followLink=*/true)) Push(std::move(reader));
+  auto reader = fileSystem_.OpenDirectory(start, /*followLink=*/true);
+  if (!reader) return true;
+  if (!Push(std::move(reader), {})) return false;
   while (!stack_.empty()) {
     Frame& top = stack_.back();
     if (top.next == top.subdirectories.size()) {
+      if (top.reader) --held_;
       stack_.pop_back();
       continue;
     }
-    const std::string& name = top.subdirectories[top.next++];
-    path_.resize(top.prefixLength);
+    const size_t index = top.next++;
+    if (TopReader() == nullptr) continue;  // changed since it was listed: its frames are done
+    Frame& frame = stack_.back();
+    const std::string& name = frame.subdirectories[index];
+    path_.resize(frame.prefixLength);
     path_ += name;
-    auto child = OpenChild(top, name);
+    auto child = OpenChild(stack_.size() - 1, name);
     if (!child) continue;                                              // cannot be read: skipped
     if (child->MayBeMountRoot() && IsAncestor(child->Id())) continue;  // leads back up the tree
     path_ += '/';
-    Push(std::move(child));
+    if (!Push(std::move(child), name)) return false;
+  }
+  return true;
+}
+
+bool TreeWalk::Push(std::unique_ptr<DirectoryReader> reader, std::string_view name) {
+  Frame frame;
+  if (!List(*reader, frame.subdirectories)) return false;
+  if (frame.subdirectories.empty()) return true;
+  frame.name = name;
+  frame.prefixLength = path_.size();
+  stack_.push_back(std::move(frame));
+  Hold(stack_.size() - 1, std::move(reader));
+  return true;
+}
+
+void TreeWalk::Hold(size_t index, std::unique_ptr<DirectoryReader> reader) {
+  stack_[index].reader = std::move(reader);
+  ++held_;
+  if (index != 0 && index < lowestMaybeHeld_) lowestMaybeHeld_ = index;
+  if (held_ > kMaxOpenDirectories) GiveUp(kMaxOpenDirectories, index);
+}
+
+void TreeWalk::GiveUp(size_t keep, size_t below) {
+  for (size_t i = lowestMaybeHeld_; held_ > keep && i < below; ++i) {
+    Frame& frame = stack_[i];
+    if (!frame.reader) continue;
+    if (!frame.id) frame.id = frame.reader->Id();  // what it must be when opened again
+    frame.reader.reset();
+    --held_;
+    lowestMaybeHeld_ = i + 1;
   }
 }
 
-void TreeWalk::Push(std::unique_ptr<DirectoryReader> reader) {
-  Frame frame;
-  List(*reader, frame.subdirectories);
-  if (frame.subdirectories.empty()) return;
-  frame.prefixLength = path_.size();
-  if (stack_.size() < kMaxOpenDirectories)
-    frame.reader = std::move(reader);
-  else
-    frame.id = reader->Id();  // asked now: the reader is closed before the children are entered
-  stack_.push_back(std::move(frame));
+DirectoryReader* TreeWalk::TopReader() {
+  const size_t top = stack_.size() - 1;
+  if (stack_[top].reader) return stack_[top].reader.get();
+  size_t held = top;
+  while (!stack_[held].reader) --held;  // the start is always held
+  for (size_t i = held + 1; i <= top; ++i) {
+    Frame& frame = stack_[i];
+    auto reader = OpenChild(i - 1, frame.name);
+    if (!reader || reader->Id() != *frame.id) {
+      // Gone, or another directory (or a link) now has its name: nothing below it is entered.
+      for (size_t j = i; j <= top; ++j) stack_[j].next = stack_[j].subdirectories.size();
+      return nullptr;
+    }
+    Hold(i, std::move(reader));
+  }
+  return stack_[top].reader.get();
+}
+
+std::unique_ptr<DirectoryReader> TreeWalk::OpenChild(size_t parent, std::string_view name) {
+  DirectoryReader& reader = *stack_[parent].reader;
+  auto child = reader.OpenChild(name);
+  if (child || !OutOfDescriptors()) return child;
+  // The process is out of descriptors: give up those this walk holds and try once more.
+  GiveUp(0, parent);
+  return reader.OpenChild(name);
 }
 
 bool TreeWalk::IsAncestor(DirectoryId id) {
@@ -65,53 +136,32 @@ bool TreeWalk::IsAncestor(DirectoryId id) {
   return false;
 }
 
-std::unique_ptr<DirectoryReader> TreeWalk::OpenChild(Frame& parent, std::string_view name) {
-  if (parent.reader) {
-    auto child = parent.reader->OpenChild(name);
-    if (child || (errno != EMFILE && errno != ENFILE)) return child;
-  }
-  return fileSystem_.OpenDirectory(path_, /*followLink=*/false);
-}
-
-void TreeWalk::List(DirectoryReader& reader, std::vector<std::string>& subdirectories) {
+bool TreeWalk::List(DirectoryReader& reader, std::vector<std::string>& subdirectories) {
+  const size_t prefix = path_.size();
   DirectoryEntry entry;
   while (reader.Next(entry)) {
     const uint32_t listed = entry.attributes;
     // The listing knows every bit but perhaps read-only, which the filter always admits: an
     // entry that fails here would fail on its full attribute word too, so it is not examined.
     if ((listed & ~attrMask_) == 0 && mask_.Matches(entry.name)) {
-      EntryDetails details;
-      if (reader.Describe(entry.name, details) && (details.attributes & attrMask_) == details.attributes)
-        Record(entry.name, details);
+      if (!examine_) {
+        path_.append(entry.name);
+        const bool go_on = sink_.Accept(path_, entry.name, nullptr);
+        path_.resize(prefix);
+        if (!go_on) return false;
+      } else if (EntryDetails details; reader.Describe(entry.name, details) &&
+                                       (details.attributes & attrMask_) == details.attributes) {
+        TFoundFile& record = sink_.NextRecord();
+        path_.append(entry.name);
+        Fill(record, path_, entry.name, details, toDate_);
+        path_.resize(prefix);
+        if (!sink_.Accept(record.FullName, record.Name, &record)) return false;
+      }
     }
     if ((listed & FILE_ATTRIBUTE_DIRECTORY) != 0 && (listed & kNotEntered) == 0 && !IsDotOrDotDot(entry.name))
       subdirectories.emplace_back(entry.name);
   }
-}
-
-void TreeWalk::Record(std::string_view name, EntryDetails& details) {
-  auto file = std::make_unique<TFoundFile>();
-  file->Name.assign(name);
-  file->FullName.reserve(path_.size() + name.size());
-  file->FullName.append(path_).append(name);
-  file->ShortName = std::move(details.alternateName);
-  file->Size = static_cast<int64_t>(details.size);
-  file->CreationDate = toDate_(details.creationTime);
-  file->LastWriteDate = toDate_(details.lastWriteTime);
-  file->LastAccessDate = toDate_(details.lastAccessTime);
-  const uint32_t a = details.attributes;
-  file->ROnly = (a & FILE_ATTRIBUTE_READONLY) != 0;
-  file->Hidden = (a & FILE_ATTRIBUTE_HIDDEN) != 0;
-  file->SysFile = (a & FILE_ATTRIBUTE_SYSTEM) != 0;
-  file->VolumeId = (a & FILE_ATTRIBUTE_VOLUME_LABEL) != 0;
-  file->Directory = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  file->Archive = (a & FILE_ATTRIBUTE_ARCHIVE) != 0;
-  file->Compressed = (a & FILE_ATTRIBUTE_COMPRESSED) != 0;
-  file->Temporary = (a & FILE_ATTRIBUTE_TEMPORARY) != 0;
-  // The record is complete before its path is listed, so a failed conversion leaves the two
-  // lists agreeing.
-  names_.Add(file->FullName);
-  files_.Add(std::move(file));
+  return true;
 }
 
 }  // namespace quillon::detail

@@ -1,8 +1,19 @@
-// The walk behind TFindFiles::Execute: each directory is listed once, and only the entries
-// that the mask and the filter may accept are examined.
+// The walk behind TFindFiles::Execute and TFindFiles::Walk: each directory is listed once,
+// and only the entries that the mask and the filter may accept are examined.
+//
+// Descriptors: a directory is opened relative to its parent's descriptor (never by a path
+// joined from names, so no link swapped in on the way is followed and no depth is too
+// deep), and at most kMaxOpenDirectories stay open however deep the tree. When a parent's
+// descriptor was given up, the walk opens it again component by component from the nearest
+// ancestor it still holds, not following a link at any step, and checks that each is the
+// directory it was (device and inode); a directory that changed is skipped with all that
+// lay below it. The same rule serves when the process runs out of descriptors: the walk
+// gives up what it holds and tries once more. This follows bfs's walker, which keeps a
+// bounded cache of directory descriptors and reopens from the nearest cached ancestor.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,45 +23,72 @@
 #include "quillon/found_file.h"
 #include "quillon/platform/directory.h"
 #include "quillon/platform/wildcard.h"
-#include "quillon/rtl/strings.h"
 
 namespace quillon::detail {
 
 class TreeWalk {
  public:
-  // Appends every accepted entry to `names` (its path) and `files` (its record).
-  TreeWalk(uint32_t attrMask, std::string_view mask, rtl::TStringList& names, TFoundFileList& files);
+  // Where the accepted entries go, one at a time, in the walk's order.
+  class Sink {
+   public:
+    virtual ~Sink() = default;
+    // The record that the walk fills next (one kept from the last entry, or a fresh one).
+    virtual TFoundFile& NextRecord() = 0;
+    // `path` is the entry's full path, which ends in `name`; `record` is the one NextRecord
+    // gave, filled, or null in a walk that does not examine. False stops the walk at once.
+    virtual bool Accept(std::string_view path, std::string_view name, TFoundFile* record) = 0;
+  };
+
+  // How many directory descriptors the walk keeps open at most.
+  static constexpr size_t kMaxOpenDirectories = 128;
+
+  // `examine`: whether each accepted entry is examined for its record; without, the listing
+  // alone decides, since it tells every attribute but read-only, which the filter always
+  // admits.
+  TreeWalk(uint32_t attrMask, std::string_view mask, bool examine, Sink& sink);
 
   // Walks the tree below `start`: a directory's accepted entries first, then each of its
   // subdirectories (not hidden, not system) in listing order, depth first. An explicit stack
   // instead of recursion, so no depth can exhaust the thread's stack; a directory already on
   // the way down (reached again through a bind mount) is not entered again. Conversion
-  // errors of a time stamp pass through.
-  void Run(const std::string& start);
+  // errors of a time stamp pass through. False when the sink stopped the walk.
+  bool Run(const std::string& start);
 
  private:
   struct Frame {
-    std::unique_ptr<platform::DirectoryReader> reader;  // kept open to open children relative to it
-    std::optional<platform::DirectoryId> id;            // asked for only where a mount may lead back
+    std::unique_ptr<platform::DirectoryReader> reader;  // null once given up
+    std::optional<platform::DirectoryId> id;            // asked for when needed, kept when given up
+    std::string name;                                   // below the parent; empty for the start
     size_t prefixLength = 0;                  // of path_ while this directory's children are entered
     std::vector<std::string> subdirectories;  // to enter, in listing order
     size_t next = 0;
   };
 
+  // Lists `reader`, handing out its accepted entries; false when the sink stopped the walk.
+  bool List(platform::DirectoryReader& reader, std::vector<std::string>& subdirectories);
+  bool Push(std::unique_ptr<platform::DirectoryReader> reader, std::string_view name);
   bool IsAncestor(platform::DirectoryId id);
-  void List(platform::DirectoryReader& reader, std::vector<std::string>& subdirectories);
-  void Record(std::string_view name, platform::EntryDetails& details);
-  std::unique_ptr<platform::DirectoryReader> OpenChild(Frame& parent, std::string_view name);
-  void Push(std::unique_ptr<platform::DirectoryReader> reader);
+  // The top directory's reader, opened again when it was given up; null when it cannot be
+  // or is not the directory it was (then the frames that changed are marked done).
+  platform::DirectoryReader* TopReader();
+  // Opens `name` below the frame `parent`, which stays held.
+  std::unique_ptr<platform::DirectoryReader> OpenChild(size_t parent, std::string_view name);
+  // Makes `reader` the frame's and keeps the number held within bounds.
+  void Hold(size_t index, std::unique_ptr<platform::DirectoryReader> reader);
+  // Gives up descriptors of frames below `below`, nearest the start first (which is always
+  // kept), until no more than `keep` are held.
+  void GiveUp(size_t keep, size_t below);
 
   platform::FileSystem& fileSystem_;
   uint32_t attrMask_;
   platform::WildcardMask mask_;
-  rtl::TStringList& names_;
-  TFoundFileList& files_;
+  bool examine_;
+  Sink& sink_;
   LocalDateConverter toDate_;
   std::string path_;  // the directory being listed, ending in "/"
   std::vector<Frame> stack_;
+  size_t held_ = 0;             // frames whose reader is open
+  size_t lowestMaybeHeld_ = 1;  // no frame in 1 .. this - 1 holds a reader
 };
 
 }  // namespace quillon::detail

@@ -12,12 +12,28 @@
 // within the filter are accepted: read-only and archive always, hidden, system, volume-label
 // and directory entries only with their switch, anything else never. Subdirectories are
 // entered unless hidden or system, whatever the mask; links are never followed, and a
-// directory that leads back to one of its ancestors is not entered again.
+// directory that leads back to one of its ancestors is not entered again. Any depth is
+// walked, with a bounded number of open descriptors, and paths longer than PATH_MAX are
+// ordinary strings in the records.
+//
+// Walk hands out each accepted entry as it is found, in exactly Execute's order, keeping
+// nothing of what it handed out, so a consumer can print results as they come and stop at
+// any point:
+//
+//   finder.Walk([&](const quillon::FoundEntry& entry) {
+//     return std::fputs(std::string(entry.path).append("\n").c_str(), stdout) >= 0;  // false stops
+//   }, quillon::WalkDetail::kPathsOnly);
+//
+// With WalkDetail::kPathsOnly an entry is not examined unless the filter needs it to decide:
+// the listing tells every attribute but read-only, which the filter always admits, so over
+// POSIX no entry is. kRecords (what Execute uses) examines each accepted entry for its record.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "quillon/found_file.h"
 #include "quillon/platform/file_time.h"
@@ -26,6 +42,19 @@
 #include "quillon/rtl/strings.h"
 
 namespace quillon {
+
+// One accepted entry as TFindFiles::Walk hands it out; valid only during the call.
+struct FoundEntry {
+  std::string_view path;     // the full path, as FileNames would hold it
+  std::string_view name;     // its last component
+  const TFoundFile* record;  // its full record; null in a walk of WalkDetail::kPathsOnly
+};
+
+// What Walk learns of each accepted entry.
+enum class WalkDetail { kRecords, kPathsOnly };
+
+// Takes one accepted entry; false stops the walk at once.
+using FoundVisitor = std::function<bool(const FoundEntry&)>;
 
 class TFindFiles : public rtl::TComponent {
   QUILLON_CLASS(TFindFiles)
@@ -78,6 +107,11 @@ class TFindFiles : public rtl::TComponent {
   // to 9999 ends the search with EConvertError "Invalid argument to date encode"; Count,
   // FileNames and Files then hold the entries found before it.
   void Execute();
+
+  // Walks the tree as Execute does (the same entries, order, filter and errors) but hands each
+  // accepted entry to `visit` as it is found instead of keeping it; Count and the lists are
+  // left alone. Memory does not grow with the number found. False when `visit` stopped it.
+  bool Walk(const FoundVisitor& visit, WalkDetail detail = WalkDetail::kRecords) const;
 
   // The file-time conversion (quillon/file_time_to_date_time.h).
   static rtl::TDateTime FileTimeToDateTime(const platform::FILETIME& FileTime);

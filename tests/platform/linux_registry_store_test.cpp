@@ -117,6 +117,22 @@ TEST_F(LinuxStoreTest, FilesHoldWhatTheDesktopAndSystemdRead) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
+TEST_F(LinuxStoreTest, ACommandLineWithArgumentsIsWrittenAsEachPeerReadsIt) {
+  const std::string line = "\"/opt/My App/app\" --tray \"two words\" 100% $HOME \"say \\\"hi\\\"\"";
+  store().WriteString(HKEY_CURRENT_USER, kRun, "App", line);
+  EXPECT_EQ(ReadFile(root_ / "config/autostart/App.desktop"),
+            "[Desktop Entry]\nType=Application\nName=App\n"
+            "Exec=\"/opt/My App/app\" --tray \"two words\" 100%% \"\\\\$HOME\" \"say \\\\\"hi\\\\\"\"\n");
+  store().WriteString(HKEY_LOCAL_MACHINE, kServices, "App", line);
+  EXPECT_EQ(ReadFile(root_ / "etc/systemd/system/App.service"),
+            "[Unit]\nDescription=App\n\n[Service]\nExecStart=\"/opt/My App/app\" \"--tray\" \"two words\" "
+            "\"100%%\" "
+            "\"$$HOME\" \"say \\\"hi\\\"\"\n\n[Install]\nWantedBy=multi-user.target\n");
+  for (const auto& [root, key] :
+       {std::pair{HKEY_CURRENT_USER, kRun}, std::pair{HKEY_LOCAL_MACHINE, kServices}})
+    EXPECT_EQ(store().ReadValue(root, key, "App"), (TRegValue{TRegDataType::rdString, line}));
+}
+
 TEST_F(LinuxStoreTest, AwkwardPathsReadBackUnchanged) {
   // Both formats take these; desktop entries also take what systemd refuses (below).
   const std::string both[] = {
@@ -161,7 +177,7 @@ TEST_F(LinuxStoreTest, EntriesTheDesktopSkipsReadAsNoValue) {
       {"shown", "[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=true\nExec=/bin/a\n",
        TRegValue{TRegDataType::rdString, "/bin/a"}},
       {"arguments", "# comment\n[Desktop Entry]\nName[de]=A\nExec = \"/opt/a b/x\" --start %U \n",
-       TRegValue{TRegDataType::rdString, "/opt/a b/x"}},
+       TRegValue{TRegDataType::rdString, "\"/opt/a b/x\" --start %U"}},  // the whole command line
       {"other-group", "[Desktop Entry]\nName=a\n[Desktop Action x]\nExec=/bin/a\nHidden=true\n", other},
       {"no-exec", "[Desktop Entry]\nType=Application\nName=a\n", other},
       {"empty-exec", "[Desktop Entry]\nExec=\n", other},
@@ -212,7 +228,7 @@ TEST_F(LinuxStoreTest, UnitsThatDoNotStartReadAsNoValue) {
   EXPECT_EQ(store().ReadValue(HKEY_LOCAL_MACHINE, kServices, "disabled"), std::nullopt);
   EXPECT_EQ(store().ReadValue(HKEY_LOCAL_MACHINE, kServices, "masked"), std::nullopt);
   EXPECT_EQ(store().ReadValue(HKEY_LOCAL_MACHINE, kServices, "prefixed"),
-            (TRegValue{TRegDataType::rdString, "/opt/a b"}));
+            (TRegValue{TRegDataType::rdString, "\"/opt/a b\" a"}));
   EXPECT_EQ(store().ReadValue(HKEY_LOCAL_MACHINE, kServices, "noexec"),
             (TRegValue{TRegDataType::rdUnknown, ""}));
   EXPECT_FALSE(store().DeleteValue(HKEY_LOCAL_MACHINE, kServices, "disabled"));

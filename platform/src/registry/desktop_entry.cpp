@@ -90,39 +90,49 @@ std::string QuoteExecArgument(std::string_view argument) {
   return out;
 }
 
-std::optional<std::string> ExecProgram(std::string_view exec) {
+std::optional<std::vector<std::string>> ExecArguments(std::string_view exec) {
+  std::vector<std::string> arguments;
   size_t i = 0;
-  while (i < exec.size() && IsBlank(exec[i])) ++i;
-  if (i == exec.size()) return std::nullopt;
-  std::string word;
-  bool quoted = false;
-  for (; i < exec.size(); ++i) {
-    const char c = exec[i];
-    if (quoted) {
-      if (c == '"') {
-        quoted = false;
-      } else if (c == '\\' && i + 1 < exec.size() &&
-                 std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
-        word += exec[++i];
+  while (true) {
+    while (i < exec.size() && IsBlank(exec[i])) ++i;
+    if (i == exec.size()) break;
+    std::string word;
+    bool quoted = false;
+    for (; i < exec.size(); ++i) {
+      const char c = exec[i];
+      if (quoted) {
+        if (c == '"') {
+          quoted = false;
+        } else if (c == '\\' && i + 1 < exec.size() &&
+                   std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
+          word += exec[++i];
+        } else {
+          word += c;
+        }
+      } else if (c == '"') {
+        quoted = true;
+      } else if (IsBlank(c)) {
+        break;
       } else {
         word += c;
       }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (IsBlank(c)) {
-      break;
-    } else {
-      word += c;
     }
+    if (quoted) return std::nullopt;
+    std::string argument;
+    for (size_t k = 0; k < word.size(); ++k) {
+      argument += word[k];
+      if (word[k] == '%' && k + 1 < word.size() && word[k + 1] == '%') ++k;
+    }
+    arguments.push_back(std::move(argument));
   }
-  if (quoted) return std::nullopt;
-  std::string program;
-  for (size_t k = 0; k < word.size(); ++k) {
-    program += word[k];
-    if (word[k] == '%' && k + 1 < word.size() && word[k + 1] == '%') ++k;
-  }
-  if (program.empty()) return std::nullopt;
-  return program;
+  if (arguments.empty() || arguments[0].empty()) return std::nullopt;
+  return arguments;
+}
+
+std::optional<std::string> ExecProgram(std::string_view exec) {
+  std::optional<std::vector<std::string>> arguments = ExecArguments(exec);
+  if (!arguments) return std::nullopt;
+  return std::move(arguments->front());
 }
 
 DesktopEntry ParseDesktopEntry(std::string_view text) {
@@ -155,11 +165,16 @@ DesktopEntry ParseDesktopEntry(std::string_view text) {
   return entry;
 }
 
-std::string MakeDesktopEntry(std::string_view name, std::string_view program) {
+std::string MakeDesktopEntry(std::string_view name, std::span<const std::string> arguments) {
+  std::string exec;
+  for (const std::string& argument : arguments) {
+    if (!exec.empty()) exec += ' ';
+    exec += QuoteExecArgument(argument);
+  }
   std::string out = "[Desktop Entry]\nType=Application\nName=";
   out += EscapeDesktopString(name);
   out += "\nExec=";
-  out += EscapeDesktopString(QuoteExecArgument(program));
+  out += EscapeDesktopString(exec);
   out += '\n';
   return out;
 }

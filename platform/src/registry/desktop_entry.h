@@ -3,8 +3,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillon::platform::detail {
 
@@ -17,8 +19,10 @@ std::string UnescapeDesktopString(std::string_view text);
 // One argument of an Exec line (before EscapeDesktopString): quoted in whole when it holds a
 // reserved character, with '"', '`', '$' and '\' escaped inside the quotes; every "%" as "%%".
 std::string QuoteExecArgument(std::string_view argument);
-// The first argument (the program) of an Exec value (after UnescapeDesktopString); nothing
-// when the value is empty or a quote is left open.
+// The arguments of an Exec value (after UnescapeDesktopString), the program first; nothing
+// when the value is empty or a quote is left open. Field codes such as %U stay as they are.
+std::optional<std::vector<std::string>> ExecArguments(std::string_view exec);
+// The first argument (the program) of an Exec value, on the same terms.
 std::optional<std::string> ExecProgram(std::string_view exec);
 
 // What the auto-start machinery reads from the [Desktop Entry] group.
@@ -29,7 +33,7 @@ struct DesktopEntry {
 };
 DesktopEntry ParseDesktopEntry(std::string_view text);
 
-// A whole entry that starts one program.
-std::string MakeDesktopEntry(std::string_view name, std::string_view program);
+// A whole entry that starts one program (the first of `arguments`) with the rest.
+std::string MakeDesktopEntry(std::string_view name, std::span<const std::string> arguments);
 
 }  // namespace quillon::platform::detail

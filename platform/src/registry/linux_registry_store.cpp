@@ -13,6 +13,7 @@
 
 #include "desktop_entry.h"
 #include "quillon/platform/file_system_calls.h"
+#include "quillon/platform/run_command_line.h"
 #include "registry_path.h"
 #include "small_files.h"
 #include "systemd_unit.h"
@@ -174,16 +175,16 @@ std::optional<TRegValue> LinuxRegistryStore::ReadValue(HKEY root, const std::str
     Fail("Cannot read", *path, e);
   }
   if (kind != FileKind::Regular) return TRegValue{TRegDataType::rdUnknown, {}};
-  std::optional<std::string> program;
+  std::optional<std::vector<std::string>> arguments;
   if (service) {
-    if (const std::optional<std::string> exec = ParseExecStart(text)) program = ExecStartProgram(*exec);
+    if (const std::optional<std::string> exec = ParseExecStart(text)) arguments = ExecStartArguments(*exec);
   } else {
     const DesktopEntry entry = ParseDesktopEntry(text);
     if (entry.Hidden || entry.AutostartDisabled) return std::nullopt;
-    if (entry.Exec) program = ExecProgram(*entry.Exec);
+    if (entry.Exec) arguments = ExecArguments(*entry.Exec);
   }
-  if (!program) return TRegValue{TRegDataType::rdUnknown, {}};
-  return TRegValue{TRegDataType::rdString, std::move(*program)};
+  if (!arguments) return TRegValue{TRegDataType::rdUnknown, {}};
+  return TRegValue{TRegDataType::rdString, JoinRunCommandLine(*arguments)};
 }
 
 void LinuxRegistryStore::WriteString(HKEY root, const std::string& key, const std::string& name,
@@ -191,13 +192,17 @@ void LinuxRegistryStore::WriteString(HKEY root, const std::string& key, const st
   const std::optional<std::string> path = ValuePath(root, key, name);
   if (!path) throw ERegistryException("Failed to set data for '" + name + "': this key holds no values here");
   const bool service = Classify(key) == KeyKind::RunServices;
+  const std::vector<std::string> arguments = SplitRunCommandLine(data);
+  if (arguments.empty() || arguments[0].empty())
+    throw ERegistryException("Failed to set data for '" + name + "': no program to start");
+  const std::string& program = arguments[0];
   // A unit systemd refuses to start would be a registration that silently does nothing.
-  if (service && !SystemdCanStart(data))
+  if (service && !SystemdCanStart(program))
     throw ERegistryException("Failed to set data for '" + name +
                              "': systemd cannot start a program whose path holds quotes, backslashes, "
                              "control characters or bytes that are not UTF-8");
   if (root == HKEY_LOCAL_MACHINE && check_)
-    if (const std::optional<std::string> why = check_(data))
+    if (const std::optional<std::string> why = check_(program))
       throw ERegistryException("Failed to set data for '" + name + "': " +
                                (service
                                     ? "a service of the machine runs as root"
@@ -210,7 +215,7 @@ void LinuxRegistryStore::WriteString(HKEY root, const std::string& key, const st
   const mode_t folder_mode = root == HKEY_LOCAL_MACHINE ? 0755 : 0700;
   if (const int e = MakeFolders(folder, folder_mode)) Fail("Cannot create", folder, e);
   const std::string content =
-      service ? MakeServiceUnit(name, data, WantedBy(root)) : MakeDesktopEntry(name, data);
+      service ? MakeServiceUnit(name, arguments, WantedBy(root)) : MakeDesktopEntry(name, arguments);
   if (const int e = WriteFileReplacing(folder, file, content, 0644)) Fail("Cannot write", *path, e);
   if (service) {
     const WantsLink link = WantsLinkOf(*path, root);

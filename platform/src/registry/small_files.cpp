@@ -116,8 +116,9 @@ int PlaceFile(FileSystemCalls& os, int dir, int fd, const std::string& temp, con
 int WriteFileReplacing(const std::string& folder, const std::string& name, std::string_view content,
                        mode_t mode) {
   FileSystemCalls& os = CurrentFileSystemCalls();
-  Descriptor dir(os, RetryInterrupted(
-                         [&] { return os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); }));
+  Descriptor dir(os, RetryInterrupted([&] {
+                   return os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+                 }));
   if (!dir.valid()) return errno;
   // Written without a name, so that a failure or a kill leaves nothing; where the file
   // system has no anonymous files, under a hidden temporary name that does not end in
@@ -145,8 +146,9 @@ int WriteFileReplacing(const std::string& folder, const std::string& name, std::
 
 int SymlinkReplacing(const std::string& folder, const std::string& name, const std::string& target) {
   FileSystemCalls& os = CurrentFileSystemCalls();
-  Descriptor dir(os, RetryInterrupted(
-                         [&] { return os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); }));
+  Descriptor dir(os, RetryInterrupted([&] {
+                   return os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+                 }));
   if (!dir.valid()) return errno;
   // A free name takes the link in one step; otherwise a rename replaces what is there.
   if (os.SymlinkAt(target.c_str(), dir.get(), name.c_str()) == 0) return 0;

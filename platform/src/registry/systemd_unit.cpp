@@ -90,11 +90,13 @@ bool SystemdCanStart(std::string_view program) {
   return true;
 }
 
-std::string QuoteExecStart(std::string_view program) {
-  // "$" stays as it is: systemd substitutes variables in the arguments, never in the path of
-  // the program, so "$$" there would name another file.
+namespace {
+
+std::string QuoteExecWord(std::string_view word, bool argument) {
+  // "$" stays as it is in the program: systemd substitutes variables in the arguments, never
+  // in the path of the program, so "$$" there would name another file.
   std::string out = "\"";
-  for (const char c : program) {
+  for (const char c : word) {
     const auto u = static_cast<unsigned char>(c);
     switch (c) {
       case '\\':
@@ -115,6 +117,9 @@ std::string QuoteExecStart(std::string_view program) {
       case '%':
         out += "%%";
         break;
+      case '$':
+        out += argument ? "$$" : "$";
+        break;
       default:
         if (u < 0x20 || u == 0x7f) {
           out += "\\x";
@@ -128,56 +133,82 @@ std::string QuoteExecStart(std::string_view program) {
   return out + "\"";
 }
 
-std::optional<std::string> ExecStartProgram(std::string_view exec_start) {
+}  // namespace
+
+std::string QuoteExecStart(std::string_view program) {
+  return QuoteExecWord(program, false);
+}
+
+std::string QuoteExecStartArgument(std::string_view argument) {
+  return QuoteExecWord(argument, true);
+}
+
+std::optional<std::vector<std::string>> ExecStartArguments(std::string_view exec_start) {
   const std::string line = UnescapePercent(Trim(exec_start));
   size_t i = 0;
   while (i < line.size() && std::string_view("@-:+!").find(line[i]) != std::string_view::npos) ++i;
-  std::string word;
-  char quote = 0;
-  for (; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '\\' && i + 1 < line.size()) {
-      const char e = line[++i];
-      switch (e) {
-        case 'n':
-          word += '\n';
-          break;
-        case 'r':
-          word += '\r';
-          break;
-        case 't':
-          word += '\t';
-          break;
-        case 's':
-          word += ' ';
-          break;
-        case 'x': {
-          const int hi = i + 2 < line.size() ? HexDigit(line[i + 1]) : -1;
-          const int lo = hi >= 0 ? HexDigit(line[i + 2]) : -1;
-          if (lo < 0) return std::nullopt;
-          word += static_cast<char>(hi * 16 + lo);
-          i += 2;
-          break;
+  std::vector<std::string> arguments;
+  while (true) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i == line.size()) break;
+    std::string word;
+    char quote = 0;
+    for (; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == '\\' && i + 1 < line.size()) {
+        const char e = line[++i];
+        switch (e) {
+          case 'n':
+            word += '\n';
+            break;
+          case 'r':
+            word += '\r';
+            break;
+          case 't':
+            word += '\t';
+            break;
+          case 's':
+            word += ' ';
+            break;
+          case 'x': {
+            const int hi = i + 2 < line.size() ? HexDigit(line[i + 1]) : -1;
+            const int lo = hi >= 0 ? HexDigit(line[i + 2]) : -1;
+            if (lo < 0) return std::nullopt;
+            word += static_cast<char>(hi * 16 + lo);
+            i += 2;
+            break;
+          }
+          default:
+            word += e;  // "\\", "\"", "\'" and the rest stand for the character itself
         }
-        default:
-          word += e;  // "\\", "\"", "\'" and the rest stand for the character itself
-      }
-    } else if (quote) {
-      if (c == quote) {
-        quote = 0;
+      } else if (quote) {
+        if (c == quote) {
+          quote = 0;
+        } else {
+          word += c;
+        }
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (IsBlank(c)) {
+        break;
       } else {
         word += c;
       }
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (IsBlank(c)) {
-      break;
-    } else {
-      word += c;
     }
+    if (quote) return std::nullopt;
+    // The arguments, though not the program, have "$$" for a "$" of their own.
+    if (!arguments.empty())
+      for (size_t at = 0; (at = word.find("$$", at)) != std::string::npos; ++at) word.erase(at, 1);
+    arguments.push_back(std::move(word));
   }
-  if (quote || word.empty()) return std::nullopt;
-  return word;
+  if (arguments.empty() || arguments[0].empty()) return std::nullopt;
+  return arguments;
+}
+
+std::optional<std::string> ExecStartProgram(std::string_view exec_start) {
+  std::optional<std::vector<std::string>> arguments = ExecStartArguments(exec_start);
+  if (!arguments) return std::nullopt;
+  return std::move(arguments->front());
 }
 
 std::optional<std::string> ParseExecStart(std::string_view unit_text) {
@@ -204,12 +235,15 @@ std::optional<std::string> ParseExecStart(std::string_view unit_text) {
   return exec;
 }
 
-std::string MakeServiceUnit(std::string_view description, std::string_view program,
+std::string MakeServiceUnit(std::string_view description, std::span<const std::string> arguments,
                             std::string_view wanted_by) {
   std::string out = "[Unit]\nDescription=";
   out += PlainSetting(description);
   out += "\n\n[Service]\nExecStart=";
-  out += QuoteExecStart(program);
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += i == 0 ? QuoteExecStart(arguments[i]) : QuoteExecStartArgument(arguments[i]);
+  }
   out += "\n\n[Install]\nWantedBy=";
   out += wanted_by;
   out += '\n';

@@ -8,7 +8,8 @@
 //       one systemd service per value, enabled through its .wants link: a system unit
 //       (started at boot) for the machine, a user unit (started at login) for the user.
 //
-// The data of a value is the path of the program the entry or unit starts. Other keys hold
+// The data of a value is the command line the entry or unit starts (run_command_line.h): most
+// often the path of a program alone. Other keys hold
 // no values and cannot be written; the auto-start keys and their parents always exist.
 #pragma once
 

@@ -61,7 +61,7 @@ TEST_F(AutorunCliTest, PrintsEveryRegistrationInLookUpOrder) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
             "current user\tRun\t/usr/bin/app\n"
-            "machine\tRun\t/opt/My App/bin/app\n"
+            "machine\tRun\t\"/opt/My App/bin/app\" --tray\n"
             "machine\tRunServices\t/opt/My App/bin/daemon\n");
   EXPECT_EQ(r.err, "");
 }
@@ -72,7 +72,7 @@ TEST_F(AutorunCliTest, NotFoundWhenNothingWouldStart) {
   Write(Units() / "App.service", "[Service]\nExecStart=/usr/bin/app\n");      // not enabled
   const Result r = Status("App");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.out, "not registered\n");
   EXPECT_NE(r.err.find("machine, Run: " + (root_ / "xdg/autostart/App.desktop").string() +
                        " does not start a program"),
             std::string::npos)
@@ -89,6 +89,13 @@ TEST_F(AutorunCliTest, UsageErrors) {
       {"status", "--bogus", "a"},
       {"status", "a/b"},
       {"status", ".."},
+      {"enable", "App"},
+      {"enable", "App", "/bin/true"},  // the program follows "--"
+      {"enable", "App", "x", "--", "/bin/true"},
+      {"enable", "--service", "App", "--", "/bin/true"},  // services are the machine's
+      {"enable", "a/b", "--", "/bin/true"},
+      {"disable"},
+      {"disable", "--service", "App"},
   };
   for (const auto& args : cases) {
     const Result r = Run(args);
@@ -103,6 +110,45 @@ TEST_F(AutorunCliTest, UsageErrors) {
   // A name that begins with "-" follows "--".
   Write(root_ / "config/autostart/-x.desktop", "[Desktop Entry]\nExec=/bin/x\n");
   EXPECT_EQ(Run({"status", "--", "-x"}).out, "current user\tRun\t/bin/x\n");
+}
+
+TEST_F(AutorunCliTest, EnableAndDisableGoThroughTheComponent) {
+  const std::string units = "--system-unit-dir=" + Units().string();
+  Result r = Run({"enable", "My App", "--", "/bin/echo", "two words", "$HOME"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read(root_ / "config/autostart/My App.desktop"),
+            "[Desktop Entry]\nType=Application\nName=My App\nExec=/bin/echo \"two words\" \"\\\\$HOME\"\n");
+  // Enabled again, the new command line replaces the old one.
+  ASSERT_EQ(Run({"enable", "My App", "--", "/bin/echo", "again"}).exitCode, 0);
+  ASSERT_EQ(Run({"enable", "--machine", "--service", units, "My App", "--", "/bin/sleep", "10"}).exitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(Units() / "multi-user.target.wants/My\\x20App.service"));
+  EXPECT_EQ(Status("My App").out,
+            "current user\tRun\t\"/bin/echo\" again\n"
+            "machine\tRunServices\t\"/bin/sleep\" 10\n");
+
+  EXPECT_EQ(Run({"disable", "My App"}).exitCode, 0);
+  r = Run({"disable", "My App"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "quillon autorun disable: 'My App' is not registered for the current user\n");
+  EXPECT_EQ(Run({"disable", "--machine", "--service", units, "My App"}).exitCode, 0);
+  EXPECT_EQ(Status("My App").out, "not registered\n");
+  EXPECT_FALSE(fs::exists(Units() / "My\\x20App.service"));
+}
+
+TEST_F(AutorunCliTest, ARefusedRegistrationIsReportedAndLeavesTheOldOne) {
+  // The machine's entries start their program for everyone: one that another user may
+  // change is refused, and the user's own registration, which the component clears before
+  // writing, is back.
+  const fs::path program = root_ / "not-roots";
+  Write(program, "#!/bin/sh\n");
+  ASSERT_EQ(::chown(program.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(Run({"enable", "App", "--", "/bin/true"}).exitCode, 0);
+  const Result r = Run({"enable", "--machine", "App", "--", program.string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.rfind("quillon autorun enable: cannot register 'App': ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("does not belong to root"), std::string::npos) << r.err;
+  EXPECT_EQ(Status("App").out, "current user\tRun\t/bin/true\n");
+  EXPECT_FALSE(fs::exists(root_ / "xdg/autostart/App.desktop"));
 }
 
 }  // namespace

@@ -16,9 +16,17 @@ namespace {
 
 // Every command and subcommand, as typed.
 const std::vector<std::vector<std::string>> kCommands = {
-    {"find"},   {"crc"},     {"props"},
-    {"copy"},   {"move"},    {"delete"},
-    {"rename"}, {"autorun"}, {"autorun", "status"},
+    {"find"},
+    {"crc"},
+    {"props"},
+    {"copy"},
+    {"move"},
+    {"delete"},
+    {"rename"},
+    {"autorun"},
+    {"autorun", "status"},
+    {"autorun", "enable"},
+    {"autorun", "disable"},
 };
 
 std::string Name(const std::vector<std::string>& command) {

@@ -86,18 +86,23 @@ void AppendLong(OutputBuffer& out, const TFoundFile& f, const Style& style) {
   AppendAttributes(out, f);
 }
 
+// How much output waits before it is written when no one watches: a reader sees the first
+// lines at once, as from GNU find, and a long listing still goes out in few system calls.
+constexpr std::size_t kPromptBytes = 8 * 1024;
+
 // Writes one entry; false once the output cannot be written.
-bool Write(OutputBuffer& out, const TFoundFile& f, const Style& style) {
-  if (!style.dots && (f.Name == "." || f.Name == "..")) return true;
+bool Write(OutputBuffer& out, const FoundEntry& entry, const Style& style) {
+  if (!style.dots && (entry.name == "." || entry.name == "..")) return true;
   if (style.long_format)
-    AppendLong(out, f, style);
+    AppendLong(out, *entry.record, style);
   else if (style.terminal)
-    out.Append(ShellQuoted(f.FullName));
+    out.Append(ShellQuoted(entry.path));
   else
-    out.Append(f.FullName);
+    out.Append(entry.path);
   out.Append(style.terminator);
-  // A person watching sees each line at once; a program reading gets full buffers.
-  return style.terminal ? out.Flush() : out.Error() == 0;
+  // A person watching sees each line at once.
+  if (style.terminal || out.Pending() >= kPromptBytes) return out.Flush();
+  return true;
 }
 
 // Why the walk cannot start at `dir`, as an errno value; 0 when it can. The finder itself
@@ -144,27 +149,24 @@ int RunFind(Args raw_args) {
     return 1;
   }
 
-  // Left for the process's exit to free: freeing a large result record by record would only
-  // add time. Still reachable through this pointer, so leak checkers do not count it.
-  static TFindFiles* const kept = new TFindFiles(nullptr);
-  TFindFiles& finder = *kept;
+  TFindFiles finder(nullptr);
   finder.SetHidden(args.Has("hidden"));
   finder.SetSysFile(args.Has("system"));
   finder.SetVolumeId(args.Has("volume"));
   finder.SetDirectory(args.Has("directories"));
   finder.SetSearchDir(dir);
   finder.SetFileMask(mask);
+  // Each entry is written as it is found, so memory does not grow with their number and a
+  // closed pipe ends the walk at the next write.
+  OutputBuffer out(STDOUT_FILENO);
   std::string failure;
   try {
-    finder.Execute();
+    finder.Walk([&](const FoundEntry& entry) { return Write(out, entry, style); },
+                style.long_format ? WalkDetail::kRecords : WalkDetail::kPathsOnly);
   } catch (const rtl::Exception& e) {
-    // What was found before the failure is still worth showing.
+    // What was found before the failure has been written already.
     failure = Lowered(e.Message());
   }
-  OutputBuffer out(STDOUT_FILENO);
-  const TFoundFileList& files = *finder.Files();
-  for (int32_t i = 0; i < files.Count(); ++i)
-    if (!Write(out, *files.Items(i), style)) break;
   if (!out.Flush()) {
     ReportWriteError(kSpec.name, out.Error());
     return 1;

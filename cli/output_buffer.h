@@ -1,5 +1,5 @@
-// Output gathered in one large buffer and written with few system calls, for commands that
-// print many lines.
+// Output gathered in a buffer and written with few system calls, for commands that print
+// many lines; the command decides when to flush.
 #pragma once
 
 #include <memory>
@@ -24,6 +24,8 @@ class OutputBuffer {
   // output after a failure is dropped.
   bool Flush();
   int Error() const { return error_; }
+  // Bytes appended and not yet written.
+  size_t Pending() const { return used_; }
 
  private:
   static constexpr size_t kCapacity = 256 * 1024;

@@ -30,6 +30,8 @@ TClass::TClass(std::string name, const TClass* parent, std::vector<TPropInfo> pr
       itemFactory_(std::move(itemFactory)) {
   if (parent_) all_ = parent_->Properties();
   for (const TPropInfo& p : own_) {
+    if (p.Republished)
+      std::erase_if(all_, [&p](const TPropInfo* inherited) { return SameText(inherited->Name, p.Name); });
     // A class may redeclare an inherited property (to publish it with another default).
     bool replaced = false;
     for (auto& inherited : all_)

@@ -1,13 +1,18 @@
 #include "quillon/vcl/controls.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
+#include "device_changes.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/vcl/application.h"
 
@@ -80,6 +85,16 @@ class ResizeWatcher final : public QObject {
   std::function<void()> resized_;
 };
 
+// Raises a control's input events for what happens in one of its widgets.
+class InputWatcher final : public QObject {
+ public:
+  InputWatcher(QObject* parent, TControl* control) : QObject(parent), control_(control) {}
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TControl* control_;
+};
+
 }  // namespace
 
 const rtl::TTypeInfo& CursorTypeInfo() {
@@ -101,6 +116,36 @@ const rtl::TTypeInfo& CursorTypeInfo() {
   return info;
 }
 
+// ---- TSizeConstraints -----------------------------------------------------------------------------
+
+const rtl::TClass& TSizeConstraints::StaticClass() {
+  static const rtl::TClass cls =
+      rtl::ClassBuilder<TSizeConstraints>("TSizeConstraints", &rtl::TPersistent::StaticClass())
+          .Property("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight,
+                    rtl::DefaultValue(int32_t{0}))
+          .Property("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth,
+                    rtl::DefaultValue(int32_t{0}))
+          .Property("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight,
+                    rtl::DefaultValue(int32_t{0}))
+          .Property("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth,
+                    rtl::DefaultValue(int32_t{0}))
+          .Build();
+  return cls;
+}
+
+void TSizeConstraints::Assign(const rtl::TPersistent* Source) {
+  const auto* other = dynamic_cast<const TSizeConstraints*>(Source);
+  if (!other) {
+    rtl::TPersistent::Assign(Source);
+    return;
+  }
+  max_height_ = other->max_height_;
+  max_width_ = other->max_width_;
+  min_height_ = other->min_height_;
+  min_width_ = other->min_width_;
+  if (OnChange) OnChange();
+}
+
 // ---- TControl -------------------------------------------------------------------------------------
 
 const rtl::TClass& TControl::StaticClass() {
@@ -115,6 +160,7 @@ const rtl::TClass& TControl::StaticClass() {
                     rtl::DefaultValue(TAnchors{TAnchorKind::akLeft, TAnchorKind::akTop}))
           .Property("Cursor", &TControl::Cursor, &TControl::SetCursor,
                     {.Default = int64_t{crDefault}, .Type = &CursorTypeInfo()})
+          .Property("Hint", &TControl::Hint, &TControl::SetHint, rtl::DefaultValue(std::string()))
           .Property("Enabled", &TControl::Enabled, &TControl::SetEnabled, rtl::DefaultValue(true))
           // A font that follows the parent's is the parent's to store.
           .Property("Font", &TControl::Font, &TControl::SetFont,
@@ -138,7 +184,11 @@ const rtl::TClass& TControl::StaticClass() {
 }
 
 TControl::TControl(rtl::TComponent* AOwner, QWidget* widget)
-    : rtl::TComponent(AOwner), widget_(widget), font_(std::make_unique<TFont>()) {
+    : rtl::TComponent(AOwner),
+      widget_(widget),
+      font_(std::make_unique<TFont>()),
+      constraints_(std::make_unique<TSizeConstraints>()) {
+  constraints_->OnChange = [this] { ApplyConstraints(); };
   font_->OnChange = [this] {
     if (!font_from_parent_) parent_font_ = false;
     FontChanged();
@@ -149,6 +199,7 @@ TControl::TControl(rtl::TComponent* AOwner, QWidget* widget)
 TControl::~TControl() {
   SetParent(nullptr);
   font_->OnChange = nullptr;
+  constraints_->OnChange = nullptr;
   delete widget_.data();
 }
 
@@ -173,14 +224,23 @@ void TControl::SetParent(TWinControl* AParent) {
     anchor_parent_ = {parent_->ClientWidth(), parent_->ClientHeight()};
     ParentFontChanged();
     ParentColorChanged();
+    ParentShowHintChanged();
+    ParentBiDiModeChanged();
     ApplyBounds(bounds_);
     ApplyVisible();
     if (align_ != TAlign::alNone) parent_->Realign();
+    // Placed in a parent, a windowed control gets its window.
+    if (auto* self = dynamic_cast<TWinControl*>(this)) self->HandleNeeded();
   }
 }
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
-  const TBounds b{ALeft, ATop, std::max(0, AWidth), std::max(0, AHeight)};
+  TBounds b{ALeft, ATop, std::max(0, AWidth), std::max(0, AHeight)};
+  const TSizeConstraints& c = *constraints_;
+  if (c.MaxWidth() > 0) b.Width = std::min(b.Width, c.MaxWidth());
+  if (c.MaxHeight() > 0) b.Height = std::min(b.Height, c.MaxHeight());
+  b.Width = std::max(b.Width, c.MinWidth());
+  b.Height = std::max(b.Height, c.MinHeight());
   anchor_bounds_ = b;
   if (parent_) anchor_parent_ = {parent_->ClientWidth(), parent_->ClientHeight()};
   if (b == bounds_) return;
@@ -264,6 +324,7 @@ void TControl::FontChanged() {
   AdjustSize();
   if (auto* self = dynamic_cast<TWinControl*>(this))
     for (TControl* child : self->controls_) child->ParentFontChanged();
+  Perform(CM_FONTCHANGED);
 }
 
 void TControl::SetColor(TColor v) {
@@ -333,6 +394,187 @@ void TControl::Loaded() {
   AdjustSize();
 }
 
+void TControl::WndProc(TMessage& Message) {
+  Dispatch(Message);
+}
+
+void TControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_FONTCHANGED:
+      CMFontChanged(Message);
+      break;
+    default:
+      break;
+  }
+}
+
+intptr_t TControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+  TMessage message{.Msg = Msg, .WParam = WParam, .LParam = LParam, .Result = 0};
+  WndProc(message);
+  return message.Result;
+}
+
+void TControl::Invalidate() {
+  if (widget_) widget_->update();
+}
+
+void TControl::SetHint(std::string v) {
+  hint_ = std::move(v);
+  ApplyHint();
+}
+
+void TControl::SetShowHint(bool v) {
+  show_hint_ = v;
+  parent_show_hint_ = false;
+  ApplyHint();
+}
+
+void TControl::SetParentShowHint(bool v) {
+  parent_show_hint_ = v;
+  if (v) ParentShowHintChanged();
+}
+
+void TControl::ParentShowHintChanged() {
+  if (!parent_show_hint_ || !parent_) return;
+  show_hint_ = parent_->ShowHint();
+  ApplyHint();
+}
+
+void TControl::ApplyHint() {
+  if (widget_) widget_->setToolTip(show_hint_ ? QString::fromStdString(hint_) : QString());
+  if (auto* self = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : self->controls_) child->ParentShowHintChanged();
+}
+
+void TControl::SetBiDiMode(TBiDiMode v) {
+  bidi_mode_ = v;
+  parent_bidi_mode_ = false;
+  ApplyBiDiMode();
+}
+
+void TControl::SetParentBiDiMode(bool v) {
+  parent_bidi_mode_ = v;
+  if (v) ParentBiDiModeChanged();
+}
+
+void TControl::ParentBiDiModeChanged() {
+  if (!parent_bidi_mode_ || !parent_) return;
+  bidi_mode_ = parent_->BiDiMode();
+  ApplyBiDiMode();
+}
+
+void TControl::ApplyBiDiMode() {
+  if (widget_)
+    widget_->setLayoutDirection(bidi_mode_ == TBiDiMode::bdLeftToRight ? Qt::LeftToRight : Qt::RightToLeft);
+  if (auto* self = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : self->controls_) child->ParentBiDiModeChanged();
+}
+
+void TControl::ApplyConstraints() {
+  if (!widget_) return;
+  const TSizeConstraints& c = *constraints_;
+  widget_->setMinimumSize(c.MinWidth(), c.MinHeight());
+  widget_->setMaximumSize(c.MaxWidth() > 0 ? c.MaxWidth() : QWIDGETSIZE_MAX,
+                          c.MaxHeight() > 0 ? c.MaxHeight() : QWIDGETSIZE_MAX);
+  SetBounds(bounds_.Left, bounds_.Top, bounds_.Width, bounds_.Height);
+}
+
+const rtl::TPropInfo& FindPublishable(std::initializer_list<const rtl::TClass*> sources,
+                                      std::string_view name) {
+  for (const rtl::TClass* source : sources)
+    if (const rtl::TPropInfo* p = source->FindProperty(name)) return *p;
+  throw std::logic_error("no publishable property " + std::string(name));
+}
+
+void TControl::WatchInput(QWidget* widget) {
+  if (widget) widget->installEventFilter(new InputWatcher(widget, this));
+}
+
+bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != parent()) return false;
+  auto raise = [this](const rtl::TNotifyEvent& e) {
+    if (e) CallGuarded(control_, [&] { e(control_); });
+  };
+  auto* win = dynamic_cast<TWinControl*>(control_);
+  switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+      raise(control_->OnDblClick());
+      break;
+    case QEvent::ContextMenu:
+      raise(control_->OnConTextPopup());
+      break;
+    case QEvent::Wheel: {
+      const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
+      if (dy < 0) raise(control_->OnMouseWheelDown());
+      if (dy > 0) raise(control_->OnMouseWheelUp());
+      break;
+    }
+    case QEvent::FocusIn:
+      if (win) raise(win->OnEnter());
+      break;
+    case QEvent::FocusOut:
+      if (win) raise(win->OnExit());
+      break;
+    case QEvent::KeyPress:
+      if (win) {
+        raise(win->OnKeyDown());
+        if (!static_cast<QKeyEvent*>(event)->text().isEmpty()) raise(win->OnKeyPress());
+      }
+      break;
+    case QEvent::KeyRelease:
+      if (win && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) raise(win->OnKeyUp());
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+const rtl::TClass& TControl::PublishableProperties() {
+  static const rtl::TClass cls =
+      rtl::ClassBuilder<TControl>("TControl (publishable)", nullptr)
+          .Property(
+              "BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode,
+              {.IsStored =
+                   [](const rtl::TObject& o) { return !static_cast<const TControl&>(o).ParentBiDiMode(); }})
+          .Property("Constraints", &TControl::Constraints, &TControl::SetConstraints)
+          .Property("DragKind", &TControl::DragKind, &TControl::SetDragKind,
+                    rtl::DefaultValue(TDragKind::dkDrag))
+          .Property("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode,
+                    rtl::DefaultValue(true))
+          .Event("OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock)
+          .Event("OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock)
+          .Event("OnMouseWheelDown", &TControl::OnMouseWheelDown, &TControl::SetOnMouseWheelDown)
+          .Event("OnMouseWheelUp", &TControl::OnMouseWheelUp, &TControl::SetOnMouseWheelUp)
+          .Event("OnConTextPopup", &TControl::OnConTextPopup, &TControl::SetOnConTextPopup)
+          .Property(
+              "Color", &TControl::Color, &TControl::SetColor,
+              {.Default = int64_t{clWindow},
+               .Type = &ColorTypeInfo(),
+               .IsStored =
+                   [](const rtl::TObject& o) { return !static_cast<const TControl&>(o).ParentColor(); }})
+          .Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor,
+                    {.Default = int64_t{crDrag}, .Type = &CursorTypeInfo()})
+          .Property("DragMode", &TControl::DragMode, &TControl::SetDragMode,
+                    rtl::DefaultValue(TDragMode::dmManual))
+          .Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor,
+                    rtl::DefaultValue(false))
+          .Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint,
+                    rtl::DefaultValue(true))
+          .Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
+          .Property(
+              "ShowHint", &TControl::ShowHint, &TControl::SetShowHint,
+              {.IsStored =
+                   [](const rtl::TObject& o) { return !static_cast<const TControl&>(o).ParentShowHint(); }})
+          .Event("OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick)
+          .Event("OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop)
+          .Event("OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver)
+          .Event("OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag)
+          .Event("OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag)
+          .Build();
+  return cls;
+}
+
 // ---- TWinControl ----------------------------------------------------------------------------------
 
 const rtl::TClass& TWinControl::StaticClass() {
@@ -357,6 +599,7 @@ TWinControl::TWinControl(rtl::TComponent* AOwner, QWidget* widget) : TControl(AO
 }
 
 TWinControl::~TWinControl() {
+  if (listens_to_device_changes_) RemoveDeviceChangeListener(this);
   // Children go before the widget that holds theirs; each leaves its owner as it goes.
   destroying_ = true;
   while (!controls_.empty()) delete controls_.back();
@@ -489,6 +732,41 @@ void TWinControl::Realign() {
   for (size_t i = 0; i < controls_.size(); ++i)
     if (!(items[i].Bounds == controls_[i]->bounds_)) controls_[i]->ApplyBounds(items[i].Bounds);
   aligning_ = false;
+}
+
+void TWinControl::HandleNeeded() {
+  if (window_made_) return;
+  window_made_ = true;
+  CreateWnd();
+}
+
+void TWinControl::RecreateWnd() {
+  if (window_made_) CreateWnd();
+}
+
+void TWinControl::ListenToDeviceChanges() {
+  if (listens_to_device_changes_) return;
+  listens_to_device_changes_ = true;
+  AddDeviceChangeListener(this);
+}
+
+const rtl::TClass& TWinControl::PublishableProperties() {
+  static const rtl::TClass cls =
+      rtl::ClassBuilder<TWinControl>("TWinControl (publishable)", &TControl::PublishableProperties())
+          .Property("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode,
+                    rtl::DefaultValue(TImeMode::imDontCare))
+          .Property("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName,
+                    rtl::DefaultValue(std::string()))
+          .Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D, rtl::DefaultValue(true))
+          .Property("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D,
+                    rtl::DefaultValue(true))
+          .Event("OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter)
+          .Event("OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit)
+          .Event("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown)
+          .Event("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress)
+          .Event("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp)
+          .Build();
+  return cls;
 }
 
 void TWinControl::Loaded() {

@@ -16,11 +16,29 @@ namespace quillon::platform::drives {
 namespace {
 
 // Network file systems by type; FUSE ones carry their helper's name after "fuse.".
-constexpr std::array<std::string_view, 23> kRemoteTypes = {
-    "nfs",          "nfs4",         "cifs",         "smb3",         "smbfs",         "9p",
-    "ceph",         "glusterfs",    "afs",          "davfs",        "ncpfs",         "coda",
-    "fuse.sshfs",   "fuse.rclone",  "fuse.s3fs",    "fuse.gcsfuse", "fuse.glusterfs", "fuse.davfs2",
-    "fuse.curlftpfs", "fuse.ceph-fuse", "fuse.smbnetfs", "fuse.afpfs", "fuse.goofys"};
+constexpr std::array<std::string_view, 23> kRemoteTypes = {"nfs",
+                                                           "nfs4",
+                                                           "cifs",
+                                                           "smb3",
+                                                           "smbfs",
+                                                           "9p",
+                                                           "ceph",
+                                                           "glusterfs",
+                                                           "afs",
+                                                           "davfs",
+                                                           "ncpfs",
+                                                           "coda",
+                                                           "fuse.sshfs",
+                                                           "fuse.rclone",
+                                                           "fuse.s3fs",
+                                                           "fuse.gcsfuse",
+                                                           "fuse.glusterfs",
+                                                           "fuse.davfs2",
+                                                           "fuse.curlftpfs",
+                                                           "fuse.ceph-fuse",
+                                                           "fuse.smbnetfs",
+                                                           "fuse.afpfs",
+                                                           "fuse.goofys"};
 
 // The system's own folders: a tmpfs there is the system's scratch space, not a user's drive.
 constexpr std::array<std::string_view, 4> kSystemFolders = {"/proc", "/sys", "/dev", "/run"};
@@ -69,8 +87,8 @@ MountClass ClassifyMount(const MountEntry& mount, bool block_source) {
 uint32_t BlockDriveType(std::string_view sysfs, dev_t rdev, std::string_view fstype) {
   if (fstype == "iso9660" || fstype == "udf") return DRIVE_CDROM;
   if (rdev == 0) return DRIVE_FIXED;
-  const std::string link = std::string(sysfs) + "/dev/block/" + std::to_string(major(rdev)) + ":" +
-                           std::to_string(minor(rdev));
+  const std::string link =
+      std::string(sysfs) + "/dev/block/" + std::to_string(major(rdev)) + ":" + std::to_string(minor(rdev));
   std::string dir = RealPath(link);
   if (dir.empty()) return DRIVE_FIXED;
   // A partition's own folder sits inside its disk's.

@@ -14,8 +14,8 @@ namespace quillon::platform::drives {
 
 // One line of the mount table, names decoded.
 struct MountEntry {
-  int id = 0;        // the kernel's mount id: the identity a letter is kept for
-  dev_t devno = 0;   // the file system's device number (a bind mount shares its origin's)
+  int id = 0;       // the kernel's mount id: the identity a letter is kept for
+  dev_t devno = 0;  // the file system's device number (a bind mount shares its origin's)
   std::string source;
   std::string target;
   std::string fstype;
@@ -36,10 +36,10 @@ uint32_t BlockDriveType(std::string_view sysfs, dev_t rdev, std::string_view fst
 // A drive: a mount that holds data, with its kind and letter.
 struct DriveEntry {
   MountEntry mount;
-  dev_t rdev = 0;       // the block device's number, 0 for other kinds
-  std::string device;   // the block device node, "" for other kinds
-  uint32_t type = 0;    // a DRIVE_* code
-  char letter = 0;      // 'C'..'Z', or 0 when the letters ran out
+  dev_t rdev = 0;      // the block device's number, 0 for other kinds
+  std::string device;  // the block device node, "" for other kinds
+  uint32_t type = 0;   // a DRIVE_* code
+  char letter = 0;     // 'C'..'Z', or 0 when the letters ran out
 };
 
 // Keeps letters stable: "/" is always C, the others take the lowest free letter from D when

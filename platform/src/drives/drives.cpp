@@ -1,20 +1,17 @@
 #include "quillon/platform/drives.h"
 
-#include <atomic>
-
 #include "quillon/platform/linux_drives.h"
 
 namespace quillon::platform {
 
 namespace {
 
-std::atomic<Drives*> installed{nullptr};
-
 Drives& BuiltInDrives() {
-  // Made at first use, so that a program that installs its own never reads the mount table.
   static const std::unique_ptr<Drives> linux_drives = MakeLinuxDrives();
   return *linux_drives;
 }
+
+constinit ReplaceableService<Drives> installed_drives{&BuiltInDrives};
 
 }  // namespace
 
@@ -32,12 +29,11 @@ const std::vector<std::vector<std::string>>& StandardSmallIconNames() {
 }
 
 Drives& CurrentDrives() {
-  Drives* service = installed.load(std::memory_order_acquire);
-  return service ? *service : BuiltInDrives();
+  return installed_drives.Current();
 }
 
 Drives* InstallDrives(Drives* service) {
-  return installed.exchange(service, std::memory_order_acq_rel);
+  return installed_drives.Install(service);
 }
 
 }  // namespace quillon::platform

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <atomic>
-#include <dirent.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -242,7 +242,8 @@ class LinuxDrives final : public Drives {
     std::lock_guard lock(mutex_);
     if (!monitor_ && !monitor_failed_) {
       monitor_.reset(mnt_new_monitor());
-      if (!monitor_ || mnt_monitor_enable_kernel(monitor_.get(), 1) != 0 || mnt_monitor_get_fd(monitor_.get()) < 0) {
+      if (!monitor_ || mnt_monitor_enable_kernel(monitor_.get(), 1) != 0 ||
+          mnt_monitor_get_fd(monitor_.get()) < 0) {
         monitor_.reset();
         monitor_failed_ = true;
       }

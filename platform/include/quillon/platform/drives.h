@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quillon/platform/replaceable_service.h"
+
 namespace quillon::platform {
 
 // Drive type codes, equal to the ordinals of the pickers' TDriveType.
@@ -71,22 +73,10 @@ class Drives {
   virtual bool TakeChanges() = 0;
 };
 
-// The drives service in use: the installed one, else the process's LinuxDrives (made at
-// first use). Install returns the one installed before (nullptr: the built-in one); the
-// caller keeps ownership and keeps it alive while installed.
+// The drives service in use: the installed one, else the process's LinuxDrives, made at
+// first use (replaceable_service.h).
 Drives& CurrentDrives();
 Drives* InstallDrives(Drives* service);
-
-// Installs a service for its lifetime (a test's fake), then puts the previous one back.
-class ScopedDrives {
- public:
-  explicit ScopedDrives(Drives& service) : previous_(InstallDrives(&service)) {}
-  ~ScopedDrives() { InstallDrives(previous_); }
-  ScopedDrives(const ScopedDrives&) = delete;
-  ScopedDrives& operator=(const ScopedDrives&) = delete;
-
- private:
-  Drives* previous_;
-};
+using ScopedDrives = ScopedService<&InstallDrives>;
 
 }  // namespace quillon::platform

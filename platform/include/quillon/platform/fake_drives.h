@@ -15,8 +15,8 @@ namespace quillon::platform {
 
 struct FakeDrive {
   uint32_t Type = DRIVE_FIXED;
-  std::string Root;         // "" gives "X:\" for letter X
-  std::string Label;        // with HasLabel false, the label query fails
+  std::string Root;   // "" gives "X:\" for letter X
+  std::string Label;  // with HasLabel false, the label query fails
   bool HasLabel = true;
   std::string DisplayName;  // "" gives DisplayNameOf(Label, Root, letter)
   int32_t Icon = kIconFixed;

@@ -43,6 +43,9 @@ struct TPropInfo {
   // Event properties (Kind Method) instead of Get and Set:
   std::function<void(TObject&, TNotifyEvent)> SetEvent;
   std::function<bool(const TObject&)> EventAssigned;
+  // A property that a class publishes again takes this class's place in the order, not its
+  // ancestor's (a control listing its inherited properties after its own).
+  bool Republished = false;
 };
 
 // One published method: an event handler that a stored form names.

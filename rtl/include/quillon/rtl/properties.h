@@ -91,6 +91,20 @@ struct ValueTraits<bool> {
   static bool From(const TValue& v) { return ValueAsInt(v) != 0; }
 };
 
+// A single-byte character, stored as a one-character text ('C', or #0 for none).
+template <>
+struct ValueTraits<char> {
+  static const TTypeInfo& Type() {
+    static const TTypeInfo info{.Kind = TTypeKind::String, .Name = "Char"};
+    return info;
+  }
+  static TValue To(char v) { return std::string(1, v); }
+  static char From(const TValue& v) {
+    const std::string& s = ValueAsString(v);
+    return s.empty() ? '\0' : s[0];
+  }
+};
+
 template <>
 struct ValueTraits<double> {
   static const TTypeInfo& Type();
@@ -215,6 +229,14 @@ class ClassBuilder {
       return static_cast<bool>((static_cast<const C&>(o).*get)());
     };
     props_.push_back(std::move(p));
+    return *this;
+  }
+
+  // Publishes a property declared elsewhere (an ancestor's, or one the framework keeps for
+  // its kinds of control to publish) at this place in the order.
+  ClassBuilder& Publish(const TPropInfo& property) {
+    props_.push_back(property);
+    props_.back().Republished = true;
     return *this;
   }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "quillon/rtl/properties.h"
 #include "quillon/vcl/align.h"
 #include "quillon/vcl/graphics.h"
+#include "quillon/vcl/messages.h"
 
 namespace quillon::vcl {
 
@@ -50,6 +52,61 @@ inline constexpr TCursor crSizeAll = -22;
 const rtl::TTypeInfo& CursorTypeInfo();
 
 class TWinControl;
+
+// Right-to-left reading and layout; any right-to-left mode mirrors the widget's layout.
+enum class TBiDiMode : uint8_t {
+  bdLeftToRight,
+  bdRightToLeft,
+  bdRightToLeftNoAlign,
+  bdRightToLeftReadingOnly
+};
+// How a drag starts and what it does: kept for stored forms, the layer has no docking.
+enum class TDragKind : uint8_t { dkDrag, dkDock };
+enum class TDragMode : uint8_t { dmManual, dmAutomatic };
+// The input method's state: kept for stored forms; the desktop's input method decides.
+enum class TImeMode : uint8_t {
+  imDisable,
+  imClose,
+  imOpen,
+  imDontCare,
+  imSAlpha,
+  imAlpha,
+  imHira,
+  imSKata,
+  imKata,
+  imChinese,
+  imSHanguel,
+  imHanguel
+};
+
+// The smallest and largest size a control may take; 0 is no limit.
+class TSizeConstraints : public rtl::TPersistent {
+  QUILLON_CLASS(TSizeConstraints)
+
+ public:
+  int32_t MaxHeight() const { return max_height_; }
+  int32_t MaxWidth() const { return max_width_; }
+  int32_t MinHeight() const { return min_height_; }
+  int32_t MinWidth() const { return min_width_; }
+  void SetMaxHeight(int32_t v) { Set(max_height_, v); }
+  void SetMaxWidth(int32_t v) { Set(max_width_, v); }
+  void SetMinHeight(int32_t v) { Set(min_height_, v); }
+  void SetMinWidth(int32_t v) { Set(min_width_, v); }
+  void Assign(const rtl::TPersistent* Source) override;
+
+  // Called after every change (the control applies the limits to its widget).
+  std::function<void()> OnChange;
+
+ private:
+  void Set(int32_t& field, int32_t v) {
+    field = v < 0 ? 0 : v;
+    if (OnChange) OnChange();
+  }
+  int32_t max_height_ = 0;
+  int32_t max_width_ = 0;
+  int32_t min_height_ = 0;
+  int32_t min_width_ = 0;
+};
 
 // A visual component: wraps one QWidget, which it creates, owns and hands out (Widget), so that a Qt
 // program can embed it. Its bounds are in the parent's client coordinates, in pixels at 96 per inch.
@@ -127,6 +184,68 @@ class TControl : public rtl::TComponent {
   // Where the control stands in its parent: to the top or bottom of the other children (z-order).
   void BringToFront();
 
+  // The control's window procedure: every message reaches the control here first. The base
+  // hands it to Dispatch, the default handling; a kind of control that overrides it acts
+  // before or after calling the base.
+  virtual void WndProc(TMessage& Message);
+  // Sends a message to the control's window procedure and returns its result.
+  intptr_t Perform(uint32_t Msg, uintptr_t WParam = 0, intptr_t LParam = 0);
+  // Paints the control again at the next chance.
+  void Invalidate();
+
+  // A help text that shows over the control while ShowHint is true. With ParentShowHint
+  // (the default) ShowHint follows the parent's.
+  const std::string& Hint() const { return hint_; }
+  void SetHint(std::string v);
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool v);
+  bool ParentShowHint() const { return parent_show_hint_; }
+  void SetParentShowHint(bool v);
+  // Reading order; with ParentBiDiMode (the default) it follows the parent's.
+  TBiDiMode BiDiMode() const { return bidi_mode_; }
+  void SetBiDiMode(TBiDiMode v);
+  bool ParentBiDiMode() const { return parent_bidi_mode_; }
+  void SetParentBiDiMode(bool v);
+  TSizeConstraints* Constraints() const { return constraints_.get(); }
+  void SetConstraints(TSizeConstraints* v) { constraints_->Assign(v); }
+  // The component whose menu the control's context menu is (a reference, not owned).
+  rtl::TComponent* PopupMenu() const { return popup_menu_; }
+  void SetPopupMenu(rtl::TComponent* v) { popup_menu_ = v; }
+  TDragKind DragKind() const { return drag_kind_; }
+  void SetDragKind(TDragKind v) { drag_kind_ = v; }
+  TCursor DragCursor() const { return drag_cursor_; }
+  void SetDragCursor(TCursor v) { drag_cursor_ = v; }
+  TDragMode DragMode() const { return drag_mode_; }
+  void SetDragMode(TDragMode v) { drag_mode_ = v; }
+
+  // Events raised where the control watches its input (WatchInput): a double click, a
+  // context-menu request, the mouse wheel turned down or up. The drag and dock events are
+  // kept for stored forms; the layer has no drag and drop of controls.
+  const rtl::TNotifyEvent& OnDblClick() const { return on_dbl_click_; }
+  void SetOnDblClick(rtl::TNotifyEvent e) { on_dbl_click_ = std::move(e); }
+  const rtl::TNotifyEvent& OnConTextPopup() const { return on_context_popup_; }
+  void SetOnConTextPopup(rtl::TNotifyEvent e) { on_context_popup_ = std::move(e); }
+  const rtl::TNotifyEvent& OnMouseWheelDown() const { return on_wheel_down_; }
+  void SetOnMouseWheelDown(rtl::TNotifyEvent e) { on_wheel_down_ = std::move(e); }
+  const rtl::TNotifyEvent& OnMouseWheelUp() const { return on_wheel_up_; }
+  void SetOnMouseWheelUp(rtl::TNotifyEvent e) { on_wheel_up_ = std::move(e); }
+  const rtl::TNotifyEvent& OnDragDrop() const { return on_drag_drop_; }
+  void SetOnDragDrop(rtl::TNotifyEvent e) { on_drag_drop_ = std::move(e); }
+  const rtl::TNotifyEvent& OnDragOver() const { return on_drag_over_; }
+  void SetOnDragOver(rtl::TNotifyEvent e) { on_drag_over_ = std::move(e); }
+  const rtl::TNotifyEvent& OnEndDrag() const { return on_end_drag_; }
+  void SetOnEndDrag(rtl::TNotifyEvent e) { on_end_drag_ = std::move(e); }
+  const rtl::TNotifyEvent& OnStartDrag() const { return on_start_drag_; }
+  void SetOnStartDrag(rtl::TNotifyEvent e) { on_start_drag_ = std::move(e); }
+  const rtl::TNotifyEvent& OnEndDock() const { return on_end_dock_; }
+  void SetOnEndDock(rtl::TNotifyEvent e) { on_end_dock_ = std::move(e); }
+  const rtl::TNotifyEvent& OnStartDock() const { return on_start_dock_; }
+  void SetOnStartDock(rtl::TNotifyEvent e) { on_start_dock_ = std::move(e); }
+
+  // The properties and events that the framework keeps for its kinds of control to publish
+  // (ClassBuilder::Publish), beside those every control publishes.
+  static const rtl::TClass& PublishableProperties();
+
   rtl::TComponent* GetParentComponent() const override;
   void SetParentComponent(rtl::TComponent* AParent) override;
   void Loaded() override;
@@ -167,6 +286,13 @@ class TControl : public rtl::TComponent {
   void HandleHandlerError();
   // Runs an event handler with the error handling that keeps errors out of Qt's dispatch.
   void CallEvent(const rtl::TNotifyEvent& event);
+  // The default handling of a message: the handler for its number.
+  virtual void Dispatch(TMessage& Message);
+  // CM_FONTCHANGED: the control's font changed (after it is applied to the widget).
+  virtual void CMFontChanged(TMessage&) {}
+  // Raises the input events (double click, context menu, wheel, focus and keys) for what
+  // happens in `widget`, the control's own widget or a part of it.
+  void WatchInput(QWidget* widget);
 
  private:
   friend class TWinControl;
@@ -174,6 +300,11 @@ class TControl : public rtl::TComponent {
   void ParentColorChanged();
   void ApplyCursor();
   void ApplyVisible();
+  void ApplyConstraints();
+  void ApplyHint();
+  void ApplyBiDiMode();
+  void ParentShowHintChanged();
+  void ParentBiDiModeChanged();
 
   QPointer<QWidget> widget_;
   TWinControl* parent_ = nullptr;
@@ -194,6 +325,26 @@ class TControl : public rtl::TComponent {
   bool parent_color_ = false;
   std::string text_;
   rtl::TNotifyEvent on_click_;
+  std::string hint_;
+  bool show_hint_ = false;
+  bool parent_show_hint_ = true;
+  TBiDiMode bidi_mode_ = TBiDiMode::bdLeftToRight;
+  bool parent_bidi_mode_ = true;
+  std::unique_ptr<TSizeConstraints> constraints_;
+  rtl::TComponent* popup_menu_ = nullptr;
+  TDragKind drag_kind_ = TDragKind::dkDrag;
+  TCursor drag_cursor_ = crDrag;
+  TDragMode drag_mode_ = TDragMode::dmManual;
+  rtl::TNotifyEvent on_dbl_click_;
+  rtl::TNotifyEvent on_context_popup_;
+  rtl::TNotifyEvent on_wheel_down_;
+  rtl::TNotifyEvent on_wheel_up_;
+  rtl::TNotifyEvent on_drag_drop_;
+  rtl::TNotifyEvent on_drag_over_;
+  rtl::TNotifyEvent on_end_drag_;
+  rtl::TNotifyEvent on_start_drag_;
+  rtl::TNotifyEvent on_end_dock_;
+  rtl::TNotifyEvent on_start_dock_;
 };
 
 // A control that holds other controls (its Controls) and can take the keyboard focus.
@@ -226,6 +377,41 @@ class TWinControl : public TControl {
 
   void Loaded() override;
 
+  // The control's window is made (CreateWnd) when the control is placed in a parent, or
+  // when it is asked for here; RecreateWnd makes it again, which runs CreateWnd once more.
+  bool HandleAllocated() const { return window_made_; }
+  void HandleNeeded();
+  QWidget* Handle() {
+    HandleNeeded();
+    return Widget();
+  }
+  void RecreateWnd();
+
+  // A 3-D look: kept for stored forms, the desktop's style draws every frame. With
+  // ParentCtl3D (the default) it follows the parent's.
+  bool Ctl3D() const { return ctl3d_; }
+  void SetCtl3D(bool v) { ctl3d_ = v; }
+  bool ParentCtl3D() const { return parent_ctl3d_; }
+  void SetParentCtl3D(bool v) { parent_ctl3d_ = v; }
+  TImeMode ImeMode() const { return ime_mode_; }
+  void SetImeMode(TImeMode v) { ime_mode_ = v; }
+  const std::string& ImeName() const { return ime_name_; }
+  void SetImeName(std::string v) { ime_name_ = std::move(v); }
+
+  // Focus and key events, raised where the control watches its input (WatchInput).
+  const rtl::TNotifyEvent& OnEnter() const { return on_enter_; }
+  void SetOnEnter(rtl::TNotifyEvent e) { on_enter_ = std::move(e); }
+  const rtl::TNotifyEvent& OnExit() const { return on_exit_; }
+  void SetOnExit(rtl::TNotifyEvent e) { on_exit_ = std::move(e); }
+  const rtl::TNotifyEvent& OnKeyDown() const { return on_key_down_; }
+  void SetOnKeyDown(rtl::TNotifyEvent e) { on_key_down_ = std::move(e); }
+  const rtl::TNotifyEvent& OnKeyPress() const { return on_key_press_; }
+  void SetOnKeyPress(rtl::TNotifyEvent e) { on_key_press_ = std::move(e); }
+  const rtl::TNotifyEvent& OnKeyUp() const { return on_key_up_; }
+  void SetOnKeyUp(rtl::TNotifyEvent e) { on_key_up_ = std::move(e); }
+
+  static const rtl::TClass& PublishableProperties();
+
  protected:
   TWinControl(rtl::TComponent* AOwner, QWidget* widget);
   // The kind's own TabStop (buttons and edit boxes take the focus, panels do not); stored forms hold
@@ -236,6 +422,12 @@ class TWinControl : public TControl {
   // Called when the client area changed size (the widget was resized by Qt or by the bounds).
   void ClientResized();
   void BoundsChanged() override;
+  // Called when the control's window is made, and again each time it is made again: a kind
+  // of control fills what lives in its window here.
+  virtual void CreateWnd() {}
+  // From now on the control receives WM_DEVICECHANGE through its WndProc whenever the
+  // machine's drives change (the drives service's signal, on the user-interface thread).
+  void ListenToDeviceChanges();
 
  private:
   friend class TControl;
@@ -253,7 +445,24 @@ class TWinControl : public TControl {
   bool destroying_ = false;
   TExtent last_client_;
   QObject* resize_watcher_ = nullptr;
+  bool window_made_ = false;
+  bool listens_to_device_changes_ = false;
+  bool ctl3d_ = true;
+  bool parent_ctl3d_ = true;
+  TImeMode ime_mode_ = TImeMode::imDontCare;
+  std::string ime_name_;
+  rtl::TNotifyEvent on_enter_;
+  rtl::TNotifyEvent on_exit_;
+  rtl::TNotifyEvent on_key_down_;
+  rtl::TNotifyEvent on_key_press_;
+  rtl::TNotifyEvent on_key_up_;
 };
+
+// The property `name` as the first of `sources` declares it (a PublishableProperties
+// catalogue or an ancestor class), for ClassBuilder::Publish. A name none declares is a
+// programming error: std::logic_error.
+const rtl::TPropInfo& FindPublishable(std::initializer_list<const rtl::TClass*> sources,
+                                      std::string_view name);
 
 }  // namespace quillon::vcl
 
@@ -262,6 +471,29 @@ struct quillon::rtl::EnumNames<quillon::vcl::TAlign> {
   static constexpr std::string_view TypeName = "TAlign";
   static constexpr std::array<std::string_view, 6> Names = {"alNone", "alTop",   "alBottom",
                                                             "alLeft", "alRight", "alClient"};
+};
+template <>
+struct quillon::rtl::EnumNames<quillon::vcl::TBiDiMode> {
+  static constexpr std::string_view TypeName = "TBiDiMode";
+  static constexpr std::array<std::string_view, 4> Names = {
+      "bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"};
+};
+template <>
+struct quillon::rtl::EnumNames<quillon::vcl::TDragKind> {
+  static constexpr std::string_view TypeName = "TDragKind";
+  static constexpr std::array<std::string_view, 2> Names = {"dkDrag", "dkDock"};
+};
+template <>
+struct quillon::rtl::EnumNames<quillon::vcl::TDragMode> {
+  static constexpr std::string_view TypeName = "TDragMode";
+  static constexpr std::array<std::string_view, 2> Names = {"dmManual", "dmAutomatic"};
+};
+template <>
+struct quillon::rtl::EnumNames<quillon::vcl::TImeMode> {
+  static constexpr std::string_view TypeName = "TImeMode";
+  static constexpr std::array<std::string_view, 12> Names = {
+      "imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha",   "imAlpha",
+      "imHira",    "imSKata", "imKata", "imChinese",  "imSHanguel", "imHanguel"};
 };
 template <>
 struct quillon::rtl::EnumNames<quillon::vcl::TAnchorKind> {

@@ -73,7 +73,8 @@ void Pickers<TDrivesComboBox>::UserSelects(int32_t index) {
 template <>
 void Pickers<TDrivesListBox>::UserSelects(int32_t index) {
   QListView* view = picker.ListWidget();
-  view->selectionModel()->setCurrentIndex(view->model()->index(index, 0), QItemSelectionModel::ClearAndSelect);
+  view->selectionModel()->setCurrentIndex(view->model()->index(index, 0),
+                                          QItemSelectionModel::ClearAndSelect);
 }
 
 using PickerTypes = ::testing::Types<TDrivesComboBox, TDrivesListBox>;
@@ -323,8 +324,8 @@ TEST(DrivePickersForm, PublishTheirPropertiesInDeclarationOrder) {
     return out;
   };
   const std::vector<std::string> combo = names(TDrivesComboBox::StaticClass());
-  const std::vector<std::string> own = {"About",        "AutoUpdate", "DisplayBrackets", "DisplayIcons",
-                                        "DisplayLabel", "DisplaySysName", "Drive",         "DrivesType"};
+  const std::vector<std::string> own = {"About",        "AutoUpdate",     "DisplayBrackets", "DisplayIcons",
+                                        "DisplayLabel", "DisplaySysName", "Drive",           "DrivesType"};
   const auto about = std::find(combo.begin(), combo.end(), "About");
   ASSERT_NE(about, combo.end());
   EXPECT_EQ(std::vector<std::string>(about, about + 8), own);

@@ -87,8 +87,8 @@ class Painting : public ::testing::Test {
 
   // The item painted at `rect` by DrawDriveItem, or, when `caption` is given, that caption
   // drawn by hand where DrawDriveItem puts its caption.
-  QImage Paint(const std::string& letter, vcl::TRect rect, bool label, bool sys_name, bool brackets, bool icons,
-               const std::string* caption = nullptr) {
+  QImage Paint(const std::string& letter, vcl::TRect rect, bool label, bool sys_name, bool brackets,
+               bool icons, const std::string* caption = nullptr) {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -248,7 +248,8 @@ TEST_F(Painting, FailedQueriesStillPaintSensibly) {
 
 TEST_F(Painting, NoIconHandleOutlivesThePaint) {
   const int before = platform::LiveIconCount();
-  for (char letter : {'C', 'D', 'E'}) Paint(std::string(1, letter), {0, 0, kWidth, 20}, true, true, true, true);
+  for (char letter : {'C', 'D', 'E'})
+    Paint(std::string(1, letter), {0, 0, kWidth, 20}, true, true, true, true);
   EXPECT_EQ(platform::LiveIconCount(), before);
 }
 

@@ -106,8 +106,8 @@ namespace {
 template <class C>
 rtl::ClassBuilder<C>& OwnProperties(rtl::ClassBuilder<C>& b) {
   using Picker = TDrivePicker<typename C::BaseControl>;
-  b.template Property<const rtl::TAboutString&, const rtl::TAboutString&>(
-      "About", &Picker::About, &Picker::SetAbout, rtl::DefaultValue(rtl::TAboutString()));
+  b.template Property<const std::string&, const std::string&>("About", &Picker::About, &Picker::SetAbout,
+                                                              rtl::DefaultValue(std::string()));
   if constexpr (requires { &C::AutoUpdate; })
     b.Property("AutoUpdate", &C::AutoUpdate, &C::SetAutoUpdate, rtl::DefaultValue(true));
   b.template Property<bool, bool>("DisplayBrackets", &Picker::DisplayBrackets, &Picker::SetDisplayBrackets,

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "quillon/platform/shell_file_info.h"
-#include "quillon/rtl/about_string.h"
 #include "quillon/rtl/properties.h"
 #include "quillon/rtl/set.h"
 #include "quillon/rtl/strings.h"
@@ -73,10 +72,8 @@ namespace Drives {
 // may call it again, which does nothing more.
 void Initialization();
 // The unit's shut-down: frees SmallIcon. Runs by itself at program end; calling it before
-// is harmless.
+// is harmless. (The unit's design-time Register is in the design-time library.)
 void Finalization();
-// The unit's design-time registration (the palette and the property editors).
-void Register();
 }  // namespace Drives
 
 // What the two pickers share: the display switches, the chosen drive, the filter, and how
@@ -86,8 +83,9 @@ class TDrivePicker : public Base {
  public:
   using BaseControl = Base;
 
-  const rtl::TAboutString& About() const { return about_; }
-  void SetAbout(const rtl::TAboutString& v) { about_ = v; }
+  // No behaviour in the control; read and written directly.
+  const std::string& About() const { return about_; }
+  void SetAbout(const std::string& v) { about_ = v; }
   bool DisplayBrackets() const { return display_brackets_; }
   bool DisplayIcons() const { return display_icons_; }
   bool DisplayLabel() const { return display_label_; }
@@ -126,7 +124,7 @@ class TDrivePicker : public Base {
   void SetDrivesTypeField(TDrivesType v) { drives_type_ = v; }
 
  private:
-  rtl::TAboutString about_;
+  std::string about_;
   bool display_brackets_ = false;
   bool display_icons_ = false;
   bool display_label_ = false;

@@ -456,7 +456,7 @@ TEST(FileOperationCopy, ANewFolderTakesItsNameOnlyOnceItsContentsAreIn) {
   }
 }
 
-TEST(FileOperationCopy, AFailureOrCancelInANewTreeKeepsTheCompleteFilesAndNoTemporary) {
+TEST(FileOperationCopy, AFailureOrCancelInANewTreeLeavesNeitherThePartFilledFolderNorATemporary) {
   struct Case {
     const char* name;
     bool cancel;
@@ -482,10 +482,8 @@ TEST(FileOperationCopy, AFailureOrCancelInANewTreeKeepsTheCompleteFilesAndNoTemp
     EXPECT_EQ(result.code, c.cancel ? kFileOperationCancelled : ENOSPC);
     EXPECT_GT(calls.written, 5);  // it stopped half way through the big file
     EXPECT_LT(calls.written, static_cast<std::int64_t>(big.size()));
-    const std::vector<std::string> out = tree.List("out");
-    EXPECT_FALSE(HasTemporaries(out));
-    EXPECT_EQ(out, (std::vector<std::string>{"t/", "t/small"}));
-    EXPECT_EQ(tree.Read("out/t/small"), "small");
+    // A new folder takes its name only once all of its contents are in.
+    EXPECT_EQ(tree.List("out"), std::vector<std::string>{});
     if (!c.cancel) {
       // Messages name the folder as the user knows it.
       EXPECT_EQ(result.failure.reason.find(".~qop-"), std::string::npos) << result.failure.reason;

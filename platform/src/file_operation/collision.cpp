@@ -18,43 +18,43 @@ const char* VerbText(Verb verb) {
   return "copy";
 }
 
-std::string FreeName(Context& ctx, const std::string& target, bool is_folder) {
-  const std::string dir = DirName(target);
-  const std::string base = BaseName(target);
+Spot FreeName(Context& ctx, const Spot& target, bool is_folder) {
+  const std::string dir = DirName(target.path);
   for (unsigned n = 2; n < 100000; ++n) {
-    std::string candidate = JoinPath(dir, NumberedName(base, n, is_folder));
+    Spot candidate = SpotIn(target.folder, dir, NumberedName(target.name, n, is_folder));
     struct stat existing;
-    if (!LStat(ctx.os, candidate, existing)) {
+    if (!LStatAt(ctx, candidate, existing)) {
       if (errno == ENOENT) return candidate;
-      ctx.Fail(candidate, errno, "cannot look at '" + candidate + "'");
+      ctx.Fail(candidate.path, errno, "cannot look at '" + ShortPath(candidate.path) + "'");
       return {};
     }
   }
-  ctx.Fail(target, EEXIST, "no free name for '" + target + "'");
+  ctx.Fail(target.path, EEXIST, "no free name for '" + ShortPath(target.path) + "'");
   return {};
 }
 
 namespace {
 
-Target Renamed(Context& ctx, const std::string& target, bool is_folder) {
-  std::string free = FreeName(ctx, target, is_folder);
-  if (free.empty()) return {Placement::kStop, {}};
+Target Renamed(Context& ctx, const Spot& target, bool is_folder) {
+  Spot free = FreeName(ctx, target, is_folder);
+  if (!free.folder) return {Placement::kStop, {}};
   return {Placement::kNew, std::move(free)};
 }
 
 }  // namespace
 
 Target ResolveTarget(Context& ctx, Verb verb, const std::string& source, const struct stat& source_stat,
-                     const std::string& target) {
+                     const Spot& target) {
   struct stat existing;
-  if (!LStat(ctx.os, target, existing)) {
+  if (!LStatAt(ctx, target, existing)) {
     if (errno == ENOENT) return {Placement::kNew, target};
-    ctx.Fail(target, errno, "cannot look at '" + target + "'");
+    ctx.Fail(target.path, errno, "cannot look at '" + ShortPath(target.path) + "'");
     return {};
   }
   const bool source_is_folder = S_ISDIR(source_stat.st_mode);
   const bool target_is_folder = S_ISDIR(existing.st_mode);
-  const std::string what = std::string("cannot ") + VerbText(verb) + " '" + source + "' to '" + target + "'";
+  const std::string what = std::string("cannot ") + VerbText(verb) + " '" + ShortPath(source) + "' to '" +
+                           ShortPath(target.path) + "'";
 
   if (existing.st_dev == source_stat.st_dev && existing.st_ino == source_stat.st_ino) {
     if (verb == Verb::kCopy && ctx.Has(FOF_RENAMEONCOLLISION)) return Renamed(ctx, target, source_is_folder);
@@ -70,7 +70,7 @@ Target ResolveTarget(Context& ctx, Verb verb, const std::string& source, const s
   } else if (ctx.collision_for_all) {
     action = *ctx.collision_for_all;
   } else {
-    const CollisionAnswer answer = ctx.ui.AskCollision({source, target, target_is_folder});
+    const CollisionAnswer answer = ctx.ui.AskCollision({source, target.path, target_is_folder});
     action = answer.action;
     if (answer.for_all && action != CollisionAction::kCancel) ctx.collision_for_all = action;
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "context.h"
+#include "open_folder.h"
 
 namespace quillon::platform::fileop {
 
@@ -23,14 +24,14 @@ enum class Placement {
 
 struct Target {
   Placement how = Placement::kStop;
-  std::string path;
+  Spot at;  // the name it takes in its folder
 };
 
 // Where `source` (described by `source_stat`) goes when it is meant for `target`.
 // Folders merge into folders on a copy or a move. The same file as its own target fails,
 // except a copy under FOF_RENAMEONCOLLISION, which gets a free name.
 Target ResolveTarget(Context& ctx, Verb verb, const std::string& source, const struct stat& source_stat,
-                     const std::string& target);
+                     const Spot& target);
 
 // Puts an item under its settled `target` with `place(target)`, which returns 0 or an
 // errno. EEXIST means the name was taken after it was settled: the collision is then
@@ -43,14 +44,14 @@ int PlaceSettlingCollisions(Context& ctx, Verb verb, const std::string& source,
   for (;;) {
     const int error = place(target);
     if (error != EEXIST) return error;
-    target = ResolveTarget(ctx, verb, source, source_stat, target.path);
+    target = ResolveTarget(ctx, verb, source, source_stat, target.at);
     if (target.how != Placement::kNew && target.how != Placement::kReplace) return -1;
   }
 }
 
-// The first free "name (n).ext" beside `target`, n from 2; empty (after recording the
-// failure) when none is found.
-std::string FreeName(Context& ctx, const std::string& target, bool is_folder);
+// The first free "name (n).ext" beside `target`, n from 2; a spot without a folder (after
+// recording the failure) when none is found.
+Spot FreeName(Context& ctx, const Spot& target, bool is_folder);
 
 // "copy", "move", "rename".
 const char* VerbText(Verb verb);

@@ -29,21 +29,6 @@ Context::Context(FileSystemCalls& calls, FileOperationUi& the_ui, FILEOP_FLAGS t
   }
 }
 
-dev_t Context::FolderDevice(const std::string& folder) {
-  if (folder != device_folder_) {
-    struct stat st;
-    device_ = os.FstatAt(AT_FDCWD, folder.c_str(), &st, 0) == 0 ? st.st_dev : 0;
-    device_folder_ = folder;
-  }
-  return device_;
-}
-
-std::string StagedFolder::Shown(const std::string& path) const {
-  if (!active() || path.compare(0, folder.size(), folder) != 0) return path;
-  if (path.size() != folder.size() && path[folder.size()] != '/') return path;
-  return final_path + path.substr(folder.size());
-}
-
 std::string ReasonText(int code) {
   if (code == kFileOperationCancelled) return "cancelled by the user";
   char buffer[256];
@@ -55,7 +40,7 @@ bool Context::Fail(const std::string& path, int code, const std::string& what) {
   if (code == 0) code = EIO;
   if (failure_.code == 0) {
     failure_.code = code;
-    failure_.path = Shown(path);
+    failure_.path = path;
     failure_.reason = what + ": " + ReasonText(code);
     if (!Has(FOF_NOERRORUI)) ui.ShowError(failure_.path, failure_.reason);
   }
@@ -107,10 +92,6 @@ void Context::EndProgress() {
   if (!progress_begun_) return;
   progress_begun_ = false;
   ui.EndProgress();
-}
-
-bool LStat(FileSystemCalls& os, const std::string& path, struct stat& result) {
-  return os.FstatAt(AT_FDCWD, path.c_str(), &result, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace quillon::platform::fileop

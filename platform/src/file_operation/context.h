@@ -1,7 +1,7 @@
 // The state of one running request, shared by every step of the engine: the system's
 // calls, the UI, the flags, the progress counters, the remembered "for all" answer, the
-// first failure, and three groups of their own: what the kernel refused, the folder being
-// staged, and the batch of moved sources.
+// first failure, and two groups of their own: what the kernel refused, and the batch of
+// moved sources.
 //
 // Every step returns bool: true to go on (the item was done or skipped), false to stop
 // the whole operation (a failure or a cancel, recorded here).
@@ -12,10 +12,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "open_folder.h"
 #include "quillon/platform/file_operation_ui.h"
 #include "quillon/platform/file_system_calls.h"
 #include "quillon/platform/posix_file_operation_engine.h"
@@ -55,32 +57,17 @@ class KernelRefusals {
   DevicePair copy_range_;
 };
 
-// A new folder of a copy filled under a hidden temporary name (`folder`) beside its final
-// path (`final_path`); both empty otherwise. Nothing under such a folder has a real name
-// until the folder is renamed into place, so files in it are written directly.
-struct StagedFolder {
-  std::string folder;
-  std::string final_path;
-  bool active() const { return !folder.empty(); }
-  void Clear() {
-    folder.clear();
-    final_path.clear();
-  }
-  // `path` under the final name when it lies in the staged folder.
-  std::string Shown(const std::string& path) const;
-};
-
 // Sources of a move across file systems whose copies are complete but may not be on the
 // disk yet (moved_sources.h).
 struct MoveBatch {
   struct Source {
-    std::string path;
+    Spot spot;
     struct stat as_copied {};
     bool folder = false;
   };
   std::vector<Source> sources;
-  std::string copies_folder;  // a folder on the file system that holds their copies
-  dev_t copies_device = 0;
+  std::set<const HeldFolder*> folders;  // the folders that hold them, kept open
+  FolderRef copies;                     // a folder on the file system that holds their copies
   std::uint64_t bytes = 0;
 };
 
@@ -118,8 +105,6 @@ class Context {
 
   // What the kernel refused once, so that it is not asked again.
   KernelRefusals refused;
-  // The new folder being filled under a hidden temporary name, if any.
-  StagedFolder staged;
   // The sources of a move across file systems waiting for their copies to reach the disk.
   MoveBatch batch;
 
@@ -129,12 +114,6 @@ class Context {
   // Whether a file created with `mode` gets exactly those permission bits (the umask takes
   // none of them away), so that no fchmod is needed afterwards.
   bool CreateKeepsMode(mode_t mode) const { return umask_known_ && (mode & umask_) == 0; }
-
-  // The device of `folder` (remembered for the last folder asked); 0 when unknown.
-  dev_t FolderDevice(const std::string& folder);
-
-  // `path` as the user will know it: under the final name of a folder being filled.
-  std::string Shown(const std::string& path) const { return staged.Shown(path); }
 
   bool aborted() const { return aborted_; }
   const FileOperationFailure& failure() const { return failure_; }
@@ -147,14 +126,9 @@ class Context {
   FileOperationFailure failure_;
   bool umask_known_ = false;
   mode_t umask_ = 0;
-  std::string device_folder_;
-  dev_t device_ = 0;
 };
 
 // "No such file or directory" for ENOENT; "cancelled by the user" for the cancel code.
 std::string ReasonText(int code);
-
-// lstat(2) through the seam; true when it worked.
-bool LStat(FileSystemCalls& os, const std::string& path, struct stat& result);
 
 }  // namespace quillon::platform::fileop

@@ -1,20 +1,45 @@
 #include "copy_item.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
+#include "anonymous_files.h"
 #include "copy_data.h"
-#include "descriptor.h"
 #include "folder_entries.h"
 #include "moved_sources.h"
 #include "paths.h"
+#include "remove_tree.h"
 #include "temporaries.h"
+#include "tree_walk.h"
 
 namespace quillon::platform::fileop {
 
 namespace {
+
+// Closes a descriptor on every path out of a scope.
+class Descriptor {
+ public:
+  Descriptor(FileSystemCalls& os, int fd) : os_(os), fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) os_.Close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports close's own failure (a write that failed late, on NFS say).
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return os_.Close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  FileSystemCalls& os_;
+  int fd_;
+};
 
 // The permission bits a copy gets: all of them, but set-user-ID and set-group-ID only when
 // the copy has the source's owner and group (a copy made by root must not become a
@@ -30,21 +55,21 @@ bool SameContentsState(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
-std::string CopyWhat(const Context& ctx, const std::string& source, const std::string& target) {
-  return "cannot copy '" + source + "' to '" + ctx.Shown(target) + "'";
+std::string CopyWhat(const std::string& source, const std::string& target) {
+  return "cannot copy '" + ShortPath(source) + "' to '" + ShortPath(target) + "'";
 }
 
 // Renames the finished temporary into place; when the target name was taken meanwhile,
 // settles the collision again and retries, without copying anew.
-bool Place(Context& ctx, const std::string& source, const struct stat& source_stat, const std::string& temp,
+bool Place(Context& ctx, const std::string& source, const struct stat& source_stat, const Spot& temp,
            Target target, bool& placed) {
   const int error = PlaceSettlingCollisions(
       ctx, Verb::kCopy, source, source_stat, target,
-      [&](const Target& t) { return RenameInto(ctx, temp, t.path, t.how == Placement::kReplace); });
+      [&](const Target& t) { return RenameInto(ctx, temp, t.at, t.how == Placement::kReplace); });
   placed = error == 0;
   if (placed) return true;
   RemoveTemporary(ctx, temp);
-  if (error > 0) return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
+  if (error > 0) return ctx.Fail(target.at.path, error, CopyWhat(source, target.at.path));
   return target.how == Placement::kSkip;
 }
 
@@ -52,9 +77,9 @@ bool Place(Context& ctx, const std::string& source, const struct stat& source_st
 // temporary beside the target, or the target itself inside a folder still being filled
 // under a temporary name.
 struct Copy {
-  std::string temp;     // empty for an anonymous file
+  Spot temp;            // no folder for an anonymous file
   bool direct = false;  // written under its own name in a folder that has no real name yet
-  bool anonymous() const { return temp.empty() && !direct; }
+  bool anonymous() const { return !temp.folder && !direct; }
 };
 
 // Names the finished copy: links an anonymous file in, or renames the temporary into place.
@@ -68,70 +93,70 @@ bool PlaceCopy(Context& ctx, const std::string& source, const struct stat& sourc
       PlaceSettlingCollisions(ctx, Verb::kCopy, source, source_stat, target, [&](const Target& t) {
         if (copy.anonymous() && t.how == Placement::kReplace) {
           // Only a rename replaces atomically, and only a named file can be renamed.
-          std::string temp = MakeTemporary(ctx, t.path, [&](const std::string& path) {
-            errno = LinkAnonymous(ctx, fd, path);
+          Spot temp = MakeTemporary(ctx, t.at, [&](int dir, const char* name) {
+            errno = LinkAnonymousFile(ctx.os, fd, dir, name, ctx.refused.empty_path_link);
             return errno == 0 ? 0 : -1;
           });
           // No free temporary name is no reason to settle the collision again.
-          if (temp.empty()) return errno == EEXIST ? EIO : errno;
+          if (!temp.folder) return errno == EEXIST ? EIO : errno;
           copy.temp = std::move(temp);
         }
-        return copy.anonymous() ? LinkAnonymous(ctx, fd, t.path)
-                                : RenameInto(ctx, copy.temp, t.path, t.how == Placement::kReplace);
+        return copy.anonymous() ? LinkAnonymous(ctx, fd, t.at)
+                                : RenameInto(ctx, copy.temp, t.at, t.how == Placement::kReplace);
       });
   placed = error == 0;
   if (placed) return true;
   if (error == EOPNOTSUPP && copy.anonymous()) return !(unnamable = true);
   if (!copy.anonymous()) RemoveTemporary(ctx, copy.temp);
-  if (error > 0) return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
+  if (error > 0) return ctx.Fail(target.at.path, error, CopyWhat(source, target.at.path));
   return target.how == Placement::kSkip;
 }
 
-bool CopyFile(Context& ctx, const std::string& source, Target target, bool move) {
-  Descriptor in(ctx.os, ctx.os.OpenAt(AT_FDCWD, source.c_str(),
+// `direct`: the target lies in a folder that has no real name yet.
+bool CopyFile(Context& ctx, const Spot& source, Target target, bool move, bool direct) {
+  Descriptor in(ctx.os, ctx.os.OpenAt(source.dir(), source.name.c_str(),
                                       O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
-  if (in.get() < 0) return ctx.Fail(source, errno, "cannot read '" + source + "'");
+  if (in.get() < 0) return ctx.Fail(source.path, errno, "cannot read '" + ShortPath(source.path) + "'");
   struct stat before;
-  if (ctx.os.Fstat(in.get(), &before) != 0) return ctx.Fail(source, errno, "cannot read '" + source + "'");
+  if (ctx.os.Fstat(in.get(), &before) != 0)
+    return ctx.Fail(source.path, errno, "cannot read '" + ShortPath(source.path) + "'");
   if (!S_ISREG(before.st_mode))  // replaced since it was listed
-    return ctx.Fail(source, EAGAIN, "'" + source + "' changed while it was copied");
+    return ctx.Fail(source.path, EAGAIN, "'" + ShortPath(source.path) + "' changed while it was copied");
 
   // Made with its final permission bits where the umask allows, so no fchmod is needed;
   // set-ID and sticky bits are only ever set afterwards.
   const mode_t create_mode = before.st_mode & 0777;
-  const std::string folder = DirName(target.path);
+  const Spot& at = target.at;
   Copy copy;
   int out_fd = -1;
-  if (target.how == Placement::kNew && ctx.staged.active()) {
-    out_fd = ctx.os.OpenAt(AT_FDCWD, target.path.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
-    if (out_fd < 0) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
+  if (target.how == Placement::kNew && direct) {
+    out_fd = ctx.os.OpenAt(at.dir(), at.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           create_mode);
+    if (out_fd < 0) return ctx.Fail(at.path, errno, CopyWhat(source.path, at.path));
     copy.direct = true;
   } else if (target.how == Placement::kNew && !ctx.refused.anonymous_files) {
-    out_fd = ctx.os.OpenAt(AT_FDCWD, folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, create_mode);
-    if (out_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-      ctx.refused.anonymous_files = true;
+    out_fd = OpenAnonymousFile(ctx.os, at.dir(), create_mode);
+    if (out_fd < 0 && errno == EOPNOTSUPP) ctx.refused.anonymous_files = true;
     if (out_fd < 0 && !ctx.refused.anonymous_files)
-      return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
+      return ctx.Fail(at.path, errno, CopyWhat(source.path, at.path));
   }
   if (out_fd < 0) {
-    out_fd = CreateTemporaryFile(ctx, target.path, copy.temp, create_mode);
-    if (out_fd < 0) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
+    out_fd = CreateTemporaryFile(ctx, at, copy.temp, create_mode);
+    if (out_fd < 0) return ctx.Fail(at.path, errno, CopyWhat(source.path, at.path));
   }
   Descriptor out(ctx.os, out_fd);
   auto fail = [&](int error) {
     if (copy.direct) {
-      RemoveTemporary(ctx, target.path);
+      RemoveTemporary(ctx, at);
     } else if (!copy.anonymous()) {
       RemoveTemporary(ctx, copy.temp);
     }
     if (error == kFileOperationCancelled) return ctx.Cancel();
-    return ctx.Fail(source, error, CopyWhat(ctx, source, target.path));
+    return ctx.Fail(source.path, error, CopyWhat(source.path, at.path));
   };
 
   std::uint64_t copied = 0;
-  if (const int error = CopyData(ctx, in.get(), before, out.get(), ctx.FolderDevice(folder), copied);
-      error != 0)
+  if (const int error = CopyData(ctx, in.get(), before, out.get(), at.folder->dev(), copied); error != 0)
     return fail(error);
   if (move) {
     // Only a complete, unchanged copy may stand in for a source that is about to go.
@@ -159,197 +184,356 @@ bool CopyFile(Context& ctx, const std::string& source, Target target, bool move)
     placed = true;
   } else if (copy.anonymous()) {
     // Named while still open: an anonymous file vanishes with its last descriptor.
-    if (!PlaceCopy(ctx, source, before, out.get(), copy, target, placed, unnamable)) {
+    if (!PlaceCopy(ctx, source.path, before, out.get(), copy, target, placed, unnamable)) {
       if (!unnamable) return false;
       // No way to name anonymous files here (no /proc, no right to link by descriptor):
       // this file and every later one go under temporary names.
       ctx.refused.anonymous_files = true;
       out.Close();
-      return CopyFile(ctx, source, target, move);
+      return CopyFile(ctx, source, target, move, direct);
     }
     if (const int error = out.Close(); error != 0) {
       // A write that failed late: the copy cannot be trusted.
-      if (placed) ctx.os.UnlinkAt(AT_FDCWD, target.path.c_str(), 0);
-      return ctx.Fail(source, error, CopyWhat(ctx, source, target.path));
+      if (placed) ctx.os.UnlinkAt(target.at.dir(), target.at.name.c_str(), 0);
+      return ctx.Fail(source.path, error, CopyWhat(source.path, target.at.path));
     }
   } else {
     if (const int error = out.Close(); error != 0) return fail(error);
-    if (!PlaceCopy(ctx, source, before, -1, copy, target, placed, unnamable)) return false;
+    if (!PlaceCopy(ctx, source.path, before, -1, copy, target, placed, unnamable)) return false;
   }
   ctx.FinishItems(1, 0);
-  if (placed && move) return RemoveSourceLater(ctx, source, before, target.path);
+  if (placed && move) return RemoveSourceLater(ctx, source, before, target.at.folder);
   return true;
 }
 
-bool CopyLink(Context& ctx, const std::string& source, const struct stat& source_stat, const Target& target,
+bool CopyLink(Context& ctx, const Spot& source, const struct stat& source_stat, const Target& target,
               bool move) {
   std::vector<char> link(static_cast<std::size_t>(source_stat.st_size) + 2);
   ssize_t length;
   for (;;) {
-    length = ctx.os.ReadlinkAt(AT_FDCWD, source.c_str(), link.data(), link.size());
-    if (length < 0) return ctx.Fail(source, errno, "cannot read the link '" + source + "'");
+    length = ctx.os.ReadlinkAt(source.dir(), source.name.c_str(), link.data(), link.size());
+    if (length < 0)
+      return ctx.Fail(source.path, errno, "cannot read the link '" + ShortPath(source.path) + "'");
     if (static_cast<std::size_t>(length) < link.size()) break;
     link.resize(link.size() * 2);
   }
   link[static_cast<std::size_t>(length)] = '\0';
-  const std::string temp = MakeTemporary(ctx, target.path, [&](const std::string& path) {
-    return ctx.os.SymlinkAt(link.data(), AT_FDCWD, path.c_str());
-  });
-  if (temp.empty()) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
+  const Spot temp = MakeTemporary(
+      ctx, target.at, [&](int dir, const char* name) { return ctx.os.SymlinkAt(link.data(), dir, name); });
+  if (!temp.folder) return ctx.Fail(target.at.path, errno, CopyWhat(source.path, target.at.path));
   const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
-  ctx.os.UtimensAt(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);  // not every file system keeps them
+  // Not every file system keeps a link's times.
+  ctx.os.UtimensAt(temp.dir(), temp.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
   bool placed = false;
-  if (!Place(ctx, source, source_stat, temp, target, placed)) return false;
+  if (!Place(ctx, source.path, source_stat, temp, target, placed)) return false;
   ctx.FinishItems(1, 0);
-  if (placed && move) return RemoveSourceLater(ctx, source, source_stat, target.path);
+  if (placed && move) return RemoveSourceLater(ctx, source, source_stat, target.at.folder);
   return true;
 }
 
-bool CopyFifo(Context& ctx, const std::string& source, const struct stat& source_stat, const Target& target,
+bool CopyFifo(Context& ctx, const Spot& source, const struct stat& source_stat, const Target& target,
               bool move) {
-  const std::string temp = MakeTemporary(ctx, target.path, [&](const std::string& path) {
-    return ctx.os.MkfifoAt(AT_FDCWD, path.c_str(), 0600);
-  });
-  if (temp.empty()) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
+  const Spot temp = MakeTemporary(
+      ctx, target.at, [&](int dir, const char* name) { return ctx.os.MkfifoAt(dir, name, 0600); });
+  if (!temp.folder) return ctx.Fail(target.at.path, errno, CopyWhat(source.path, target.at.path));
+  // Its mode and times are set through a descriptor: the name could be swapped for a link.
+  Descriptor fifo(ctx.os, ctx.os.OpenAt(temp.dir(), temp.name.c_str(),
+                                        O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0));
   struct stat copy;
-  LStat(ctx.os, temp, copy);
-  ctx.os.FchmodAt(AT_FDCWD, temp.c_str(), KeptMode(source_stat, copy));
-  const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
-  ctx.os.UtimensAt(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);
-  bool placed = false;
-  if (!Place(ctx, source, source_stat, temp, target, placed)) return false;
-  ctx.FinishItems(1, 0);
-  if (placed && move) return RemoveSourceLater(ctx, source, source_stat, target.path);
-  return true;
-}
-
-// Renames a new folder, filled under the temporary name `made`, into place. Should its name
-// have been taken meanwhile, settles the collision again: another free name is tried, a
-// folder that appeared gets the source's contents merged into it anew. `published` is set
-// when the folder took a name; otherwise nothing of it is left. After a failure or a cancel
-// (`complete` false) nothing more is asked: the folder then takes its name only if it is
-// still free.
-bool PublishFolder(Context& ctx, const std::string& source, const struct stat& source_stat,
-                   const std::string& made, Target target, bool complete, bool& published) {
-  auto publish = [&](const Target& t) { return RenameInto(ctx, made, t.path, false); };
-  // After a failure or a cancel nothing more is asked: a name taken meanwhile ends it.
-  const int error = complete ? PlaceSettlingCollisions(ctx, Verb::kCopy, source, source_stat, target, publish)
-                             : publish(target);
-  published = error == 0;
-  if (published) return true;
-  RemoveTemporaryTree(ctx, made);
-  if (error == EEXIST) return false;
-  if (error > 0) return ctx.Fail(target.path, error, CopyWhat(ctx, source, target.path));
-  // The new answer to a folder that appeared meanwhile: merge anew, or leave it.
-  if (target.how == Placement::kMerge) return CopyToTarget(ctx, source, source_stat, target, false);
-  return target.how == Placement::kSkip;
-}
-
-bool CopyFolder(Context& ctx, const std::string& source, const struct stat& source_stat, const Target& target,
-                bool move) {
-  const bool created = target.how == Placement::kNew;
-  // A new folder of a copy is filled under a hidden temporary name and renamed into place
-  // at the end, so that the files in it can be written under their own names directly (no
-  // half-written file ever has a real name, and each costs fewer calls). Folders inside it
-  // are simply made. A move keeps the slower way: its sources go in batches, each once its
-  // copies are known to be in place.
-  const bool staged = created && !move && !ctx.staged.active();
-  std::string made = target.path;  // where the contents go
-  if (staged) {
-    made = MakeTemporary(ctx, target.path, [&](const std::string& path) {
-      return ctx.os.MkdirAt(AT_FDCWD, path.c_str(), 0700);
-    });
-    if (made.empty()) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
-    ctx.staged.folder = made;
-    ctx.staged.final_path = target.path;
-  } else if (created && ctx.os.MkdirAt(AT_FDCWD, target.path.c_str(), 0700) != 0) {
-    // Made private first so that a read-only source folder can still be filled; it gets its
-    // own permissions once its contents are in.
-    if (errno != EEXIST) return ctx.Fail(target.path, errno, CopyWhat(ctx, source, target.path));
-    const Target again =
-        ResolveTarget(ctx, move ? Verb::kMove : Verb::kCopy, source, source_stat, target.path);
-    if (again.how == Placement::kSkip) return true;
-    if (again.how == Placement::kStop) return false;
-    return CopyToTarget(ctx, source, source_stat, again, move);  // taken meanwhile
-  }
-  std::vector<std::string> names;
-  std::vector<bool> regular;
-  bool ok = ListFolder(ctx, source, names, &regular);
-  for (std::size_t i = 0; ok && i < names.size(); ++i) {
-    const std::string child = JoinPath(source, names[i]);
-    struct stat child_stat {};
-    // A regular file going to a free name needs no lstat: the copy reads its state from the
-    // open file, and nothing needs it to settle a collision.
-    if (created && regular[i]) {
-      child_stat.st_mode = S_IFREG;
-    } else if (!LStat(ctx.os, child, child_stat)) {
-      ok = ctx.Fail(child, errno, "cannot read '" + child + "'");
-      break;
-    }
-    // Nothing can be in the way inside a folder just made; should something appear
-    // meanwhile, the exclusive placement finds it and settles it then.
-    const std::string child_target = JoinPath(made, names[i]);
-    ok = created ? ctx.GoOn() && CopyToTarget(ctx, child, child_stat, {Placement::kNew, child_target}, move)
-                 : CopyItem(ctx, child, child_stat, child_target, move);
-  }
-  if (created) {
-    struct stat copy;
-    if (LStat(ctx.os, made, copy)) ctx.os.FchmodAt(AT_FDCWD, made.c_str(), KeptMode(source_stat, copy));
+  if (fifo.get() >= 0 && ctx.os.Fstat(fifo.get(), &copy) == 0 && S_ISFIFO(copy.st_mode)) {
+    ctx.os.Fchmod(fifo.get(), KeptMode(source_stat, copy));
     const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
-    ctx.os.UtimensAt(AT_FDCWD, made.c_str(), times, 0);
+    ctx.os.Futimens(fifo.get(), times);
   }
-  if (staged) {
-    ctx.staged.Clear();
-    // After a failure or a cancel, what was copied completely stays, as it does elsewhere.
-    bool published = false;
-    const bool result = PublishFolder(ctx, source, source_stat, made, target, ok, published);
-    if (!published) return result;
-  }
-  if (!ok) return false;
+  fifo.Close();
+  bool placed = false;
+  if (!Place(ctx, source.path, source_stat, temp, target, placed)) return false;
   ctx.FinishItems(1, 0);
-  // A folder goes once the sources in it are gone, which waits for their copies to be on disk.
-  return move ? RemoveSourceLater(ctx, source, source_stat, target.path, true) : true;
-}
-
-}  // namespace
-
-bool ListFolder(Context& ctx, const std::string& path, std::vector<std::string>& names,
-                std::vector<bool>* regular) {
-  DIR* dir = OpenFolder(ctx.os, AT_FDCWD, path.c_str());
-  if (dir == nullptr) return ctx.Fail(path, errno, "cannot read the folder '" + path + "'");
-  std::vector<FolderEntry> entries;
-  const int error = ReadFolderEntries(ctx.os, dir, entries);
-  ctx.os.CloseDir(dir);
-  for (FolderEntry& entry : entries) {
-    names.push_back(std::move(entry.name));
-    if (regular != nullptr) regular->push_back(entry.type == DT_REG);
-  }
-  if (error != 0) return ctx.Fail(path, error, "cannot read the folder '" + path + "'");
+  if (placed && move) return RemoveSourceLater(ctx, source, source_stat, target.at.folder);
   return true;
 }
 
-bool CopyToTarget(Context& ctx, const std::string& source, const struct stat& source_stat,
-                  const Target& target, bool move) {
-  ctx.StartItem(source);
-  const mode_t type = source_stat.st_mode & S_IFMT;
-  switch (type) {
-    case S_IFDIR:
-      return CopyFolder(ctx, source, source_stat, target, move);
+bool CopyNonFolder(Context& ctx, const Spot& source, const struct stat& source_stat, const Target& target,
+                   bool move, bool direct) {
+  switch (source_stat.st_mode & S_IFMT) {
     case S_IFREG:
-      return CopyFile(ctx, source, target, move);
+      return CopyFile(ctx, source, target, move, direct);
     case S_IFLNK:
       return CopyLink(ctx, source, source_stat, target, move);
     case S_IFIFO:
       return CopyFifo(ctx, source, source_stat, target, move);
     default:
-      return ctx.Fail(source, EOPNOTSUPP, CopyWhat(ctx, source, target.path) + " (a device or socket)");
+      return ctx.Fail(source.path, EOPNOTSUPP,
+                      CopyWhat(source.path, target.at.path) + " (a device or socket)");
   }
 }
 
-bool CopyItem(Context& ctx, const std::string& source, const struct stat& source_stat,
-              const std::string& target, bool move) {
+// Makes the folder `name` in `parent` (private, so that a read-only source folder can still
+// be filled; it gets its own permissions once its contents are in) and opens it. Null with
+// errno on failure; EEXIST when the name is taken.
+FolderRef MakeFolder(Context& ctx, const FolderRef& parent, const char* name) {
+  if (ctx.os.MkdirAt(parent->fd(), name, 0700) != 0) return nullptr;
+  FolderRef made = OpenChildFolder(ctx, parent->fd(), name, nullptr);
+  // Ours and just made: a folder of someone else's in its place (the parent is writable to
+  // others) is not filled.
+  struct stat st;
+  if (made && (ctx.os.Fstat(made->fd(), &st) != 0 || st.st_uid != ::geteuid())) {
+    errno = kFolderChanged;
+    return nullptr;
+  }
+  return made;
+}
+
+// The copy of one folder's tree, as the walk meets it. Every target folder is open next to
+// its source folder; a new folder is made private and gets its permissions and times once
+// its contents are in. A new folder of a copy that does not lie in another new one is made
+// under a hidden temporary name and renamed into place at the end, so that the files in
+// it can be written under their own names directly (no half-written file ever has a real
+// name, and each costs fewer calls); one that cannot be completed is removed. A move keeps
+// the slower way: its folders are made under their real names, and its sources go in
+// batches, each once its copies are known to be in place.
+class TreeCopier final : public TreeVisitor {
+ public:
+  TreeCopier(Context& ctx, bool move) : ctx_(ctx), move_(move), targets_(ctx) {}
+
+  // Prepares the target of the root folder; false (recorded) when it cannot be made.
+  bool Begin(const Spot& source, const struct stat& source_stat, const Target& target) {
+    return Prepare(source.path, source_stat, target, false);
+  }
+  const Target& settled() const { return pending_.target; }
+
+  bool Entered(const FolderRef& folder, const std::string& path, const struct stat&) override {
+    if (targets_.empty()) root_target_ = pending_.folder;
+    // A source folder that is one of the copy's own: the target lies inside the source,
+    // reached through a bind mount or a link outside the tree.
+    if (root_target_ && folder->dev() == root_target_->dev() && folder->ino() == root_target_->ino())
+      return ctx_.Fail(
+          path, ELOOP,
+          "cannot " + std::string(move_ ? "move" : "copy") + " '" + ShortPath(path) + "' into itself");
+    targets_.Push(pending_.folder);
+    levels_.push_back(std::move(pending_.level));
+    pending_ = {};
+    return true;
+  }
+
+  bool Entry(const WalkEntry& entry, bool& descend) override {
+    if (!ctx_.GoOn()) return false;
+    const Level& level = levels_.back();
+    const Spot source{entry.folder, entry.name, entry.path};
+    const Spot at = SpotIn(targets_.Top(), level.path, entry.name);
+    struct stat source_stat {};
+    if (entry.stat != nullptr) {
+      source_stat = *entry.stat;
+    } else if (level.created && entry.type == DT_REG) {
+      // A regular file going to a free name needs no lstat: the copy reads its state from
+      // the open file, and nothing needs it to settle a collision.
+      source_stat.st_mode = S_IFREG;
+    } else if (!LStatAt(ctx_, source, source_stat)) {
+      return ctx_.Fail(entry.path, errno, "cannot read '" + ShortPath(entry.path) + "'");
+    }
+    ctx_.StartItem(entry.path);
+    // Nothing can be in the way inside a folder just made; should something appear
+    // meanwhile, the exclusive placement finds it and settles it then.
+    Target target = level.created
+                        ? Target{Placement::kNew, at}
+                        : ResolveTarget(ctx_, move_ ? Verb::kMove : Verb::kCopy, entry.path, source_stat, at);
+    if (target.how == Placement::kSkip) return true;
+    if (target.how == Placement::kStop) return false;
+    if (!S_ISDIR(source_stat.st_mode))
+      return CopyNonFolder(ctx_, source, source_stat, target, move_, level.unnamed);
+    if (!Prepare(entry.path, source_stat, target, level.unnamed)) return false;
+    if (pending_.folder) descend = true;
+    return true;
+  }
+
+  bool Left(const FolderRef&, const FolderRef& source_parent, const std::string& name,
+            const std::string& path, bool complete) override {
+    Level level = std::move(levels_.back());
+    levels_.pop_back();
+    FolderRef made;
+    const bool parent_ok = targets_.Pop(made);
+    if (!parent_ok && complete) {
+      ctx_.Fail(level.path, errno, "'" + ShortPath(level.path) + "' changed while it was filled");
+      complete = false;
+    }
+    if (level.created && made) {
+      struct stat copy;
+      if (ctx_.os.Fstat(made->fd(), &copy) == 0)
+        ctx_.os.Fchmod(made->fd(), KeptMode(level.source_stat, copy));
+      const struct timespec times[2] = {level.source_stat.st_atim, level.source_stat.st_mtim};
+      ctx_.os.Futimens(made->fd(), times);
+    }
+    made.reset();
+    if (level.staged) {
+      // A new folder takes its name only once all of its contents are in.
+      if (!complete) {
+        RemoveTemporaryTree(ctx_, level.staged_at);
+        return false;
+      }
+      if (!Publish(Spot{source_parent, name, path}, level)) return false;
+    } else if (!complete) {
+      return false;
+    }
+    ctx_.FinishItems(1, 0);
+    // A folder goes once the sources in it are gone, which waits for their copies to be on disk.
+    if (move_ && source_parent)
+      return RemoveSourceLater(ctx_, Spot{source_parent, name, path}, level.source_stat,
+                               targets_.empty() ? level.target.at.folder : targets_.Top(), true);
+    return true;
+  }
+
+  bool Failed(const std::string& path, int error, bool reading) override {
+    DropPending();
+    if (error == kFolderChanged)
+      return ctx_.Fail(path, error, "'" + ShortPath(path) + "' changed while it was copied");
+    return ctx_.Fail(path, error,
+                     (reading ? "cannot read the folder '" : "cannot read '") + ShortPath(path) + "'");
+  }
+
+ private:
+  struct Level {
+    std::string path;  // of the target folder, under its final name
+    struct stat source_stat {};
+    Target target;         // where it goes
+    bool created = false;  // made by this copy: nothing can be in its way
+    bool staged = false;   // made under `staged_at`, a hidden temporary name
+    bool unnamed = false;  // it or a folder above it has no real name yet
+    Spot staged_at;
+    dev_t made_dev = 0;  // the identity of the folder made there
+    ino_t made_ino = 0;
+  };
+  struct Pending {
+    FolderRef folder;
+    Level level;
+    Target target;
+  };
+
+  // Readies the target folder for a source folder: made (under a temporary name when
+  // staged) or, to merge into, opened. Sets pending_.folder, or leaves it null when the item
+  // is settled otherwise (skipped, or taken meanwhile and settled again); false on a failure.
+  bool Prepare(const std::string& source_path, const struct stat& source_stat, Target target, bool unnamed) {
+    pending_ = {};
+    Level& level = pending_.level;
+    level.source_stat = source_stat;
+    const bool created = target.how == Placement::kNew;
+    const bool staged = created && !move_ && !unnamed;
+    for (;;) {
+      if (target.how == Placement::kMerge) {
+        pending_.folder = OpenChildFolder(ctx_, target.at.dir(), target.at.name.c_str(), nullptr);
+        if (!pending_.folder) return ctx_.Fail(target.at.path, errno, CopyWhat(source_path, target.at.path));
+        break;
+      }
+      if (staged) {
+        FolderRef made;
+        level.staged_at = MakeTemporary(ctx_, target.at, [&](int, const char* name) {
+          made = MakeFolder(ctx_, target.at.folder, name);
+          return made ? 0 : -1;
+        });
+        if (!level.staged_at.folder)
+          return ctx_.Fail(target.at.path, errno, CopyWhat(source_path, target.at.path));
+        level.made_dev = made->dev();
+        level.made_ino = made->ino();
+        pending_.folder = std::move(made);
+        break;
+      }
+      pending_.folder = MakeFolder(ctx_, target.at.folder, target.at.name.c_str());
+      if (pending_.folder) break;
+      if (errno != EEXIST) return ctx_.Fail(target.at.path, errno, CopyWhat(source_path, target.at.path));
+      // Taken meanwhile.
+      target = ResolveTarget(ctx_, move_ ? Verb::kMove : Verb::kCopy, source_path, source_stat, target.at);
+      if (target.how == Placement::kSkip) return true;
+      if (target.how == Placement::kStop) return false;
+      if (target.how == Placement::kReplace)
+        return ctx_.Fail(target.at.path, EEXIST, CopyWhat(source_path, target.at.path));
+    }
+    level.path = target.at.path;
+    level.target = target;
+    level.created = target.how == Placement::kNew;
+    level.staged = staged && level.created;
+    level.unnamed = unnamed || level.staged;
+    pending_.target = target;
+    return true;
+  }
+
+  // Removes a target folder made for a source folder that could not be entered.
+  void DropPending() {
+    if (!pending_.folder) return;
+    pending_.folder.reset();
+    const Level& level = pending_.level;
+    if (level.staged) {
+      RemoveTemporaryTree(ctx_, level.staged_at);
+    } else if (level.created) {
+      const int saved = errno;
+      ctx_.os.UnlinkAt(level.target.at.dir(), level.target.at.name.c_str(), AT_REMOVEDIR);
+      errno = saved;
+    }
+    pending_ = {};
+  }
+
+  // Renames a staged folder into place. Should its name have been taken meanwhile, settles
+  // the collision again: another free name is tried, a folder that appeared gets the
+  // source's contents merged into it anew.
+  bool Publish(const Spot& source, const Level& level) {
+    // Only the folder that was made and filled takes the name: one swapped in for it under
+    // its hidden name (a link, another folder) is left where it is.
+    struct stat now;
+    if (!LStatAt(ctx_, level.staged_at, now) || now.st_dev != level.made_dev || now.st_ino != level.made_ino)
+      return ctx_.Fail(level.path, kFolderChanged,
+                       "'" + ShortPath(level.path) + "' changed while it was filled");
+    Target target = level.target;
+    const int error = PlaceSettlingCollisions(
+        ctx_, Verb::kCopy, source.path, level.source_stat, target,
+        [&](const Target& t) { return RenameInto(ctx_, level.staged_at, t.at, false); });
+    if (error == 0) return true;
+    RemoveTemporaryTree(ctx_, level.staged_at);
+    if (error > 0) return ctx_.Fail(target.at.path, error, CopyWhat(source.path, target.at.path));
+    if (target.how == Placement::kMerge && source.folder)
+      return CopyToTarget(ctx_, source, level.source_stat, target, false);
+    return target.how == Placement::kSkip;
+  }
+
+  Context& ctx_;
+  const bool move_;
+  FolderChain targets_;
+  std::vector<Level> levels_;
+  Pending pending_;
+  FolderRef root_target_;
+};
+
+bool CopyFolder(Context& ctx, const Spot& source, const struct stat& source_stat, const Target& target,
+                bool move) {
+  TreeCopier copier(ctx, move);
+  if (!copier.Begin(source, source_stat, target)) return false;
+  if (copier.settled().how == Placement::kSkip) return true;
+  return WalkTree(ctx, source, source_stat, copier);
+}
+
+}  // namespace
+
+bool ListFolder(Context& ctx, const FolderRef& folder, const std::string& path,
+                std::vector<std::string>& names) {
+  DIR* dir = OpenFolder(ctx.os, folder->fd(), ".");
+  if (dir == nullptr) return ctx.Fail(path, errno, "cannot read the folder '" + ShortPath(path) + "'");
+  std::vector<FolderEntry> entries;
+  const int error = ReadFolderEntries(ctx.os, dir, entries);
+  ctx.os.CloseDir(dir);
+  for (FolderEntry& entry : entries) names.push_back(std::move(entry.name));
+  if (error != 0) return ctx.Fail(path, error, "cannot read the folder '" + ShortPath(path) + "'");
+  return true;
+}
+
+bool CopyToTarget(Context& ctx, const Spot& source, const struct stat& source_stat, const Target& target,
+                  bool move) {
+  ctx.StartItem(source.path);
+  if (S_ISDIR(source_stat.st_mode)) return CopyFolder(ctx, source, source_stat, target, move);
+  return CopyNonFolder(ctx, source, source_stat, target, move, false);
+}
+
+bool CopyItem(Context& ctx, const Spot& source, const struct stat& source_stat, const Spot& target,
+              bool move) {
   if (!ctx.GoOn()) return false;
-  const Target settled = ResolveTarget(ctx, move ? Verb::kMove : Verb::kCopy, source, source_stat, target);
+  const Target settled =
+      ResolveTarget(ctx, move ? Verb::kMove : Verb::kCopy, source.path, source_stat, target);
   if (settled.how == Placement::kSkip) return true;
   if (settled.how == Placement::kStop) return false;
   return CopyToTarget(ctx, source, source_stat, settled, move);

@@ -46,6 +46,7 @@
 #include "request_lists.h"
 #include "temporaries.h"
 #include "trash.h"
+#include "tree_walk.h"
 
 namespace quillon::platform {
 
@@ -63,7 +64,8 @@ void BeginProgress(Context& ctx, const char* verb, const char* title, const std:
   totals.show_names = !ctx.Has(FOF_SIMPLEPROGRESS);
   for (const Item& item : items) {
     if (whole_trees) {
-      fileop::CountTree(ctx, item.source, item.source_stat, totals.items, totals.bytes);
+      fileop::CountTree(ctx, fileop::SpotOfPath(ctx, item.source), item.source_stat, totals.items,
+                        totals.bytes);
     } else {
       ++totals.items;
     }
@@ -80,8 +82,19 @@ bool RunCopyOrMove(Context& ctx, bool move, const SHFILEOPSTRUCTA& request) {
   bool ok = true;
   for (std::size_t i = 0; ok && i < items.size(); ++i) {
     const Item& item = items[i];
-    ok = move ? fileop::MoveItem(ctx, item.source, item.source_stat, item.target)
-              : fileop::CopyItem(ctx, item.source, item.source_stat, item.target, false);
+    fileop::Spot source;
+    if (!fileop::OpenItem(ctx, item.source, item.source_stat, source)) {
+      ok = false;
+      break;
+    }
+    const fileop::Spot target = fileop::SpotOfPath(ctx, item.target);
+    if (!target.folder) {
+      ok = ctx.Fail(item.target, errno,
+                    "cannot use the target folder of '" + fileop::ShortPath(item.target) + "'");
+      break;
+    }
+    ok = move ? fileop::MoveItem(ctx, source, item.source_stat, target)
+              : fileop::CopyItem(ctx, source, item.source_stat, target, false);
   }
   // Also after a failure or a cancel: what was moved completely leaves its source.
   return fileop::RemoveMovedSources(ctx) && ok;
@@ -94,17 +107,23 @@ bool RunRename(Context& ctx, const SHFILEOPSTRUCTA& request) {
   BeginProgress(ctx, "Renaming", request.lpszProgressTitle, items, false);
   for (const Item& item : items) {
     if (!ctx.GoOn()) return false;
+    fileop::Spot source;
+    if (!fileop::OpenItem(ctx, item.source, item.source_stat, source)) return false;
+    // A rename stays in its folder: the new name is in the folder already open.
+    const fileop::Spot at{source.folder, fileop::BaseName(item.target), item.target};
     fileop::Target target =
-        fileop::ResolveTarget(ctx, fileop::Verb::kRename, item.source, item.source_stat, item.target);
+        fileop::ResolveTarget(ctx, fileop::Verb::kRename, item.source, item.source_stat, at);
     ctx.StartItem(item.source);
     if (target.how == fileop::Placement::kSkip) continue;
     if (target.how == fileop::Placement::kStop) return false;
     const int error = fileop::PlaceSettlingCollisions(
         ctx, fileop::Verb::kRename, item.source, item.source_stat, target, [&](const fileop::Target& t) {
-          return fileop::RenameInto(ctx, item.source, t.path, t.how == fileop::Placement::kReplace);
+          return fileop::RenameInto(ctx, source, t.at, t.how == fileop::Placement::kReplace);
         });
     if (error > 0)
-      return ctx.Fail(item.source, error, "cannot rename '" + item.source + "' to '" + target.path + "'");
+      return ctx.Fail(item.source, error,
+                      "cannot rename '" + fileop::ShortPath(item.source) + "' to '" +
+                          fileop::ShortPath(target.at.path) + "'");
     if (error == 0) {
       ctx.FinishItems(1, 0);
     } else if (target.how == fileop::Placement::kStop) {
@@ -124,8 +143,10 @@ bool RunDelete(Context& ctx, const SHFILEOPSTRUCTA& request) {
   BeginProgress(ctx, "Deleting", request.lpszProgressTitle, items, !to_trash);
   for (const Item& item : items) {
     if (!ctx.GoOn()) return false;
-    const bool ok = to_trash ? fileop::TrashItem(ctx, item.source, item.source_stat)
-                             : fileop::RemoveTree(ctx, item.source, S_ISDIR(item.source_stat.st_mode));
+    fileop::Spot source;
+    if (!fileop::OpenItem(ctx, item.source, item.source_stat, source)) return false;
+    const bool ok = to_trash ? fileop::TrashItem(ctx, source, item.source_stat)
+                             : fileop::RemoveTree(ctx, source, item.source_stat);
     if (!ok) return false;
   }
   return true;

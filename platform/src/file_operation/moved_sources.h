@@ -2,22 +2,23 @@
 // disk. Flushing each copy on its own (fsync) would cost a disk flush per file; instead the
 // sources wait in a batch until one syncfs of the target file system has flushed all their
 // copies, and each is removed then only if it is still as it was copied. The batches are
-// large (a flush commits the file system's journal, a cost per batch, not per file).
+// large (a flush commits the file system's journal, a cost per batch, not per file), but
+// hold a bounded number of source folders open.
 #pragma once
 
 #include <sys/stat.h>
 
-#include <string>
-
 #include "context.h"
+#include "open_folder.h"
 
 namespace quillon::platform::fileop {
 
-// Notes that `source` (`as_copied`: its lstat when it was copied) has a complete copy at
-// `copy`. Removes the batch first when it is full or its copies lie on another file system.
-// A folder is noted after everything in it, and removed in its turn if it is empty then.
-bool RemoveSourceLater(Context& ctx, const std::string& source, const struct stat& as_copied,
-                       const std::string& copy, bool folder = false);
+// Notes that `source` (`as_copied`: its lstat when it was copied) has a complete copy in
+// the folder `copies`. Removes the batch first when it is full or its copies lie on another
+// file system. A folder is noted after everything in it, and removed in its turn if it is
+// empty then.
+bool RemoveSourceLater(Context& ctx, const Spot& source, const struct stat& as_copied,
+                       const FolderRef& copies, bool folder = false);
 
 // Flushes the batch's copies to disk and removes its sources; a source that changed since
 // it was copied is kept (and reported). Works also after a failure or a cancel: whatever

@@ -19,23 +19,13 @@ bool Stat(Context& ctx, const std::string& path, struct stat& result) {
   return ctx.os.FstatAt(AT_FDCWD, path.c_str(), &result, 0) == 0;
 }
 
+bool LStat(Context& ctx, const std::string& path, struct stat& result) {
+  return ctx.os.FstatAt(AT_FDCWD, path.c_str(), &result, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 std::string RealPath(const std::string& path) {
   char resolved[PATH_MAX];
   return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
-// The canonical form of a path that may not exist yet: its nearest existing folder
-// resolved, the rest appended.
-std::string CanonicalTarget(const std::string& path) {
-  std::string head = StripTrailingSlashes(path);
-  std::string tail;
-  for (;;) {
-    std::string real = RealPath(head);
-    if (!real.empty()) return tail.empty() ? real : JoinPath(real, tail);
-    if (head == "/" || head == ".") return {};
-    tail = tail.empty() ? BaseName(head) : JoinPath(BaseName(head), tail);
-    head = DirName(head);
-  }
 }
 
 bool MakeFolders(Context& ctx, const std::string& path) {
@@ -71,15 +61,12 @@ bool NameIn(Context& ctx, const std::string& source, std::string& name) {
 
 bool RefuseIntoItself(Context& ctx, const Item& item, bool move) {
   if (!S_ISDIR(item.source_stat.st_mode)) return true;
-  const std::string source = RealPath(item.source);
-  const std::string target = CanonicalTarget(item.target);
-  if (source.empty() || target.empty()) return true;
-  if (target.size() > source.size() && target.compare(0, source.size(), source) == 0 &&
-      (target[source.size()] == '/' || source == "/"))
-    return ctx.Fail(item.source, EINVAL,
-                    std::string("cannot ") + (move ? "move" : "copy") + " the folder '" + item.source +
-                        "' into itself ('" + item.target + "')");
-  return true;
+  if (!IsAtOrAbove(ctx, item.source_stat.st_dev, item.source_stat.st_ino,
+                   OpenFolderByPath(ctx, DirName(item.target))))
+    return true;
+  return ctx.Fail(item.source, EINVAL,
+                  std::string("cannot ") + (move ? "move" : "copy") + " the folder '" +
+                      ShortPath(item.source) + "' into itself ('" + ShortPath(item.target) + "')");
 }
 
 }  // namespace
@@ -88,7 +75,7 @@ bool ExpandSource(Context& ctx, const std::string& raw, std::vector<Item>& items
   expanded = false;
   const std::string source = StripTrailingSlashes(raw);
   Item item;
-  if (LStat(ctx.os, source, item.source_stat)) {
+  if (LStat(ctx, source, item.source_stat)) {
     item.source = source;
     items.push_back(std::move(item));
     return true;
@@ -99,14 +86,17 @@ bool ExpandSource(Context& ctx, const std::string& raw, std::vector<Item>& items
   const auto slash = source.rfind('/');
   const std::string prefix = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
   std::vector<std::string> names;
-  if (!ListFolder(ctx, prefix.empty() ? std::string(".") : prefix, names)) return false;
+  const std::string folder = prefix.empty() ? std::string(".") : prefix;
+  const FolderRef listed = OpenFolderByPath(ctx, folder);
+  if (!listed) return ctx.Fail(folder, errno, "cannot read the folder '" + ShortPath(folder) + "'");
+  if (!ListFolder(ctx, listed, folder, names)) return false;
   std::sort(names.begin(), names.end());
   expanded = true;
   for (const std::string& name : names) {
     if (!WildcardMatch(pattern, name)) continue;
     Item match;
     match.source = prefix + name;
-    if (!LStat(ctx.os, match.source, match.source_stat)) continue;  // gone meanwhile
+    if (!LStat(ctx, match.source, match.source_stat)) continue;  // gone meanwhile
     if (ctx.Has(FOF_FILESONLY) && S_ISDIR(match.source_stat.st_mode)) continue;
     items.push_back(std::move(match));
   }
@@ -157,7 +147,7 @@ bool PlanRename(Context& ctx, const std::vector<std::string>& sources,
   for (std::size_t i = 0; i < sources.size(); ++i) {
     Item item;
     item.source = StripTrailingSlashes(sources[i]);
-    if (!LStat(ctx.os, item.source, item.source_stat))
+    if (!LStat(ctx, item.source, item.source_stat))
       return ctx.Fail(item.source, errno, "cannot find '" + item.source + "'");
     const std::string target = StripTrailingSlashes(targets[i]);
     const std::string name = BaseName(target);
@@ -191,6 +181,16 @@ bool PlanDelete(Context& ctx, const std::vector<std::string>& sources, std::vect
     bool expanded = false;
     if (!ExpandSource(ctx, source, items, expanded)) return false;
   }
+  return true;
+}
+
+bool OpenItem(Context& ctx, const std::string& path, const struct stat& planned, Spot& spot) {
+  spot = SpotOfPath(ctx, path);
+  if (!spot.folder) return ctx.Fail(path, errno, "cannot find '" + ShortPath(path) + "'");
+  struct stat now;
+  if (!LStatAt(ctx, spot, now)) return ctx.Fail(path, errno, "cannot find '" + ShortPath(path) + "'");
+  if (now.st_dev != planned.st_dev || now.st_ino != planned.st_ino)
+    return ctx.Fail(path, kFolderChanged, "'" + ShortPath(path) + "' changed while the operation ran");
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context.h"
+#include "open_folder.h"
 
 namespace quillon::platform::fileop {
 
@@ -36,5 +37,9 @@ bool PlanRename(Context& ctx, const std::vector<std::string>& sources,
 
 // The items of a delete; the root, "." and ".." are refused.
 bool PlanDelete(Context& ctx, const std::vector<std::string>& sources, std::vector<Item>& items);
+
+// Opens the folder of a planned item's path (`path`) and checks that the item is still
+// what was planned (`planned`, its device and inode). False (recorded) when not.
+bool OpenItem(Context& ctx, const std::string& path, const struct stat& planned, Spot& spot);
 
 }  // namespace quillon::platform::fileop

@@ -3,54 +3,92 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <vector>
 
-#include "folder_entries.h"
-#include "paths.h"
+#include "tree_walk.h"
 
 namespace quillon::platform::fileop {
 
 namespace {
 
-// `dir_fd` holds the entry `name`; `shown` is its path for messages. Works through
-// descriptors, so a folder swapped for a link meanwhile is never followed.
-bool RemoveEntry(Context& ctx, int dir_fd, const char* name, const std::string& shown, bool is_folder) {
-  if (!ctx.GoOn()) return false;
-  ctx.StartItem(shown);
-  if (!is_folder) {
-    if (ctx.os.UnlinkAt(dir_fd, name, 0) != 0) return ctx.Fail(shown, errno, "cannot delete '" + shown + "'");
-    ctx.FinishItems(1, 0);
+std::string DeleteWhat(const std::string& path) {
+  return "cannot delete '" + ShortPath(path) + "'";
+}
+
+class Remover final : public TreeVisitor {
+ public:
+  Remover(Context& ctx, bool quiet) : ctx_(ctx), quiet_(quiet) {}
+
+  bool Entry(const WalkEntry& entry, bool& descend) override {
+    if (!quiet_ && !ctx_.GoOn()) return false;
+    if (entry.type == DT_DIR) {
+      descend = true;
+      return true;
+    }
+    if (!quiet_) ctx_.StartItem(entry.path);
+    if (ctx_.os.UnlinkAt(entry.folder->fd(), entry.name.c_str(), 0) == 0) {
+      if (!quiet_) ctx_.FinishItems(1, 0);
+      return true;
+    }
+    return Fail(entry.path, errno, DeleteWhat(entry.path));
+  }
+
+  bool Entered(const FolderRef& folder, const std::string&, const struct stat&) override {
+    // A temporary folder of ours may already have a read-only copy's permissions.
+    if (quiet_) ctx_.os.Fchmod(folder->fd(), 0700);
     return true;
   }
-  DIR* dir = OpenFolder(ctx.os, dir_fd, name);
-  if (dir == nullptr) return ctx.Fail(shown, errno, "cannot delete '" + shown + "'");
-  // The names are read first: entries removed during a readdir scan may make it skip others.
-  std::vector<FolderEntry> children;
-  const int error = ReadFolderEntries(ctx.os, dir, children);
-  bool ok = error == 0 || ctx.Fail(shown, error, "cannot read the folder '" + shown + "'");
-  for (std::size_t i = 0; ok && i < children.size(); ++i) {
-    const FolderEntry& child = children[i];
-    bool child_is_folder = child.type == DT_DIR;
-    if (child.type == DT_UNKNOWN) {
-      struct stat child_stat;
-      child_is_folder =
-          ctx.os.FstatAt(::dirfd(dir), child.name.c_str(), &child_stat, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISDIR(child_stat.st_mode);
-    }
-    ok = RemoveEntry(ctx, ::dirfd(dir), child.name.c_str(), JoinPath(shown, child.name), child_is_folder);
+
+  bool Left(const FolderRef&, const FolderRef& parent, const std::string& name, const std::string& path,
+            bool complete) override {
+    if (!complete || !parent) return true;
+    if (!quiet_) ctx_.StartItem(path);
+    if (ctx_.os.UnlinkAt(parent->fd(), name.c_str(), AT_REMOVEDIR) != 0)
+      return Fail(path, errno, DeleteWhat(path));
+    if (!quiet_) ctx_.FinishItems(1, 0);
+    return true;
   }
-  ctx.os.CloseDir(dir);
-  if (!ok) return false;
-  if (ctx.os.UnlinkAt(dir_fd, name, AT_REMOVEDIR) != 0)
-    return ctx.Fail(shown, errno, "cannot delete '" + shown + "'");
-  ctx.FinishItems(1, 0);
-  return true;
-}
+
+  bool Failed(const std::string& path, int error, bool reading) override {
+    return Fail(path, error,
+                reading                   ? "cannot read the folder '" + ShortPath(path) + "'"
+                : error == kFolderChanged ? "'" + ShortPath(path) + "' changed while it was deleted"
+                                          : DeleteWhat(path));
+  }
+
+ private:
+  bool Fail(const std::string& path, int error, const std::string& what) {
+    // A quiet removal goes on with what it can remove, and records nothing.
+    return quiet_ ? true : ctx_.Fail(path, error, what);
+  }
+
+  Context& ctx_;
+  bool quiet_;
+};
 
 }  // namespace
 
-bool RemoveTree(Context& ctx, const std::string& path, bool is_folder) {
-  return RemoveEntry(ctx, AT_FDCWD, path.c_str(), path, is_folder);
+bool RemoveTree(Context& ctx, const Spot& item, const struct stat& item_stat) {
+  if (!S_ISDIR(item_stat.st_mode)) {
+    if (!ctx.GoOn()) return false;
+    ctx.StartItem(item.path);
+    if (ctx.os.UnlinkAt(item.dir(), item.name.c_str(), 0) != 0)
+      return ctx.Fail(item.path, errno, DeleteWhat(item.path));
+    ctx.FinishItems(1, 0);
+    return true;
+  }
+  if (!ctx.GoOn()) return false;
+  Remover remover(ctx, false);
+  return WalkTree(ctx, item, item_stat, remover);
+}
+
+void RemoveTemporaryTree(Context& ctx, const Spot& temp) {
+  const int saved = errno;
+  struct stat st;
+  if (LStatAt(ctx, temp, st) && S_ISDIR(st.st_mode)) {
+    Remover remover(ctx, true);
+    WalkTree(ctx, temp, st, remover);
+  }
+  errno = saved;
 }
 
 }  // namespace quillon::platform::fileop

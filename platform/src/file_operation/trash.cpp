@@ -9,97 +9,71 @@
 #include <ctime>
 #include <vector>
 
+#include "anonymous_files.h"
 #include "paths.h"
+#include "remove_tree.h"
 #include "trash_info.h"
 
 namespace quillon::platform::fileop {
 
 namespace {
 
-struct TrashCandidate {
-  enum class Kind { kHome, kShared, kOwn } kind;
-  std::string folder;  // holds files/ and info/
+// A trash ready to take items: its "files" and "info" folders open.
+struct Trash {
+  FolderRef files;
+  FolderRef info;
   std::string topdir;  // empty for the home trash, whose entries keep absolute paths
 };
 
-std::string Absolute(const std::string& path) {
-  char resolved[PATH_MAX];
-  const std::string parent = DirName(path);
-  if (::realpath(parent.c_str(), resolved) == nullptr) return {};
-  return JoinPath(resolved, BaseName(path));
-}
-
-// Makes `path` a folder of our own (mode 0700) if missing; true when it is then a real
-// folder (not a link). With `owned`, it must also belong to us.
-bool OwnFolder(Context& ctx, const std::string& path, bool owned) {
-  if (ctx.os.MkdirAt(AT_FDCWD, path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// Opens the folder `name` in `parent`, made first (mode 0700) when missing and `make`. With
+// `owned` it must belong to us, and with `device` lie on that file system.
+FolderRef OwnFolder(Context& ctx, bool make, const FolderRef& parent, const char* name, bool owned,
+                    dev_t device = 0) {
+  if (!parent) return nullptr;
+  if (make && ctx.os.MkdirAt(parent->fd(), name, 0700) != 0 && errno != EEXIST) return nullptr;
+  FolderRef folder = OpenChildFolder(ctx, parent->fd(), name, nullptr);
+  if (!folder) return nullptr;
   struct stat st;
-  if (!LStat(ctx.os, path, st) || !S_ISDIR(st.st_mode)) return false;
-  return !owned || st.st_uid == ::geteuid();
+  if (ctx.os.Fstat(folder->fd(), &st) != 0) return nullptr;
+  if ((owned && st.st_uid != ::geteuid()) || (device != 0 && st.st_dev != device)) return nullptr;
+  return folder;
 }
 
-// Makes every missing folder of `path` (mode 0700, like the data folder it is).
+// Makes every missing folder of `path` (mode 0700, like the data folder it is). The path
+// is the user's own setting, walked as given.
 bool MakeFolders(Context& ctx, const std::string& path) {
   struct stat st;
-  if (LStat(ctx.os, path, st)) return S_ISDIR(st.st_mode);
+  if (ctx.os.FstatAt(AT_FDCWD, path.c_str(), &st, 0) == 0) return S_ISDIR(st.st_mode);
   if (path == "/" || path == ".") return false;
   if (!MakeFolders(ctx, DirName(path))) return false;
-  return OwnFolder(ctx, path, false);
+  return ctx.os.MkdirAt(AT_FDCWD, path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool PrepareTrash(Context& ctx, const std::string& folder) {
-  return OwnFolder(ctx, JoinPath(folder, "files"), false) && OwnFolder(ctx, JoinPath(folder, "info"), false);
+bool OpenParts(Context& ctx, bool make, const FolderRef& folder, Trash& trash) {
+  if (!folder) return false;
+  trash.files = OwnFolder(ctx, make, folder, "files", false);
+  trash.info = OwnFolder(ctx, make, folder, "info", false);
+  return trash.files && trash.info;
 }
 
-// The highest folder above `path` on the same device: the mount point.
-std::string TopDir(Context& ctx, const std::string& absolute, dev_t device) {
-  std::string dir = DirName(absolute);
-  while (dir != "/") {
-    const std::string parent = DirName(dir);
-    struct stat st;
-    if (!LStat(ctx.os, parent, st) || st.st_dev != device) break;
-    dir = parent;
+// The device of the home trash: that of its nearest existing folder.
+dev_t HomeTrashDevice(Context& ctx, std::string probe) {
+  struct stat st {};
+  while (ctx.os.FstatAt(AT_FDCWD, probe.c_str(), &st, 0) != 0 && probe != "/") probe = DirName(probe);
+  return st.st_dev;
+}
+
+// The highest folder above the item on its own file system (the mount point), found by
+// ".." from the item's folder; `levels` says how far up it is.
+FolderRef TopFolder(Context& ctx, const FolderRef& start, dev_t device, std::size_t& levels) {
+  FolderRef folder = start;
+  levels = 0;
+  for (;;) {
+    FolderRef parent = OpenChildFolder(ctx, folder->fd(), "..", nullptr);
+    if (!parent || parent->dev() != device || (parent->ino() == folder->ino())) return folder;
+    folder = std::move(parent);
+    ++levels;
   }
-  return dir;
-}
-
-// The trashes that may take an item on `device`, in the order to try them. Nothing is made
-// here: a trash folder is made only when it is tried (Prepare).
-std::vector<TrashCandidate> Candidates(Context& ctx, const std::string& absolute, dev_t device) {
-  const std::string home = HomeTrashFolder();
-  if (!home.empty()) {
-    // The device of the home trash is that of its nearest existing folder.
-    std::string probe = home;
-    struct stat st {};
-    while (!LStat(ctx.os, probe, st) && probe != "/") probe = DirName(probe);
-    // The home file system has the home trash only: no trash folder is ever made at its top.
-    if (st.st_dev == device) return {{TrashCandidate::Kind::kHome, home, {}}};
-  }
-  const std::string top = TopDir(ctx, absolute, device);
-  const std::string uid = std::to_string(::geteuid());
-  return {{TrashCandidate::Kind::kShared, JoinPath(JoinPath(top, ".Trash"), uid), top},
-          {TrashCandidate::Kind::kOwn, JoinPath(top, ".Trash-" + uid), top}};
-}
-
-// Makes the trash ready to take an item on `device`; false when it cannot.
-bool Prepare(Context& ctx, const TrashCandidate& trash, dev_t device) {
-  struct stat st;
-  switch (trash.kind) {
-    case TrashCandidate::Kind::kHome:
-      return MakeFolders(ctx, trash.folder) && PrepareTrash(ctx, trash.folder);
-    case TrashCandidate::Kind::kShared: {
-      // $topdir/.Trash only counts when it is a sticky folder of that file system, not a link.
-      const std::string shared = DirName(trash.folder);
-      if (!LStat(ctx.os, shared, st) || !S_ISDIR(st.st_mode) || (st.st_mode & S_ISVTX) == 0 ||
-          st.st_dev != device)
-        return false;
-      return OwnFolder(ctx, trash.folder, true) && PrepareTrash(ctx, trash.folder);
-    }
-    case TrashCandidate::Kind::kOwn:
-      return OwnFolder(ctx, trash.folder, true) && LStat(ctx.os, trash.folder, st) && st.st_dev == device &&
-             PrepareTrash(ctx, trash.folder);
-  }
-  return false;
 }
 
 std::string Relative(const std::string& absolute, const std::string& topdir) {
@@ -120,45 +94,66 @@ std::string EntryName(const std::string& base, unsigned n, bool is_folder) {
   return name;
 }
 
-bool WriteAll(Context& ctx, int fd, const std::string& text) {
+int WriteAll(Context& ctx, int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ctx.os.Write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return n < 0 ? errno : EIO;
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return 0;
 }
 
-// 0 when `path` went into `trash`; EXDEV when this trash cannot take it; else the errno.
-int TrashInto(Context& ctx, const std::string& path, const std::string& absolute, bool is_folder,
-              const TrashCandidate& trash) {
+// Writes `text` complete as the free name `name` in `info`: an anonymous file linked in,
+// or (where there are none) a file made exclusively. 0, EEXIST when the name is taken, or
+// the errno.
+int WriteInfo(Context& ctx, const FolderRef& info, const std::string& name, const std::string& text) {
+  int fd = ctx.refused.anonymous_files ? -1 : OpenAnonymousFile(ctx.os, info->fd(), 0600);
+  const bool anonymous = fd >= 0;
+  if (fd < 0 && errno == EOPNOTSUPP) ctx.refused.anonymous_files = true;
+  if (fd < 0 && ctx.refused.anonymous_files)
+    fd = ctx.os.OpenAt(info->fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return errno;
+  int error = WriteAll(ctx, fd, text);
+  if (error == 0 && anonymous)
+    error = LinkAnonymousFile(ctx.os, fd, info->fd(), name.c_str(), ctx.refused.empty_path_link);
+  if (ctx.os.Close(fd) != 0 && error == 0) error = errno;
+  if (error != 0 && !anonymous) ctx.os.UnlinkAt(info->fd(), name.c_str(), 0);
+  return error;
+}
+
+// 0 when `item` went into `trash`; else the errno.
+int TrashInto(Context& ctx, const Spot& item, const std::string& absolute, bool is_folder,
+              const Trash& trash) {
   const std::string info_text = TrashInfoText(Relative(absolute, trash.topdir), std::time(nullptr));
   const std::string base = BaseName(absolute);
   for (unsigned n = 1; n < 100000; ++n) {
     const std::string name = EntryName(base, n, is_folder);
-    const std::string info = JoinPath(JoinPath(trash.folder, "info"), name + ".trashinfo");
-    const int fd =
-        ctx.os.OpenAt(AT_FDCWD, info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return errno;
-    }
-    const bool written = WriteAll(ctx, fd, info_text);
-    int error = written ? 0 : (errno != 0 ? errno : EIO);
-    if (ctx.os.Close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) {
-      ctx.os.UnlinkAt(AT_FDCWD, info.c_str(), 0);
-      return error;
-    }
-    const std::string stored = JoinPath(JoinPath(trash.folder, "files"), name);
-    if (ctx.os.RenameAt(AT_FDCWD, path.c_str(), AT_FDCWD, stored.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const std::string info = name + ".trashinfo";
+    int error = WriteInfo(ctx, trash.info, info, info_text);
+    if (error == EEXIST) continue;
+    if (error != 0) return error;
+    if (ctx.os.RenameAt(item.dir(), item.name.c_str(), trash.files->fd(), name.c_str(), RENAME_NOREPLACE) ==
+        0)
+      return 0;
     error = errno;
-    ctx.os.UnlinkAt(AT_FDCWD, info.c_str(), 0);
+    ctx.os.UnlinkAt(trash.info->fd(), info.c_str(), 0);
     if (error != EEXIST) return error;  // a stray item under that name: take the next one
   }
   return EEXIST;
+}
+
+// An item already in `trash`'s "files": deleted for good, and its ".trashinfo" with it when
+// it is a trashed item itself. `inside` is false when the item lies elsewhere.
+bool DeleteFromTrash(Context& ctx, const Spot& item, const struct stat& item_stat, const Trash& trash,
+                     bool& inside) {
+  inside = IsAtOrAbove(ctx, trash.files->dev(), trash.files->ino(), item.folder);
+  if (!inside) return true;
+  if (!RemoveTree(ctx, item, item_stat)) return false;
+  if (item.folder->dev() == trash.files->dev() && item.folder->ino() == trash.files->ino())
+    ctx.os.UnlinkAt(trash.info->fd(), (item.name + ".trashinfo").c_str(), 0);
+  return true;
 }
 
 }  // namespace
@@ -171,21 +166,68 @@ std::string HomeTrashFolder() {
   return {};
 }
 
-bool TrashItem(Context& ctx, const std::string& path, const struct stat& path_stat) {
-  ctx.StartItem(path);
-  const std::string absolute = Absolute(path);
-  if (absolute.empty()) return ctx.Fail(path, errno, "cannot move '" + path + "' to the trash");
-  const bool is_folder = S_ISDIR(path_stat.st_mode);
+bool TrashItem(Context& ctx, const Spot& item, const struct stat& item_stat) {
+  ctx.StartItem(item.path);
+  const std::string what = "cannot move '" + ShortPath(item.path) + "' to the trash";
+  // The item's absolute path, for its entry only.
+  char resolved[PATH_MAX];
+  if (::realpath(DirName(item.path).c_str(), resolved) == nullptr) return ctx.Fail(item.path, errno, what);
+  const std::string parent = resolved;
+  const std::string absolute = JoinPath(parent, item.name);
+  const bool is_folder = S_ISDIR(item_stat.st_mode);
+  const dev_t device = item_stat.st_dev;
+
+  // The trashes that may take the item, in the order to try them; each made only when it is
+  // tried (`make`).
+  const std::string home = HomeTrashFolder();
+  const bool on_home = !home.empty() && HomeTrashDevice(ctx, home) == device;
+  std::size_t levels = 0;
+  const FolderRef top = on_home ? nullptr : TopFolder(ctx, item.folder, device, levels);
+  std::string topdir = parent;
+  for (std::size_t i = 0; i < levels; ++i) topdir = DirName(topdir);
+  const std::string uid = std::to_string(::geteuid());
+  const std::string own_name = ".Trash-" + uid;
+  auto open_trash = [&](int which, bool make, Trash& trash) {
+    if (which == 0 && on_home) {
+      // The home file system has the home trash only: no trash folder is made at its top.
+      return (!make || MakeFolders(ctx, home)) && OpenParts(ctx, make, OpenFolderByPath(ctx, home), trash);
+    }
+    if (on_home) return false;
+    trash.topdir = topdir;
+    if (which == 0) {
+      // $topdir/.Trash only counts when it is a sticky folder of that file system, not a link.
+      struct stat shared;
+      if (ctx.os.FstatAt(top->fd(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISDIR(shared.st_mode) || (shared.st_mode & S_ISVTX) == 0 || shared.st_dev != device)
+        return false;
+      return OpenParts(
+          ctx, make,
+          OwnFolder(ctx, make, OpenChildFolder(ctx, top->fd(), ".Trash", &shared), uid.c_str(), true, device),
+          trash);
+    }
+    return OpenParts(ctx, make, OwnFolder(ctx, make, top, own_name.c_str(), true, device), trash);
+  };
+
+  // An item already in a trash is not trashed again.
+  for (int which = 0; which < 2; ++which) {
+    Trash trash;
+    bool inside = false;
+    if (open_trash(which, false, trash) && !DeleteFromTrash(ctx, item, item_stat, trash, inside))
+      return false;
+    if (inside) return true;
+  }
   int error = EXDEV;
-  for (const TrashCandidate& trash : Candidates(ctx, absolute, path_stat.st_dev)) {
-    if (!Prepare(ctx, trash, path_stat.st_dev)) continue;
-    error = TrashInto(ctx, path, absolute, is_folder, trash);
+  for (int which = 0; which < 2; ++which) {
+    Trash trash;
+    if (!open_trash(which, true, trash)) continue;
+    error = TrashInto(ctx, item, absolute, is_folder, trash);
     if (error != EXDEV) break;
   }
   if (error != 0)
-    return ctx.Fail(path, error,
-                    error == EXDEV ? "no trash on the file system of '" + path + "' can take it; it was kept"
-                                   : "cannot move '" + path + "' to the trash");
+    return ctx.Fail(item.path, error,
+                    error == EXDEV ? "no trash on the file system of '" + ShortPath(item.path) +
+                                         "' can take it; it was kept"
+                                   : what);
   ctx.FinishItems(1, 0);
   return true;
 }

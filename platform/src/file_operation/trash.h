@@ -1,9 +1,12 @@
 // Deleting into the freedesktop trash: the home trash ($XDG_DATA_HOME/Trash, by default
 // ~/.local/share/Trash) for items on the home file system; on another mount
 // $topdir/.Trash/$uid when $topdir/.Trash is a sticky folder and not a link, else
-// $topdir/.Trash-$uid. The entry's ".trashinfo" is created exclusively before the item is
-// renamed in, so two deletions never take one name. The optional "directorysizes" cache
-// is not kept; file managers rebuild it.
+// $topdir/.Trash-$uid. The entry's ".trashinfo" is written complete and linked in under a
+// free name before the item is renamed in, so two deletions never take one name. Every
+// folder of a trash is opened from the one above it without following links. An item that
+// already lies in a trash's "files" folder is deleted for good, with its ".trashinfo" when
+// it is a trashed item itself, as the desktop's file managers do from their trash view.
+// The optional "directorysizes" cache is not kept; file managers rebuild it.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,12 +14,13 @@
 #include <string>
 
 #include "context.h"
+#include "open_folder.h"
 
 namespace quillon::platform::fileop {
 
-// Moves `path` (its lstat in `path_stat`) into the trash of its file system. When no trash
+// Moves `item` (its lstat in `item_stat`) into the trash of its file system. When no trash
 // there can take it, fails (recorded) and leaves it where it is.
-bool TrashItem(Context& ctx, const std::string& path, const struct stat& path_stat);
+bool TrashItem(Context& ctx, const Spot& item, const struct stat& item_stat);
 
 // The home trash folder for the current environment; empty when neither XDG_DATA_HOME nor
 // HOME gives an absolute path.

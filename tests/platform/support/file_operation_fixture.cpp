@@ -48,6 +48,7 @@ bool FaultyCalls::WriteFails(size_t count) {
 }
 
 int FaultyCalls::OpenAt(int dir_fd, const char* path, int flags, mode_t mode) {
+  if (before_open) before_open(dir_fd, path, flags);
   if (no_anonymous_files && (flags & O_TMPFILE) == O_TMPFILE) {
     errno = EOPNOTSUPP;
     return -1;
@@ -147,12 +148,24 @@ int FaultyCalls::CloneFile(int out_fd, int in_fd) {
 
 int FaultyCalls::RenameAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
                           unsigned flags) {
+  // Calls relative to a folder name only the last part: the folder tells where they go.
+  const std::string to = FolderPathOf(new_dir_fd) + "/" + new_path;
   if (renames_cross_devices && std::strstr(old_path, ".~qop-") == nullptr &&
-      std::strstr(new_path, "/Trash") == nullptr && std::strstr(new_path, "/.Trash") == nullptr) {
+      to.find("/Trash/") == std::string::npos && to.find("/.Trash") == std::string::npos) {
     errno = EXDEV;
     return -1;
   }
   return FileSystemCalls::RenameAt(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+}
+
+std::string FolderPathOf(int fd) {
+  if (fd == AT_FDCWD) return ".";
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink(link, path.data(), path.size());
+  path.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return path;
 }
 
 TmpfsMount::TmpfsMount() {

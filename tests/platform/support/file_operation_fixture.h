@@ -80,6 +80,9 @@ class FaultyCalls : public platform::FileSystemCalls {
   bool no_naming_anonymous_files = false;
   // Called after every successful data write, with the bytes written so far.
   std::function<void(std::int64_t)> after_write;
+  // Called before every open, with its arguments: a test swaps a folder for a link there,
+  // at the moment the engine is about to open something.
+  std::function<void(int dir_fd, const char* path, int flags)> before_open;
 
   // syncfs fails with this errno when not 0; `before_sync` runs first.
   int sync_errno = 0;
@@ -107,6 +110,10 @@ class FaultyCalls : public platform::FileSystemCalls {
  private:
   bool WriteFails(size_t count);
 };
+
+// The path of the folder open as `fd` (from /proc), for a hook that must know where a call
+// is made.
+std::string FolderPathOf(int fd);
 
 // A tmpfs mounted on a fresh folder, when the test runs as root and may mount; ok() says
 // whether it is there.

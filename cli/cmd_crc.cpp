@@ -1,8 +1,11 @@
 // quillon crc: the CRC-32 of files, standard input and texts through TCRC, one line per input.
 #include <cerrno>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "messages.h"
 #include "name_escaping.h"
 #include "quillon/crc.h"
+#include "quillon/platform/worker_threads.h"
 #include "quillon/rtl/exceptions.h"
 
 namespace quillon::cli {
@@ -96,8 +100,26 @@ int RunCrc(Args raw_args) {
   if (inputs.empty()) inputs.push_back({false, "-"});
   const bool standard = args.Has("standard");
 
+  // Inputs are hashed side by side, each line printed as soon as every line before it is.
+  struct Line {
+    bool ready = false;
+    std::optional<uint32_t> value;  // none when the input could not be read
+    std::string error;
+  };
+  std::vector<Line> lines(inputs.size());
+  std::mutex print_lock;
+  size_t printed = 0;
   int status = 0;
-  for (const Input& input : inputs) {
+  // Standard input is one stream: a second "-" reads what the first left (nothing), so
+  // those inputs take their turns in the order given.
+  std::vector<size_t> stdin_rank(inputs.size());
+  size_t stdin_count = 0;
+  for (size_t i = 0; i < inputs.size(); ++i)
+    if (!inputs[i].isText && inputs[i].value == "-") stdin_rank[i] = stdin_count++;
+  std::mutex stdin_lock;
+  std::condition_variable stdin_turn;
+  size_t stdin_done = 0;
+  const auto compute = [&](const Input& input, Line& line) {
     // A fresh component for each input, so that a text equal to the previous one is
     // computed too.
     TCRC crc(nullptr);
@@ -114,19 +136,40 @@ int RunCrc(Args raw_args) {
       } else {
         crc.SetFileName(input.value == "-" ? "/dev/stdin" : input.value);
       }
+      line.value = standard ? ~crc.CRC() : crc.CRC();
     } catch (const rtl::Exception& e) {
+      line.error = Lowered(e.Message());
+    }
+  };
+  const auto print = [&](const Input& input, const Line& line) {
+    if (!line.value) {
       Report(kSpec.name, "cannot read " +
                              (input.value == "-" ? std::string("standard input") : Quoted(input.value)) +
-                             ": " + Lowered(e.Message()));
+                             ": " + line.error);
       status = 1;
-      continue;
+      return;
     }
-    const uint32_t value = standard ? ~crc.CRC() : crc.CRC();
     bool escaped = false;
     const std::string shown = input.isText ? TextQuoted(input.value) : ChecksumEscaped(input.value, escaped);
-    std::printf(decimal ? "%s%" PRIu32 "  %s\n" : "%s%08" PRIx32 "  %s\n", escaped ? "\\" : "", value,
+    std::printf(decimal ? "%s%" PRIu32 "  %s\n" : "%s%08" PRIx32 "  %s\n", escaped ? "\\" : "", *line.value,
                 shown.c_str());
-  }
+  };
+  platform::ForEachOnWorkers(inputs.size(), platform::UsableProcessorCount(), [&](uint64_t index, unsigned) {
+    Line line;
+    if (!inputs[index].isText && inputs[index].value == "-") {
+      std::unique_lock<std::mutex> turn(stdin_lock);
+      stdin_turn.wait(turn, [&] { return stdin_done == stdin_rank[index]; });
+      compute(inputs[index], line);
+      ++stdin_done;
+      stdin_turn.notify_all();
+    } else {
+      compute(inputs[index], line);
+    }
+    const std::lock_guard<std::mutex> hold(print_lock);
+    lines[index] = std::move(line);
+    lines[index].ready = true;
+    for (; printed < lines.size() && lines[printed].ready; ++printed) print(inputs[printed], lines[printed]);
+  });
   return status;
 }
 

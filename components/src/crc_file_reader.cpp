@@ -73,39 +73,37 @@ struct ChunkResult {
 
 constexpr int kNotRun = -1;
 
-// The chunks of the first `size` bytes, summed on up to `threads` threads. A chunk whose
-// `error` is kNotRun was left when an earlier one failed.
+// The chunks of the first `size` bytes, summed on up to `threads` threads. Once a chunk
+// fails, the chunks after it are left (their `error` stays kNotRun) but every chunk before
+// it runs, so the first failure in file order is known.
 std::vector<ChunkResult> SumChunks(platform::IFileInput& input, int handle, uint64_t size, unsigned threads,
                                    const ChunkPlan& plan) {
   const uint64_t count = (size + plan.chunk - 1) / plan.chunk;
   std::vector<ChunkResult> chunks(count, ChunkResult{.error = kNotRun});
-  std::atomic<uint64_t> next{0};
-  std::atomic<bool> stop{false};
-  platform::RunOnWorkers(threads, [&](unsigned) {
-    Buffer buffer = NewBuffer(plan.piece);
-    // A chunk once taken is finished, so that every chunk before a failed one is complete
-    // and the first failure in file order is the one reported.
-    while (!stop.load(std::memory_order_relaxed)) {
-      const uint64_t index = next.fetch_add(1, std::memory_order_relaxed);
-      if (index >= count) return;
-      ChunkResult& chunk = chunks[index];
-      chunk.error = 0;
-      const uint64_t begin = index * plan.chunk;
-      const uint64_t end = std::min(begin + plan.chunk, size);
-      for (uint64_t at = begin; at < end;) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(plan.piece, end - at));
-        const std::ptrdiff_t n = input.ReadAt(handle, buffer.get(), want, static_cast<int64_t>(at));
-        if (n <= 0) {
-          if (n < 0)
-            chunk.error = errno;
-          else
-            chunk.ended_early = true;
-          stop.store(true, std::memory_order_relaxed);
-          break;
+  std::vector<Buffer> buffers(threads);  // one per worker, made as it starts
+  std::atomic<uint64_t> first_failed{count};
+  platform::ForEachOnWorkers(count, threads, [&](uint64_t index, unsigned worker) {
+    if (index > first_failed.load(std::memory_order_relaxed)) return;
+    Buffer& buffer = buffers[worker];
+    if (!buffer) buffer = NewBuffer(plan.piece);
+    ChunkResult& chunk = chunks[index];
+    chunk.error = 0;
+    const uint64_t end = std::min(index * plan.chunk + plan.chunk, size);
+    for (uint64_t at = index * plan.chunk; at < end;) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(plan.piece, end - at));
+      const std::ptrdiff_t n = input.ReadAt(handle, buffer.get(), want, static_cast<int64_t>(at));
+      if (n <= 0) {
+        if (n < 0)
+          chunk.error = errno;
+        else
+          chunk.ended_early = true;
+        for (uint64_t seen = first_failed.load();
+             index < seen && !first_failed.compare_exchange_weak(seen, index);) {
         }
-        chunk.crc = Crc32Update(chunk.crc, buffer.get(), static_cast<size_t>(n));
-        at += static_cast<uint64_t>(n);
+        return;
       }
+      chunk.crc = Crc32Update(chunk.crc, buffer.get(), static_cast<size_t>(n));
+      at += static_cast<uint64_t>(n);
     }
   });
   return chunks;

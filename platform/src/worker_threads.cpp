@@ -2,11 +2,9 @@
 
 #include <sched.h>
 
-#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,16 +31,79 @@ std::atomic<int>& HelperBudget() {
   return budget;
 }
 
-// Takes up to `wanted` helpers from the budget; returns how many it took.
-int BorrowHelpers(int wanted) {
+bool BorrowHelper() {
   std::atomic<int>& budget = HelperBudget();
-  int free = budget.load(std::memory_order_relaxed);
-  for (;;) {
-    const int taken = std::min(wanted, free);
-    if (taken <= 0) return 0;
-    if (budget.compare_exchange_weak(free, free - taken, std::memory_order_relaxed)) return taken;
-  }
+  for (int free = budget.load(std::memory_order_relaxed); free > 0;)
+    if (budget.compare_exchange_weak(free, free - 1, std::memory_order_relaxed)) return true;
+  return false;
 }
+
+void ReturnHelper() {
+  HelperBudget().fetch_add(1, std::memory_order_relaxed);
+}
+
+// One ForEachOnWorkers call: the items still to take, the threads running them, the first
+// failure.
+class Team {
+ public:
+  Team(uint64_t count, unsigned wanted, const std::function<void(uint64_t, unsigned)>& item)
+      : count_(count), wanted_(wanted), item_(item) {}
+
+  // The calling thread's share; then waits for the helpers and passes a failure on.
+  void Run() {
+    Work(0);
+    std::unique_lock<std::mutex> hold(lock_);
+    closed_ = true;  // no helper starts from here on, so the list below is final
+    hold.unlock();
+    for (std::thread& helper : helpers_) helper.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  void Work(unsigned worker) {
+    for (;;) {
+      const uint64_t index = next_.fetch_add(1, std::memory_order_relaxed);
+      if (index >= count_ || failed_.load(std::memory_order_relaxed)) return;
+      if (index + 1 < count_) Grow();
+      try {
+        item_(index, worker);
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (!failure_) failure_ = std::current_exception();
+        failed_.store(true, std::memory_order_relaxed);
+      }
+    }
+  }
+
+  // Starts one more helper when the team is short of threads and the budget has one.
+  void Grow() {
+    if (started_.load(std::memory_order_relaxed) >= wanted_) return;
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (closed_ || started_.load(std::memory_order_relaxed) >= wanted_ || !BorrowHelper()) return;
+    const unsigned worker = started_.fetch_add(1, std::memory_order_relaxed);
+    try {
+      helpers_.emplace_back([this, worker] {
+        Work(worker);
+        ReturnHelper();  // as soon as its part is done, for whoever asks next
+      });
+    } catch (...) {
+      // Out of threads (or memory) for now: those running do the work.
+      started_.fetch_sub(1, std::memory_order_relaxed);
+      ReturnHelper();
+    }
+  }
+
+  const uint64_t count_;
+  const unsigned wanted_;
+  const std::function<void(uint64_t, unsigned)>& item_;
+  std::atomic<uint64_t> next_{0};
+  std::atomic<unsigned> started_{1};  // threads started, the calling one included
+  std::atomic<bool> failed_{false};
+  std::mutex lock_;  // guards helpers_, closed_ and failure_
+  std::vector<std::thread> helpers_;
+  bool closed_ = false;
+  std::exception_ptr failure_;
+};
 
 }  // namespace
 
@@ -50,38 +111,10 @@ unsigned UsableProcessorCount() noexcept {
   return CountProcessors(CurrentFileSystemCalls());
 }
 
-unsigned RunOnWorkers(unsigned wanted, const std::function<void(unsigned index)>& body) {
-  std::mutex failure_lock;
-  std::exception_ptr failure;
-  auto run = [&](unsigned index) {
-    try {
-      body(index);
-    } catch (...) {
-      const std::lock_guard<std::mutex> hold(failure_lock);
-      if (!failure) failure = std::current_exception();
-    }
-  };
-
-  const int borrowed = wanted > 1 ? BorrowHelpers(static_cast<int>(wanted - 1)) : 0;
-  std::vector<std::thread> helpers;
-  helpers.reserve(static_cast<size_t>(borrowed));
-  for (int i = 0; i < borrowed; ++i) {
-    try {
-      // A helper hands its place back as soon as its part is done, for whoever asks next.
-      helpers.emplace_back([&run, i] {
-        run(static_cast<unsigned>(i + 1));
-        HelperBudget().fetch_add(1, std::memory_order_relaxed);
-      });
-    } catch (const std::system_error&) {
-      break;  // out of threads for now: the ones started and this one do the work
-    }
-  }
-  // What could not be started goes back at once.
-  HelperBudget().fetch_add(borrowed - static_cast<int>(helpers.size()), std::memory_order_relaxed);
-  run(0);
-  for (std::thread& helper : helpers) helper.join();
-  if (failure) std::rethrow_exception(failure);
-  return static_cast<unsigned>(helpers.size()) + 1;
+void ForEachOnWorkers(uint64_t count, unsigned wanted,
+                      const std::function<void(uint64_t index, unsigned worker)>& item) {
+  Team team(count, wanted == 0 ? 1 : wanted, item);
+  team.Run();
 }
 
 }  // namespace quillon::platform

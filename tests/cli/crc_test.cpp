@@ -3,8 +3,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "run_tool.h"
 #include "support/temp_tree.h"
@@ -86,6 +90,48 @@ TEST_F(CrcCommand, NoFileOrADashReadsStandardInput) {
       RunTool({"-c", std::string(QUILLON_CLI) + " crc --standard <(printf abc)"}, "/bin/bash");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("352441c2  /dev/fd/")) << r.out;
+}
+
+// Many inputs are hashed side by side; the lines still come in the order given, each read
+// of standard input after the one before it.
+TEST_F(CrcCommand, ManyFilesKeepTheOrderGiven) {
+  const uint32_t kStart = 0xFFFFFFFFu;
+  auto reference = [](const std::string& bytes) {
+    uint32_t crc = kStart;
+    for (unsigned char b : bytes) {
+      crc ^= b;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc;
+  };
+  auto hex = [](uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", value);
+    return std::string(text);
+  };
+  std::vector<std::string> args = {"crc"};
+  std::string out, err;
+  for (int i = 0; i < 40; ++i) {
+    if (i % 13 == 5) {  // missing files, reported in their place
+      const std::string missing = (dir_ / ("missing-" + std::to_string(i))).string();
+      args.push_back(missing);
+      err += "quillon crc: cannot read '" + missing + "': no such file or directory\n";
+      continue;
+    }
+    if (i == 7 || i == 30) {
+      args.push_back("-");
+      out += hex(reference(i == 7 ? "from standard input" : "")) + "  -\n";
+      continue;
+    }
+    // Sizes differ a lot, so that later files are often done first.
+    const std::string content(static_cast<size_t>((40 - i) * (40 - i) * 97), static_cast<char>('a' + i % 26));
+    args.push_back(File("f" + std::to_string(i), content));
+    out += hex(reference(content)) + "  " + args.back() + "\n";
+  }
+  const ToolResult r = RunToolWithInput(args, "from standard input");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, out);
+  EXPECT_EQ(r.err, err);
 }
 
 TEST_F(CrcCommand, NamesWithANewlineOrABackslashAreEscapedAsSha256sumDoes) {

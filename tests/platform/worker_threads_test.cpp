@@ -1,5 +1,6 @@
-// Running work on helper threads: every index once, the budget never exceeded even when
-// parallel work starts more parallel work, and a failure passed back after all have ended.
+// Running work items on helper threads: every item once, the budget never exceeded even
+// when parallel work starts more parallel work, helpers taken as they come free, and a
+// failure passed back after all have ended.
 #include "quillon/platform/worker_threads.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "quillon/platform/file_system_calls.h"
 
@@ -46,25 +51,37 @@ TEST(UsableProcessorCount, FollowsTheAffinityMask) {
   EXPECT_GE(UsableProcessorCount(), 1u);  // what the system says is online
 }
 
-TEST(RunOnWorkers, GivesEachThreadItsOwnIndexAndTheCallerZero) {
-  std::mutex lock;
-  std::set<unsigned> indexes;
-  std::thread::id caller_thread;
-  const unsigned ran = RunOnWorkers(4, [&](unsigned index) {
-    const std::lock_guard<std::mutex> hold(lock);
-    indexes.insert(index);
-    if (index == 0) caller_thread = std::this_thread::get_id();
-  });
-  EXPECT_GE(ran, 1u);
-  EXPECT_LE(ran, std::min(4u, UsableProcessorCount()));
-  EXPECT_EQ(indexes.size(), ran);
-  EXPECT_EQ(*indexes.rbegin(), ran - 1);
-  EXPECT_EQ(caller_thread, std::this_thread::get_id());
-  EXPECT_EQ(RunOnWorkers(1, [](unsigned index) { EXPECT_EQ(index, 0u); }), 1u);
-  EXPECT_EQ(RunOnWorkers(0, [](unsigned index) { EXPECT_EQ(index, 0u); }), 1u);
+TEST(ForEachOnWorkers, RunsEveryItemOnceAndTellsTheWorkersApart) {
+  for (const uint64_t count : {uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{1000}}) {
+    std::vector<std::atomic<int>> runs(count);
+    std::mutex lock;
+    std::set<unsigned> workers;
+    std::set<std::thread::id> threads;
+    std::map<unsigned, std::thread::id> thread_of;
+    bool consistent = true;
+    ForEachOnWorkers(count, 4, [&](uint64_t index, unsigned worker) {
+      ++runs[index];
+      const std::lock_guard<std::mutex> hold(lock);
+      const auto [at, added] = thread_of.emplace(worker, std::this_thread::get_id());
+      consistent &= at->second == std::this_thread::get_id();
+      workers.insert(worker);
+      threads.insert(std::this_thread::get_id());
+    });
+    for (uint64_t i = 0; i < count; ++i) EXPECT_EQ(runs[i], 1) << "item " << i << " of " << count;
+    EXPECT_TRUE(consistent) << "a worker number moved between threads";
+    EXPECT_EQ(workers.size(), threads.size());
+    EXPECT_LE(threads.size(), std::min(4u, UsableProcessorCount()));
+    if (!workers.empty()) {
+      EXPECT_LT(*workers.rbegin(), 4u);
+    }
+    if (thread_of.count(0)) {
+      EXPECT_EQ(thread_of[0], std::this_thread::get_id()) << "worker 0 is the calling thread";
+    }
+  }
+  ForEachOnWorkers(3, 0, [](uint64_t, unsigned worker) { EXPECT_EQ(worker, 0u); });
 }
 
-// Counts the threads inside a body at once, whatever the nesting.
+// Counts the threads inside an item at once, whatever the nesting.
 class ThreadsInside {
  public:
   void Enter() {
@@ -84,35 +101,89 @@ class ThreadsInside {
 };
 thread_local int ThreadsInside::depth_ = 0;
 
-TEST(RunOnWorkers, NestedWorkStaysWithinTheProcessors) {
+TEST(ForEachOnWorkers, NestedWorkStaysWithinTheProcessors) {
   ThreadsInside threads;
-  std::atomic<int> inner_runs{0};
-  RunOnWorkers(64, [&](unsigned) {
+  std::atomic<int> inner_items{0};
+  ForEachOnWorkers(64, 64, [&](uint64_t, unsigned) {
     threads.Enter();
-    for (int round = 0; round < 20; ++round) {
-      RunOnWorkers(64, [&](unsigned) {
-        threads.Enter();
-        ++inner_runs;
-        threads.Leave();
-      });
-    }
+    ForEachOnWorkers(20, 64, [&](uint64_t, unsigned) {
+      threads.Enter();
+      ++inner_items;
+      threads.Leave();
+    });
     threads.Leave();
   });
-  EXPECT_GE(inner_runs.load(), 20);
+  EXPECT_EQ(inner_items.load(), 64 * 20);
   EXPECT_LE(threads.Most(), static_cast<int>(UsableProcessorCount()));
-  // Everything borrowed was given back: a later call may use every processor again.
-  EXPECT_EQ(RunOnWorkers(UsableProcessorCount(), [](unsigned) {}), UsableProcessorCount());
 }
 
-TEST(RunOnWorkers, PassesTheFirstFailureBackAfterEveryThreadEnded) {
-  std::atomic<int> finished{0};
-  EXPECT_THROW(RunOnWorkers(4,
-                            [&](unsigned index) {
-                              if (index == 0) throw std::runtime_error("failed");
-                              ++finished;
-                            }),
+// Work that begins while the budget is spent takes the helpers that come free later.
+TEST(ForEachOnWorkers, TakesHelpersThatComeFreeWhileItRuns) {
+  const unsigned all = UsableProcessorCount();
+  if (all < 2) GTEST_SKIP() << "one processor: no helpers to lend";
+  std::mutex lock;
+  std::condition_variable changed;
+  std::set<std::thread::id> first_threads, second_threads;
+  bool release = false, first_done = false;
+  // The first work holds every helper of the budget until it is released.
+  std::thread first([&] {
+    ForEachOnWorkers(all, all, [&](uint64_t, unsigned) {
+      std::unique_lock<std::mutex> hold(lock);
+      first_threads.insert(std::this_thread::get_id());
+      changed.notify_all();
+      changed.wait(hold, [&] { return release; });
+    });
+    const std::lock_guard<std::mutex> hold(lock);
+    first_done = true;
+    changed.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return first_threads.size() == all; });
+  }
+  // The second work starts with no helper to be had; its first item lets the first work
+  // end, and its later items must find a helper at their side.
+  bool grew = true;
+  ForEachOnWorkers(1000, 2, [&](uint64_t index, unsigned) {
+    std::unique_lock<std::mutex> hold(lock);
+    second_threads.insert(std::this_thread::get_id());
+    changed.notify_all();
+    if (index == 0) {
+      release = true;
+      changed.notify_all();
+      changed.wait(hold, [&] { return first_done; });
+    } else if (grew &&
+               !changed.wait_for(hold, std::chrono::seconds(10), [&] { return second_threads.size() > 1; })) {
+      grew = false;
+    }
+  });
+  first.join();
+  EXPECT_TRUE(grew);
+  EXPECT_EQ(second_threads.size(), 2u);
+}
+
+TEST(ForEachOnWorkers, StopsAtTheFirstFailureAndPassesItBackAfterEveryThreadEnded) {
+  std::atomic<int> ran{0};
+  EXPECT_THROW(ForEachOnWorkers(100'000, 4,
+                                [&](uint64_t index, unsigned) {
+                                  ++ran;
+                                  if (index == 10) throw std::runtime_error("failed");
+                                }),
                std::runtime_error);
-  EXPECT_EQ(RunOnWorkers(4, [&](unsigned) {}), std::min(4u, UsableProcessorCount()));
+  EXPECT_LT(ran.load(), 100'000);
+  // Everything borrowed was given back: a later call has every processor at once again.
+  const unsigned all = UsableProcessorCount();
+  std::mutex lock;
+  std::condition_variable changed;
+  std::set<std::thread::id> threads;
+  bool together = true;
+  ForEachOnWorkers(all, all, [&](uint64_t, unsigned) {
+    std::unique_lock<std::mutex> hold(lock);
+    threads.insert(std::this_thread::get_id());
+    changed.notify_all();
+    together &= changed.wait_for(hold, std::chrono::seconds(10), [&] { return threads.size() == all; });
+  });
+  EXPECT_TRUE(together);
 }
 
 }  // namespace

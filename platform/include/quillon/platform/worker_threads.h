@@ -1,10 +1,11 @@
-// Running one job on several threads without ever using more threads than the process
-// may run at once. The process holds one budget of helper threads, one fewer than its
-// usable processors; every RunOnWorkers call borrows from it what it can and gives it
-// back at the end, so parallel work started from inside parallel work (files hashed side
-// by side, each in chunks) stays within the cores instead of multiplying.
+// Running a list of work items on several threads without ever using more threads than the
+// process may run at once. The process holds one budget of helper threads, one fewer than
+// its usable processors; every ForEachOnWorkers call borrows from it what it can and gives
+// it back as its helpers finish, so parallel work started from inside parallel work (files
+// hashed side by side, each in chunks) shares the cores instead of multiplying threads.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace quillon::platform {
@@ -12,13 +13,15 @@ namespace quillon::platform {
 // The processors this process may run on (its affinity mask), at least 1.
 unsigned UsableProcessorCount() noexcept;
 
-// Runs `body` on at most `wanted` threads at once: the calling thread and the helpers that
-// the budget lends (none when it is spent or when a thread cannot be started), each given
-// its own index from 0 (the calling thread) up, and returns once every one has returned.
-// `body` must share out its work itself (each call takes items until none is left), since
-// the number of threads is only known as they start. Returns the number of threads that
-// ran. When calls of `body` throw, the first exception caught is rethrown here, after
-// every thread has finished.
-unsigned RunOnWorkers(unsigned wanted, const std::function<void(unsigned index)>& body);
+// Runs `item(index, worker)` once for every index from 0 to count - 1, taken in increasing
+// order by the calling thread and by helpers that the budget lends; `worker` tells the
+// threads apart (0 is the calling thread, every number is below `wanted`), so state kept per
+// worker needs no lock. While items remain, taking one also asks the budget for another
+// helper when fewer than `wanted` threads run, so work that begins while the processors are
+// busy spreads out as they come free. When a thread cannot be started, the ones running do
+// the work. Returns once every item has run; when items throw, no further item starts and
+// the first exception caught is rethrown here, after every thread has finished.
+void ForEachOnWorkers(uint64_t count, unsigned wanted,
+                      const std::function<void(uint64_t index, unsigned worker)>& item);
 
 }  // namespace quillon::platform

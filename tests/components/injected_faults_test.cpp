@@ -87,44 +87,49 @@ TEST_F(FinderFaults, AFolderThatFailsIsSkippedAndAPassingFaultLosesNothing) {
   }
 }
 
+// Small files are read from start to end, large ones in chunks on several threads.
 TEST(CrcFaults, EachFaultIsTheErrorOfTheFileAndNoDescriptorStaysOpen) {
   test::TempTree tree;
-  std::string content(3 << 20, '\0');
-  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
-  const std::string path = tree.WriteFile("data", content);
-  TCRC reference(nullptr);
-  const uint32_t expected = reference.Calculate(
-      0xFFFFFFFFu, std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()),
-      static_cast<int32_t>(content.size()));
-  struct Case {
-    const char* what;
-    Call call;
-    int error;
-    int times;
-    int code;  // of the EInOutError; 0: the CRC is computed
-  };
-  const Case cases[] = {
-      {"read fails", Call::kRead, EIO, 1, EIO},
-      {"open refused", Call::kOpen, EACCES, 1, EACCES},
-      {"no descriptor", Call::kOpen, EMFILE, 1, EMFILE},
-      {"close reports a late write failure", Call::kClose, ENOSPC, 1, ENOSPC},
-      {"open interrupted", Call::kOpen, EINTR, 2, 0},
-      {"reads interrupted", Call::kRead, EINTR, 3, 0},
-  };
-  for (const Case& c : cases) {
-    const int open_before = test::InjectedFaults::OpenDescriptors();
-    test::InjectedFaults faults;
-    faults.Fail(c.call, c.error, "/data", c.times);
-    const platform::ScopedFileSystemCalls installed(faults);
-    TCRC crc(nullptr);
-    try {
-      EXPECT_EQ(crc.CalculateFile(path), expected) << c.what;
-      EXPECT_EQ(c.code, 0) << c.what;
-    } catch (const rtl::EInOutError& e) {
-      EXPECT_EQ(e.ErrorCode(), c.code) << c.what;
+  for (const size_t size : {size_t{3} << 20, size_t{20} << 20}) {
+    std::string content(size, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
+    const std::string path = tree.WriteFile("data", content);
+    TCRC reference(nullptr);
+    const uint32_t expected = reference.Calculate(
+        0xFFFFFFFFu, std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()),
+        static_cast<int32_t>(content.size()));
+    struct Case {
+      const char* what;
+      Call call;
+      int error;
+      int times;
+      int code;  // of the EInOutError; 0: the CRC is computed
+    };
+    const Case cases[] = {
+        {"read fails", Call::kRead, EIO, 1, EIO},
+        {"every read fails", Call::kRead, EIO, -1, EIO},
+        {"open refused", Call::kOpen, EACCES, 1, EACCES},
+        {"no descriptor", Call::kOpen, EMFILE, 1, EMFILE},
+        {"close reports a late write failure", Call::kClose, ENOSPC, 1, ENOSPC},
+        {"open interrupted", Call::kOpen, EINTR, 2, 0},
+        {"reads interrupted", Call::kRead, EINTR, 3, 0},
+        {"the size cannot be learnt", Call::kExamine, EIO, 1, 0},
+    };
+    for (const Case& c : cases) {
+      const int open_before = test::InjectedFaults::OpenDescriptors();
+      test::InjectedFaults faults;
+      faults.Fail(c.call, c.error, "/data", c.times);
+      const platform::ScopedFileSystemCalls installed(faults);
+      TCRC crc(nullptr);
+      try {
+        EXPECT_EQ(crc.CalculateFile(path), expected) << c.what << ", " << size << " bytes";
+        EXPECT_EQ(c.code, 0) << c.what << ", " << size << " bytes";
+      } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode(), c.code) << c.what << ", " << size << " bytes";
+      }
+      EXPECT_GT(faults.Injected(), 0) << c.what << ", " << size << " bytes";
+      EXPECT_EQ(test::InjectedFaults::OpenDescriptors(), open_before) << c.what << ", " << size << " bytes";
     }
-    EXPECT_GT(faults.Injected(), 0) << c.what;
-    EXPECT_EQ(test::InjectedFaults::OpenDescriptors(), open_before) << c.what;
   }
 }
 

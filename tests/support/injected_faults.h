@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,10 @@ class InjectedFaults : public platform::FileSystemCalls {
     rules_.push_back(Rule{call, error, std::move(path_end), times});
   }
   // How many calls failed by a rule.
-  int Injected() const { return injected_; }
+  int Injected() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return injected_;
+  }
 
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
     if (Trip(Call::kOpen, PathAt(dir_fd, path))) return -1;
@@ -113,7 +117,9 @@ class InjectedFaults : public platform::FileSystemCalls {
     return PathOf(dir_fd) + "/" + path;
   }
 
+  // Calls may come from several threads at once (a file read in chunks).
   bool Trip(Call call, std::string_view path) {
+    const std::lock_guard<std::mutex> hold(lock_);
     for (Rule& rule : rules_) {
       if (rule.call != call || rule.times == 0 || !path.ends_with(rule.path_end)) continue;
       if (rule.times > 0) --rule.times;
@@ -124,6 +130,7 @@ class InjectedFaults : public platform::FileSystemCalls {
     return false;
   }
 
+  std::mutex lock_;  // guards rules_ and injected_
   std::vector<Rule> rules_;
   int injected_ = 0;
 };

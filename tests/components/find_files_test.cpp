@@ -15,6 +15,7 @@
 #include "quillon/file_time_to_date_time.h"
 #include "quillon/platform/fake_file_system.h"
 #include "quillon/platform/file_attributes.h"
+#include "quillon/platform/file_system_calls.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/form_stream.h"
 #include "support/reference_walk.h"
@@ -207,6 +208,62 @@ TEST_F(RealTree, GivesExactlyWhatTheLiteralAlgorithmGives) {
       FoundEntries expected;
       test::ReferenceFind(tree.Root(), mask, finder.AttrMask(), expected);
       EXPECT_EQ(found, expected) << "mask '" << mask << "' mask bits " << finder.AttrMask();
+    }
+  }
+}
+
+// Counts the entries examined (statx), leaving every call to the system.
+class CountingCalls : public platform::FileSystemCalls {
+ public:
+  int examined = 0;
+  int Statx(int dir_fd, const char* path, int flags, unsigned mask, struct statx* result) override {
+    ++examined;
+    return FileSystemCalls::Statx(dir_fd, path, flags, mask, result);
+  }
+};
+
+TEST_F(RealTree, WalkHandsOutWhatExecuteFindsInItsOrderAndStopsAtOnce) {
+  const Switches settings[] = {{}, {true, true, true, true}};
+  for (const char* mask : {"*.*", "*.txt", "sub*"}) {
+    for (const Switches& s : settings) {
+      TFindFiles finder(nullptr);
+      Configure(finder, tree.Root(), mask, s);
+      finder.Execute();
+      const Paths executed = Results(finder);
+      Paths walked;
+      Paths paths_only;
+      EXPECT_TRUE(finder.Walk([&](const FoundEntry& entry) {
+        const TFoundFile& kept = *finder.Files()->Items(static_cast<int32_t>(walked.size()));
+        EXPECT_EQ(entry.record->FullName, kept.FullName);
+        EXPECT_EQ(entry.record->ROnly, kept.ROnly);
+        EXPECT_EQ(entry.record->Size, kept.Size);
+        EXPECT_EQ(entry.record->LastWriteDate, kept.LastWriteDate);
+        EXPECT_EQ(entry.name, kept.Name);
+        walked.emplace_back(entry.path);
+        return true;
+      }));
+      CountingCalls calls;
+      {
+        const platform::ScopedFileSystemCalls installed(calls);
+        EXPECT_TRUE(finder.Walk(
+            [&](const FoundEntry& entry) {
+              EXPECT_EQ(entry.record, nullptr);
+              paths_only.emplace_back(entry.path);
+              return true;
+            },
+            WalkDetail::kPathsOnly));
+      }
+      EXPECT_EQ(walked, executed) << mask;
+      EXPECT_EQ(paths_only, executed) << mask;  // read-only files too, without examining them
+      EXPECT_EQ(calls.examined, 0) << mask;
+      // Stopped after the second entry: nothing more is handed out.
+      Paths first_two;
+      EXPECT_EQ(finder.Walk([&](const FoundEntry& entry) {
+        first_two.emplace_back(entry.path);
+        return first_two.size() < 2;
+      }),
+                executed.size() < 2);
+      EXPECT_EQ(first_two, Paths(executed.begin(), executed.begin() + std::min<size_t>(2, executed.size())));
     }
   }
 }

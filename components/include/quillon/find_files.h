@@ -111,6 +111,7 @@ class TFindFiles : public rtl::TComponent {
   // Walks the tree as Execute does (the same entries, order, filter and errors) but hands each
   // accepted entry to `visit` as it is found instead of keeping it; Count and the lists are
   // left alone. Memory does not grow with the number found. False when `visit` stopped it.
+  // WalkDetail::kPathsOnly reads no time stamps, so no date error can end it.
   bool Walk(const FoundVisitor& visit, WalkDetail detail = WalkDetail::kRecords) const;
 
   // The file-time conversion (quillon/file_time_to_date_time.h).

@@ -1,5 +1,6 @@
 #include "quillon/find_files.h"
 
+#include "parallel_walk.h"
 #include "quillon/file_time_to_date_time.h"
 #include "quillon/platform/search.h"
 #include "quillon/rtl/properties.h"
@@ -129,17 +130,25 @@ class VisitingSink final : public detail::TreeWalk::Sink {
   TFoundFile record_;  // one for every entry: nothing is kept
 };
 
+// Walks on the threads worth using; the sequential walk where one is all there is.
+bool RunWalk(uint32_t attrMask, const std::string& mask, bool examine, detail::TreeWalk::Sink& sink,
+             const std::string& start, unsigned threads) {
+  if (threads == 0) threads = detail::ParallelWalk::ThreadsFor();
+  if (threads <= 1) return detail::TreeWalk(attrMask, mask, examine, sink).Run(start);
+  return detail::ParallelWalk(attrMask, mask, examine, sink).Run(start, threads);
+}
+
 }  // namespace
 
 void TFindFiles::FindFiles(const std::string& Path) {
   KeepingSink sink(*fileNames_, *files_);
-  detail::TreeWalk(static_cast<uint32_t>(attrMask_), fileMask_, /*examine=*/true, sink).Run(Path);
+  RunWalk(static_cast<uint32_t>(attrMask_), fileMask_, /*examine=*/true, sink, Path, threads_);
 }
 
 bool TFindFiles::Walk(const FoundVisitor& visit, WalkDetail detail) const {
   VisitingSink sink(visit);
-  return detail::TreeWalk(static_cast<uint32_t>(attrMask_), fileMask_, detail == WalkDetail::kRecords, sink)
-      .Run(searchDir_);
+  return RunWalk(static_cast<uint32_t>(attrMask_), fileMask_, detail == WalkDetail::kRecords, sink,
+                 searchDir_, threads_);
 }
 
 rtl::TDateTime TFindFiles::FileTimeToDateTime(const platform::FILETIME& FileTime) {

@@ -40,15 +40,31 @@ void Fill(TFoundFile& file, std::string_view path, std::string_view name, EntryD
 
 }  // namespace
 
-TreeWalk::TreeWalk(uint32_t attrMask, std::string_view mask, bool examine, Sink& sink)
-    : fileSystem_(CurrentFileSystem()), attrMask_(attrMask), mask_(mask), examine_(examine), sink_(sink) {}
+TreeWalk::TreeWalk(uint32_t attrMask, std::string_view mask, bool examine, Sink& sink, size_t maxOpen)
+    : fileSystem_(CurrentFileSystem()),
+      attrMask_(attrMask),
+      mask_(mask),
+      examine_(examine),
+      sink_(sink),
+      maxOpen_(maxOpen < 2 ? 2 : maxOpen) {}
 
 bool TreeWalk::Run(const std::string& start) {
   if (start.empty()) return true;  // names no directory; searching from "/" instead would surprise
-  path_ = start;
-  if (path_.back() != '/') path_ += '/';
   auto reader = fileSystem_.OpenDirectory(start, /*followLink=*/true);
   if (!reader) return true;
+  return RunFrom(std::move(reader), start.back() == '/' ? start : start + '/', {});
+}
+
+bool TreeWalk::ListOne(DirectoryReader& reader, const std::string& prefix,
+                       std::vector<std::string>& subdirectories) {
+  path_ = prefix;
+  return List(reader, subdirectories);
+}
+
+bool TreeWalk::RunFrom(std::unique_ptr<DirectoryReader> reader, std::string prefix,
+                       std::vector<DirectoryId> ancestors) {
+  path_ = std::move(prefix);
+  outerAncestors_ = std::move(ancestors);
   if (!Push(std::move(reader), {})) return false;
   while (!stack_.empty()) {
     Frame& top = stack_.back();
@@ -73,6 +89,7 @@ bool TreeWalk::Run(const std::string& start) {
 }
 
 bool TreeWalk::Push(std::unique_ptr<DirectoryReader> reader, std::string_view name) {
+  if (sink_.Stopped()) return false;
   Frame frame;
   if (!List(*reader, frame.subdirectories)) return false;
   if (frame.subdirectories.empty()) return true;
@@ -87,7 +104,7 @@ void TreeWalk::Hold(size_t index, std::unique_ptr<DirectoryReader> reader) {
   stack_[index].reader = std::move(reader);
   ++held_;
   if (index != 0 && index < lowestMaybeHeld_) lowestMaybeHeld_ = index;
-  if (held_ > kMaxOpenDirectories) GiveUp(kMaxOpenDirectories, index);
+  if (held_ > maxOpen_) GiveUp(maxOpen_, index);
 }
 
 void TreeWalk::GiveUp(size_t keep, size_t below) {
@@ -129,6 +146,8 @@ std::unique_ptr<DirectoryReader> TreeWalk::OpenChild(size_t parent, std::string_
 }
 
 bool TreeWalk::IsAncestor(DirectoryId id) {
+  for (const DirectoryId& outer : outerAncestors_)
+    if (outer == id) return true;
   for (Frame& frame : stack_) {
     if (!frame.id) frame.id = frame.reader->Id();
     if (*frame.id == id) return true;

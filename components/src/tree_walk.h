@@ -37,6 +37,8 @@ class TreeWalk {
     // `path` is the entry's full path, which ends in `name`; `record` is the one NextRecord
     // gave, filled, or null in a walk that does not examine. False stops the walk at once.
     virtual bool Accept(std::string_view path, std::string_view name, TFoundFile* record) = 0;
+    // Asked before each directory is listed: true ends the walk as a false Accept does.
+    virtual bool Stopped() const { return false; }
   };
 
   // How many directory descriptors the walk keeps open at most.
@@ -45,7 +47,9 @@ class TreeWalk {
   // `examine`: whether each accepted entry is examined for its record; without, the listing
   // alone decides, since it tells every attribute but read-only, which the filter always
   // admits.
-  TreeWalk(uint32_t attrMask, std::string_view mask, bool examine, Sink& sink);
+  // `maxOpen`: the directory descriptors it holds at most (at least 2).
+  TreeWalk(uint32_t attrMask, std::string_view mask, bool examine, Sink& sink,
+           size_t maxOpen = kMaxOpenDirectories);
 
   // Walks the tree below `start`: a directory's accepted entries first, then each of its
   // subdirectories (not hidden, not system) in listing order, depth first. An explicit stack
@@ -53,6 +57,16 @@ class TreeWalk {
   // the way down (reached again through a bind mount) is not entered again. Conversion
   // errors of a time stamp pass through. False when the sink stopped the walk.
   bool Run(const std::string& start);
+
+  // Walks below a directory open already, as Run does below its start: `prefix` is its path
+  // ending in "/", `ancestors` the identities of the directories above it (the loop guard's).
+  bool RunFrom(std::unique_ptr<platform::DirectoryReader> reader, std::string prefix,
+               std::vector<platform::DirectoryId> ancestors);
+
+  // Lists one directory (its path `prefix`, ending in "/") as Run lists each: hands out its
+  // accepted entries and gives the subdirectories to enter. False when the sink stopped.
+  bool ListOne(platform::DirectoryReader& reader, const std::string& prefix,
+               std::vector<std::string>& subdirectories);
 
  private:
   struct Frame {
@@ -84,11 +98,13 @@ class TreeWalk {
   platform::WildcardMask mask_;
   bool examine_;
   Sink& sink_;
+  size_t maxOpen_;
   LocalDateConverter toDate_;
   std::string path_;  // the directory being listed, ending in "/"
   std::vector<Frame> stack_;
-  size_t held_ = 0;             // frames whose reader is open
-  size_t lowestMaybeHeld_ = 1;  // no frame in 1 .. this - 1 holds a reader
+  std::vector<platform::DirectoryId> outerAncestors_;  // above the directory RunFrom began in
+  size_t held_ = 0;                                    // frames whose reader is open
+  size_t lowestMaybeHeld_ = 1;                         // no frame in 1 .. this - 1 holds a reader
 };
 
 }  // namespace quillon::detail

@@ -237,7 +237,9 @@ TEST_F(RealTree, WalkHandsOutWhatExecuteFindsInItsOrderAndStopsAtOnce) {
         EXPECT_EQ(entry.record->FullName, kept.FullName);
         EXPECT_EQ(entry.record->ROnly, kept.ROnly);
         EXPECT_EQ(entry.record->Size, kept.Size);
-        EXPECT_EQ(entry.record->LastWriteDate, kept.LastWriteDate);
+        if (kept.Name != "..") {  // the start's ".." lies outside the tree, which others change
+          EXPECT_EQ(entry.record->LastWriteDate, kept.LastWriteDate);
+        }
         EXPECT_EQ(entry.name, kept.Name);
         walked.emplace_back(entry.path);
         return true;

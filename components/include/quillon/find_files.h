@@ -114,6 +114,12 @@ class TFindFiles : public rtl::TComponent {
   // WalkDetail::kPathsOnly reads no time stamps, so no date error can end it.
   bool Walk(const FoundVisitor& visit, WalkDetail detail = WalkDetail::kRecords) const;
 
+  // The threads a walk (Execute's or Walk's) reads folders on: 0 (the default) chooses from
+  // the machine and the tree (the usable processors, one where the start has no folder to
+  // share out), 1 walks sequentially. The results and their order are the same whatever it is.
+  unsigned Threads() const { return threads_; }
+  void SetThreads(unsigned Value) { threads_ = Value; }
+
   // The file-time conversion (quillon/file_time_to_date_time.h).
   static rtl::TDateTime FileTimeToDateTime(const platform::FILETIME& FileTime);
 
@@ -132,6 +138,7 @@ class TFindFiles : public rtl::TComponent {
   std::unique_ptr<rtl::TStringList> fileNames_;
   int32_t attrMask_ = 0;
   std::unique_ptr<TFoundFileList> files_;
+  unsigned threads_ = 0;
 };
 
 }  // namespace quillon

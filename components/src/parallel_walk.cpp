@@ -1,0 +1,345 @@
+#include "parallel_walk.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "quillon/platform/directory.h"
+#include "quillon/platform/file_system_calls.h"
+#include "quillon/platform/worker_threads.h"
+
+namespace quillon::detail {
+
+using platform::DirectoryId;
+using platform::DirectoryReader;
+
+namespace {
+
+// Entries a worker hands over at a time, and entries a unit may hold before its worker
+// waits for the calling thread to take them.
+constexpr size_t kBatch = 256;
+constexpr size_t kUnitCapacity = 8192;
+// Below this depth a unit is always walked whole, so the units never nest too deep.
+constexpr size_t kMaxSplitDepth = 48;
+
+struct Item {
+  std::string path;  // in a walk that does not examine
+  size_t nameAt = 0;
+  std::unique_ptr<TFoundFile> record;  // in a walk that examines
+};
+
+struct Unit {
+  enum class State { kWaiting, kTaken, kMine };
+
+  std::shared_ptr<DirectoryReader> parent;  // to open it from; null for the start
+  std::unique_ptr<DirectoryReader> reader;  // the start's, open already
+  std::string name;
+  std::string prefix;  // its path, ending in "/"
+  std::vector<DirectoryId> ancestors;
+  size_t depth = 0;
+
+  // Under Shared::lock from here on.
+  State state = State::kWaiting;
+  std::deque<Item> items;
+  std::vector<std::unique_ptr<Unit>> children;  // of a split unit, in listing order
+  bool done = false;
+  std::exception_ptr error;
+};
+
+struct Shared {
+  std::mutex lock;
+  std::condition_variable work;   // a unit waits, or the walk is over
+  std::condition_variable items;  // a unit has entries, or is done
+  std::condition_variable space;  // a unit has room again, or the walk stopped
+  std::deque<Unit*> waiting;      // the front is taken first: the earliest in the walk's order
+  unsigned threads = 1;
+  bool finished = false;            // no unit will be taken any more
+  bool stopped = false;             // and none finished: the consumer wants no more
+  std::atomic<bool> cancel{false};  // `stopped`, for walks to look at without the lock
+};
+
+void MoveRecord(TFoundFile& to, TFoundFile& from) {
+  to.Name = std::move(from.Name);
+  to.FullName = std::move(from.FullName);
+  to.ShortName = std::move(from.ShortName);
+  to.Size = from.Size;
+  to.CreationDate = from.CreationDate;
+  to.LastWriteDate = from.LastWriteDate;
+  to.LastAccessDate = from.LastAccessDate;
+  to.Archive = from.Archive;
+  to.Compressed = from.Compressed;
+  to.Directory = from.Directory;
+  to.Hidden = from.Hidden;
+  to.ROnly = from.ROnly;
+  to.SysFile = from.SysFile;
+  to.Temporary = from.Temporary;
+  to.VolumeId = from.VolumeId;
+}
+
+// What a worker accepts for a unit, kept until the calling thread takes it.
+class BufferSink final : public TreeWalk::Sink {
+ public:
+  BufferSink(Shared& shared, Unit& unit) : shared_(shared), unit_(unit) {}
+
+  TFoundFile& NextRecord() override {
+    next_ = std::make_unique<TFoundFile>();
+    return *next_;
+  }
+
+  bool Accept(std::string_view path, std::string_view name, TFoundFile* record) override {
+    Item item;
+    if (record != nullptr) {
+      item.record = std::move(next_);
+    } else {
+      item.path.assign(path);
+      item.nameAt = path.size() - name.size();
+    }
+    batch_.push_back(std::move(item));
+    return batch_.size() < kBatch || Flush();
+  }
+
+  bool Stopped() const override { return shared_.cancel.load(std::memory_order_relaxed); }
+
+  // Hands the batch over, waiting while the unit is full; false once the walk stopped.
+  bool Flush() {
+    std::unique_lock<std::mutex> hold(shared_.lock);
+    shared_.space.wait(hold, [&] { return unit_.items.size() < kUnitCapacity || shared_.stopped; });
+    if (shared_.stopped) return false;
+    for (Item& item : batch_) unit_.items.push_back(std::move(item));
+    batch_.clear();
+    hold.unlock();
+    shared_.items.notify_all();
+    return true;
+  }
+
+ private:
+  Shared& shared_;
+  Unit& unit_;
+  std::vector<Item> batch_;
+  std::unique_ptr<TFoundFile> next_;
+};
+
+}  // namespace
+
+ParallelWalk::ParallelWalk(uint32_t attrMask, std::string_view mask, bool examine, TreeWalk::Sink& sink)
+    : attrMask_(attrMask), mask_(mask), examine_(examine), sink_(sink) {}
+
+unsigned ParallelWalk::ThreadsFor() {
+  const bool system_services = &platform::CurrentFileSystem() == &platform::PosixFileSystem() &&
+                               &platform::CurrentFileSystemCalls() == &platform::SystemFileSystemCalls();
+  return system_services ? platform::UsableProcessorCount() : 1;
+}
+
+namespace {
+
+class Walk {
+ public:
+  Walk(uint32_t attrMask, std::string_view mask, bool examine, TreeWalk::Sink& sink, unsigned threads)
+      : attrMask_(attrMask), mask_(mask), examine_(examine), sink_(sink) {
+    shared_.threads = threads;
+    // Each whole unit holds its share of the descriptors the sequential walk may hold.
+    maxOpen_ = std::max<size_t>(8, TreeWalk::kMaxOpenDirectories / threads);
+  }
+
+  bool Run(std::unique_ptr<DirectoryReader> start, const std::string& prefix) {
+    Unit root;
+    root.reader = std::move(start);
+    root.prefix = prefix;
+    root.state = Unit::State::kMine;
+    // The start is listed before any thread is started, so a tree without subdirectories
+    // costs no thread at all.
+    if (!Execute(root, sink_)) return false;
+    if (root.children.empty()) return true;
+    bool completed = true;
+    platform::RunOnWorkers(shared_.threads, [&](unsigned index) {
+      if (index == 0)
+        completed = Consume(root);
+      else
+        Work();
+    });
+    return completed;
+  }
+
+ private:
+  // The calling thread: hands out every unit below `root` in the walk's order.
+  bool Consume(Unit& root) {
+    struct Finish {
+      Shared& shared;
+      bool stop = true;
+      ~Finish() {
+        {
+          std::lock_guard<std::mutex> hold(shared.lock);
+          shared.finished = true;
+          shared.stopped = stop;
+          shared.cancel = stop;
+        }
+        shared.work.notify_all();
+        shared.space.notify_all();
+      }
+    } finish{shared_};
+    std::vector<std::pair<Unit*, size_t>> stack{{&root, 0}};
+    while (!stack.empty()) {
+      auto& [unit, next] = stack.back();
+      if (next == unit->children.size()) {
+        unit->children.clear();  // all handed out
+        stack.pop_back();
+        continue;
+      }
+      Unit* child = unit->children[next++].get();
+      if (!HandOut(*child)) return false;
+      stack.emplace_back(child, 0);
+    }
+    finish.stop = false;
+    return true;
+  }
+
+  // Hands out the unit's own entries: walks it straight into the sink when nobody took it,
+  // else passes on what its worker buffers, as it comes.
+  bool HandOut(Unit& unit) {
+    std::unique_lock<std::mutex> hold(shared_.lock);
+    if (unit.state == Unit::State::kWaiting) {
+      unit.state = Unit::State::kMine;
+      shared_.waiting.erase(std::find(shared_.waiting.begin(), shared_.waiting.end(), &unit));
+      hold.unlock();
+      return Execute(unit, sink_);
+    }
+    for (;;) {
+      shared_.items.wait(hold, [&] { return !unit.items.empty() || unit.done; });
+      std::deque<Item> taken;
+      taken.swap(unit.items);
+      const bool done = unit.done;
+      hold.unlock();
+      shared_.space.notify_all();
+      for (Item& item : taken) {
+        if (!Deliver(item)) return false;
+      }
+      if (done) break;
+      hold.lock();
+    }
+    if (unit.error) std::rethrow_exception(unit.error);
+    return true;
+  }
+
+  bool Deliver(Item& item) {
+    if (!item.record) {
+      const std::string_view path = item.path;
+      return sink_.Accept(path, path.substr(item.nameAt), nullptr);
+    }
+    TFoundFile& record = sink_.NextRecord();
+    MoveRecord(record, *item.record);
+    return sink_.Accept(record.FullName, record.Name, &record);
+  }
+
+  // A worker thread: takes waiting units until the walk is over.
+  void Work() {
+    for (;;) {
+      std::unique_lock<std::mutex> hold(shared_.lock);
+      shared_.work.wait(hold, [&] { return shared_.finished || !shared_.waiting.empty(); });
+      if (shared_.finished) return;
+      Unit& unit = *shared_.waiting.front();
+      shared_.waiting.pop_front();
+      unit.state = Unit::State::kTaken;
+      hold.unlock();
+      BufferSink sink(shared_, unit);
+      std::exception_ptr error;
+      try {
+        if (Execute(unit, sink)) sink.Flush();
+      } catch (...) {
+        // Handed out after the entries found before it, as the sequential walk would.
+        error = std::current_exception();
+        sink.Flush();
+      }
+      {
+        std::lock_guard<std::mutex> done(shared_.lock);
+        unit.error = error;
+        unit.done = true;
+      }
+      shared_.items.notify_all();
+    }
+  }
+
+  // Walks one unit into `sink`: opens it, then lists it alone or walks it whole. False when
+  // the sink stopped the walk.
+  bool Execute(Unit& unit, TreeWalk::Sink& sink) {
+    std::unique_ptr<DirectoryReader> reader = std::move(unit.reader);
+    if (!reader) {
+      reader = unit.parent->OpenChild(unit.name);
+      unit.parent.reset();
+      if (!reader) return Done(unit, {});  // cannot be read: skipped
+      // Leads back up the tree (a bind mount): not entered.
+      if (reader->MayBeMountRoot() &&
+          std::find(unit.ancestors.begin(), unit.ancestors.end(), reader->Id()) != unit.ancestors.end())
+        return Done(unit, {});
+    }
+    TreeWalk walk(attrMask_, mask_, examine_, sink, maxOpen_);
+    if (!ShouldSplit(unit)) {
+      const bool go_on = walk.RunFrom(std::move(reader), unit.prefix, std::move(unit.ancestors));
+      Done(unit, {});
+      return go_on;
+    }
+    std::vector<std::string> subdirectories;
+    if (!walk.ListOne(*reader, unit.prefix, subdirectories)) return false;
+    std::vector<std::unique_ptr<Unit>> children;
+    if (!subdirectories.empty()) {
+      std::vector<DirectoryId> ancestors = unit.ancestors;
+      ancestors.push_back(reader->Id());
+      const std::shared_ptr<DirectoryReader> shared(std::move(reader));
+      children.reserve(subdirectories.size());
+      for (std::string& name : subdirectories) {
+        auto child = std::make_unique<Unit>();
+        child->parent = shared;
+        child->prefix = unit.prefix + name + '/';
+        child->name = std::move(name);
+        child->ancestors = ancestors;
+        child->depth = unit.depth + 1;
+        children.push_back(std::move(child));
+      }
+    }
+    return Done(unit, std::move(children));
+  }
+
+  // Publishes a unit's subunits, earliest first in the queue.
+  bool Done(Unit& unit, std::vector<std::unique_ptr<Unit>> children) {
+    {
+      std::lock_guard<std::mutex> hold(shared_.lock);
+      for (auto child = children.rbegin(); child != children.rend(); ++child)
+        shared_.waiting.push_front(child->get());
+      unit.children = std::move(children);
+    }
+    shared_.work.notify_all();
+    return true;
+  }
+
+  // Splits while the workers would otherwise run short of units.
+  bool ShouldSplit(const Unit& unit) {
+    if (unit.depth == 0) return true;
+    if (unit.depth >= kMaxSplitDepth) return false;
+    std::lock_guard<std::mutex> hold(shared_.lock);
+    return shared_.waiting.size() < size_t{shared_.threads} * 4;
+  }
+
+  uint32_t attrMask_;
+  std::string_view mask_;
+  bool examine_;
+  TreeWalk::Sink& sink_;
+  size_t maxOpen_;
+  Shared shared_;
+};
+
+}  // namespace
+
+bool ParallelWalk::Run(const std::string& start, unsigned threads) {
+  if (start.empty()) return true;  // names no directory, as in the sequential walk
+  auto reader = platform::CurrentFileSystem().OpenDirectory(start, /*followLink=*/true);
+  if (!reader) return true;
+  Walk walk(attrMask_, mask_, examine_, sink_, std::max(threads, 1u));
+  return walk.Run(std::move(reader), start.back() == '/' ? start : start + '/');
+}
+
+}  // namespace quillon::detail

@@ -1,0 +1,141 @@
+// The finder on several threads gives exactly what it gives on one: the same records in the
+// same order, the same early end when the consumer stops or a date cannot be converted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quillon/find_files.h"
+#include "quillon/platform/file_system_calls.h"
+#include "quillon/rtl/exceptions.h"
+#include "support/temp_tree.h"
+
+namespace quillon {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+// A tree of 10 x 10 folders with 20 files each, some hidden, one of them read-only, and a
+// few folders the finder may not enter.
+class ParallelTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int a = 0; a < 10; ++a) {
+      const std::string top = "t" + std::to_string(a);
+      tree.MakeDir(top);
+      tree.WriteFile(top + "/top.txt");
+      for (int b = 0; b < 10; ++b) {
+        const std::string folder = top + "/f" + std::to_string(b);
+        tree.MakeDir(folder);
+        for (int i = 0; i < 20; ++i)
+          tree.WriteFile(folder + "/file" + std::to_string(i) + (i % 2 ? ".txt" : ".log"));
+      }
+    }
+    tree.WriteFile("t3/f3/.hidden.txt");
+    tree.WriteFile("t4/f4/readonly.txt", "", 0444);
+    tree.MakeDir("t5/.hidden");
+    tree.WriteFile("t5/.hidden/inside.txt");
+    tree.MakeDir("t6/f6/locked", 0);
+  }
+
+  struct Found {
+    Paths paths;
+    std::vector<std::string> records;  // every field of each record, as text
+  };
+
+  Found Execute(unsigned threads, const char* mask, bool hidden) {
+    TFindFiles finder(nullptr);
+    finder.SetSearchDir(tree.Root());
+    finder.SetFileMask(mask);
+    finder.SetHidden(hidden);
+    finder.SetDirectory(true);
+    finder.SetThreads(threads);
+    finder.Execute();
+    Found found;
+    for (int32_t i = 0; i < finder.Count(); ++i) {
+      const TFoundFile& f = *finder.Files()->Items(i);
+      found.paths.push_back(finder.FileNames()->Strings(i));
+      // The start's ".." lies outside the tree, where others may change it meanwhile.
+      const std::string date = f.Name == ".." ? "" : std::to_string(f.LastWriteDate);
+      found.records.push_back(f.FullName + "|" + f.Name + "|" + std::to_string(f.Size) + "|" + date + "|" +
+                              std::to_string(f.ROnly) + std::to_string(f.Hidden) +
+                              std::to_string(f.Directory) + std::to_string(f.Archive));
+    }
+    return found;
+  }
+
+  test::TempTree tree;
+};
+
+TEST_F(ParallelTree, GivesTheSequentialResultsInTheirOrder) {
+  for (const char* mask : {"*", "*.txt", "f1*", "nothing"}) {
+    for (const bool hidden : {false, true}) {
+      const Found sequential = Execute(1, mask, hidden);
+      for (const unsigned threads : {2u, 4u, 15u}) {
+        const Found parallel = Execute(threads, mask, hidden);
+        EXPECT_EQ(parallel.paths, sequential.paths) << mask << " on " << threads << " threads";
+        EXPECT_EQ(parallel.records, sequential.records) << mask << " on " << threads << " threads";
+      }
+    }
+  }
+}
+
+TEST_F(ParallelTree, AWalkStopsWhereTheConsumerStops) {
+  const Paths all = Execute(1, "*", false).paths;
+  ASSERT_GT(all.size(), 2000u);
+  for (const WalkDetail detail : {WalkDetail::kRecords, WalkDetail::kPathsOnly}) {
+    for (const size_t stop_after : {size_t{1}, size_t{700}, all.size()}) {
+      TFindFiles finder(nullptr);
+      finder.SetSearchDir(tree.Root());
+      finder.SetFileMask("*");
+      finder.SetDirectory(true);
+      finder.SetThreads(8);
+      Paths walked;
+      const bool completed = finder.Walk(
+          [&](const FoundEntry& entry) {
+            walked.emplace_back(entry.path);
+            return walked.size() < stop_after;
+          },
+          detail);
+      EXPECT_EQ(completed, false) << stop_after;
+      EXPECT_EQ(walked, Paths(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(stop_after)))
+          << stop_after;
+    }
+  }
+}
+
+// The clock services refuse one instant, so the entry with that time stamp ends the search.
+class RefusedInstant : public platform::FileSystemCalls {
+ public:
+  explicit RefusedInstant(time_t refused) : refused_(refused) {}
+  struct tm* LocalTime(const time_t* instant, struct tm* result) override {
+    if (*instant / 3600 == refused_ / 3600) return nullptr;  // the converter asks by the hour
+    return FileSystemCalls::LocalTime(instant, result);
+  }
+
+ private:
+  time_t refused_;
+};
+
+TEST_F(ParallelTree, ADateErrorEndsTheSearchAfterTheEntriesBeforeIt) {
+  constexpr time_t kRefused = 1'000'000'000;
+  tree.SetTimes("t7/f2/file5.txt", kRefused, 0, kRefused, 0);
+  RefusedInstant calls(kRefused);
+  const platform::ScopedFileSystemCalls installed(calls);
+  Paths kept[2];
+  for (const unsigned threads : {1u, 8u}) {
+    TFindFiles finder(nullptr);
+    finder.SetSearchDir(tree.Root());
+    finder.SetFileMask("*");
+    finder.SetThreads(threads);
+    EXPECT_THROW(finder.Execute(), rtl::EConvertError) << threads;
+    EXPECT_EQ(finder.Count(), finder.Files()->Count());
+    for (int32_t i = 0; i < finder.Count(); ++i)
+      kept[threads == 1 ? 0 : 1].push_back(finder.FileNames()->Strings(i));
+  }
+  EXPECT_FALSE(kept[0].empty());
+  EXPECT_EQ(kept[1], kept[0]);
+}
+
+}  // namespace
+}  // namespace quillon

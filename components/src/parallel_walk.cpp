@@ -157,7 +157,9 @@ class Walk {
     if (!Execute(root, sink_)) return false;
     if (root.children.empty()) return true;
     bool completed = true;
-    platform::RunOnWorkers(shared_.threads, [&](unsigned index) {
+    // The first item runs on the calling thread, which hands everything out; the others
+    // are the workers, on the helpers the process can lend.
+    platform::ForEachOnWorkers(shared_.threads, shared_.threads, [&](uint64_t index, unsigned) {
       if (index == 0)
         completed = Consume(root);
       else

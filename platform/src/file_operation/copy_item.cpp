@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "anonymous_files.h"
@@ -311,6 +312,8 @@ class TreeCopier final : public TreeVisitor {
           path, ELOOP,
           "cannot " + std::string(move_ ? "move" : "copy") + " '" + ShortPath(path) + "' into itself");
     targets_.Push(pending_.folder);
+    target_path_ = std::move(pending_.target.at.path);
+    pending_.level.path_size = target_path_.size();
     levels_.push_back(std::move(pending_.level));
     pending_ = {};
     return true;
@@ -320,7 +323,7 @@ class TreeCopier final : public TreeVisitor {
     if (!ctx_.GoOn()) return false;
     const Level& level = levels_.back();
     const Spot source{entry.folder, entry.name, entry.path};
-    const Spot at = SpotIn(targets_.Top(), level.path, entry.name);
+    const Spot at = SpotIn(targets_.Top(), target_path_, entry.name);
     struct stat source_stat {};
     if (entry.stat != nullptr) {
       source_stat = *entry.stat;
@@ -350,12 +353,16 @@ class TreeCopier final : public TreeVisitor {
             const std::string& path, bool complete) override {
     Level level = std::move(levels_.back());
     levels_.pop_back();
+    const std::string target_path = target_path_;
+    if (!levels_.empty()) target_path_.resize(levels_.back().path_size);
     FolderRef made;
     const bool parent_ok = targets_.Pop(made);
     if (!parent_ok && complete) {
-      ctx_.Fail(level.path, errno, "'" + ShortPath(level.path) + "' changed while it was filled");
+      ctx_.Fail(target_path, errno, "'" + ShortPath(target_path) + "' changed while it was filled");
       complete = false;
     }
+    // A folder on the target's file system, for the flush of a move's copies.
+    const FolderRef copies = made;
     if (level.created && made) {
       struct stat copy;
       if (ctx_.os.Fstat(made->fd(), &copy) == 0)
@@ -363,22 +370,20 @@ class TreeCopier final : public TreeVisitor {
       const struct timespec times[2] = {level.source_stat.st_atim, level.source_stat.st_mtim};
       ctx_.os.Futimens(made->fd(), times);
     }
-    made.reset();
     if (level.staged) {
       // A new folder takes its name only once all of its contents are in.
       if (!complete) {
-        RemoveTemporaryTree(ctx_, level.staged_at);
+        RemoveTemporaryTree(ctx_, level.staged->at);
         return false;
       }
-      if (!Publish(Spot{source_parent, name, path}, level)) return false;
+      if (!Publish(Spot{source_parent, name, path}, level, target_path)) return false;
     } else if (!complete) {
       return false;
     }
     ctx_.FinishItems(1, 0);
     // A folder goes once the sources in it are gone, which waits for their copies to be on disk.
     if (move_ && source_parent)
-      return RemoveSourceLater(ctx_, Spot{source_parent, name, path}, level.source_stat,
-                               targets_.empty() ? level.target.at.folder : targets_.Top(), true);
+      return RemoveSourceLater(ctx_, Spot{source_parent, name, path}, level.source_stat, copies, true);
     return true;
   }
 
@@ -391,16 +396,20 @@ class TreeCopier final : public TreeVisitor {
   }
 
  private:
+  // A new folder made under a hidden temporary name.
+  struct Staged {
+    Spot at;        // its temporary name
+    Target target;  // where it goes
+    dev_t dev = 0;  // the identity of the folder made
+    ino_t ino = 0;
+  };
+  // One target folder of the walk, beside its source folder.
   struct Level {
-    std::string path;  // of the target folder, under its final name
+    std::size_t path_size = 0;  // of target_path_ at this folder
     struct stat source_stat {};
-    Target target;         // where it goes
     bool created = false;  // made by this copy: nothing can be in its way
-    bool staged = false;   // made under `staged_at`, a hidden temporary name
     bool unnamed = false;  // it or a folder above it has no real name yet
-    Spot staged_at;
-    dev_t made_dev = 0;  // the identity of the folder made there
-    ino_t made_ino = 0;
+    std::unique_ptr<Staged> staged;
   };
   struct Pending {
     FolderRef folder;
@@ -425,14 +434,16 @@ class TreeCopier final : public TreeVisitor {
       }
       if (staged) {
         FolderRef made;
-        level.staged_at = MakeTemporary(ctx_, target.at, [&](int, const char* name) {
+        auto staging = std::make_unique<Staged>();
+        staging->at = MakeTemporary(ctx_, target.at, [&](int, const char* name) {
           made = MakeFolder(ctx_, target.at.folder, name);
           return made ? 0 : -1;
         });
-        if (!level.staged_at.folder)
+        if (!staging->at.folder)
           return ctx_.Fail(target.at.path, errno, CopyWhat(source_path, target.at.path));
-        level.made_dev = made->dev();
-        level.made_ino = made->ino();
+        staging->dev = made->dev();
+        staging->ino = made->ino();
+        level.staged = std::move(staging);
         pending_.folder = std::move(made);
         break;
       }
@@ -446,10 +457,8 @@ class TreeCopier final : public TreeVisitor {
       if (target.how == Placement::kReplace)
         return ctx_.Fail(target.at.path, EEXIST, CopyWhat(source_path, target.at.path));
     }
-    level.path = target.at.path;
-    level.target = target;
     level.created = target.how == Placement::kNew;
-    level.staged = staged && level.created;
+    if (level.staged) level.staged->target = target;
     level.unnamed = unnamed || level.staged;
     pending_.target = target;
     return true;
@@ -461,10 +470,10 @@ class TreeCopier final : public TreeVisitor {
     pending_.folder.reset();
     const Level& level = pending_.level;
     if (level.staged) {
-      RemoveTemporaryTree(ctx_, level.staged_at);
+      RemoveTemporaryTree(ctx_, level.staged->at);
     } else if (level.created) {
       const int saved = errno;
-      ctx_.os.UnlinkAt(level.target.at.dir(), level.target.at.name.c_str(), AT_REMOVEDIR);
+      ctx_.os.UnlinkAt(pending_.target.at.dir(), pending_.target.at.name.c_str(), AT_REMOVEDIR);
       errno = saved;
     }
     pending_ = {};
@@ -473,19 +482,19 @@ class TreeCopier final : public TreeVisitor {
   // Renames a staged folder into place. Should its name have been taken meanwhile, settles
   // the collision again: another free name is tried, a folder that appeared gets the
   // source's contents merged into it anew.
-  bool Publish(const Spot& source, const Level& level) {
+  bool Publish(const Spot& source, const Level& level, const std::string& path) {
+    const Staged& staged = *level.staged;
     // Only the folder that was made and filled takes the name: one swapped in for it under
     // its hidden name (a link, another folder) is left where it is.
     struct stat now;
-    if (!LStatAt(ctx_, level.staged_at, now) || now.st_dev != level.made_dev || now.st_ino != level.made_ino)
-      return ctx_.Fail(level.path, kFolderChanged,
-                       "'" + ShortPath(level.path) + "' changed while it was filled");
-    Target target = level.target;
+    if (!LStatAt(ctx_, staged.at, now) || now.st_dev != staged.dev || now.st_ino != staged.ino)
+      return ctx_.Fail(path, kFolderChanged, "'" + ShortPath(path) + "' changed while it was filled");
+    Target target = staged.target;
     const int error = PlaceSettlingCollisions(
         ctx_, Verb::kCopy, source.path, level.source_stat, target,
-        [&](const Target& t) { return RenameInto(ctx_, level.staged_at, t.at, false); });
+        [&](const Target& t) { return RenameInto(ctx_, staged.at, t.at, false); });
     if (error == 0) return true;
-    RemoveTemporaryTree(ctx_, level.staged_at);
+    RemoveTemporaryTree(ctx_, staged.at);
     if (error > 0) return ctx_.Fail(target.at.path, error, CopyWhat(source.path, target.at.path));
     if (target.how == Placement::kMerge && source.folder)
       return CopyToTarget(ctx_, source, level.source_stat, target, false);
@@ -496,6 +505,7 @@ class TreeCopier final : public TreeVisitor {
   const bool move_;
   FolderChain targets_;
   std::vector<Level> levels_;
+  std::string target_path_;  // of the deepest target folder, under its final name
   Pending pending_;
   FolderRef root_target_;
 };

@@ -17,5 +17,6 @@ int RunMove(Args args);
 int RunDelete(Args args);
 int RunRename(Args args);
 int RunAutorun(Args args);
+int RunDrives(Args args);
 
 }  // namespace quillon::cli

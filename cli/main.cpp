@@ -33,6 +33,7 @@ constexpr Command kCommands[] = {
     {"delete", "delete files and folders, for good or into the trash", RunDelete},
     {"rename", "give a file or folder a new name", RunRename},
     {"autorun", "show where an application is registered to start automatically", RunAutorun},
+    {"drives", "list the machine's drives as the drive pickers show them", RunDrives},
 };
 
 std::string ToolHelp() {

@@ -39,14 +39,9 @@ std::string UpToNul(const char* text, size_t max) {
 
 void ListDrives(rtl::TStrings* List, TDrivesType DrivesType) {
   List->Clear();
-  platform::Drives& drives = CurrentDrives();
-  const uint32_t mask = drives.GetLogicalDrives();
-  for (int i = 0; i <= 25; ++i) {
-    if ((mask & (1u << i)) == 0) continue;
-    const char letter = static_cast<char>('A' + i);
-    const uint32_t type = drives.GetDriveType(drives.RootPath(letter));
-    if (type <= 6 && DrivesType.Contains(static_cast<TDriveType>(type))) List->Add(std::string(1, letter));
-  }
+  // Type codes and the set's members share their ordinals: the set's bits are the filter.
+  for (char letter : platform::ListedLetters(CurrentDrives(), DrivesType.Bits()))
+    List->Add(std::string(1, letter));
 }
 
 void DrawDriveItem(const std::string& Text, vcl::TCanvas* Canvas, vcl::TRect Rect, bool DisplayLabel,

@@ -28,6 +28,18 @@ const std::vector<std::vector<std::string>>& StandardSmallIconNames() {
   return names;
 }
 
+std::string ListedLetters(Drives& drives, uint8_t types) {
+  std::string letters;
+  const uint32_t mask = drives.GetLogicalDrives();
+  for (int i = 0; i <= 25; ++i) {
+    if ((mask & (1u << i)) == 0) continue;
+    const char letter = static_cast<char>('A' + i);
+    const uint32_t type = drives.GetDriveType(drives.RootPath(letter));
+    if (type < 8 && (types & (1u << type)) != 0) letters += letter;
+  }
+  return letters;
+}
+
 Drives& CurrentDrives() {
   return installed_drives.Current();
 }

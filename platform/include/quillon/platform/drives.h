@@ -73,6 +73,11 @@ class Drives {
   virtual bool TakeChanges() = 0;
 };
 
+// The letters ("CDE") of the drives whose type code is in `types` (bit n: code n), in
+// letter order, from one drive mask and one type query per letter in it; bits of the mask
+// beyond "Z" are never looked at, and a code above 7 is in no set.
+std::string ListedLetters(Drives& drives, uint8_t types);
+
 // The drives service in use: the installed one, else the process's LinuxDrives, made at
 // first use (replaceable_service.h).
 Drives& CurrentDrives();

@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "quillon/platform/file_system_calls.h"
 
@@ -112,6 +116,32 @@ bool OwnerEnded(const TemporaryOwner& owner) {
   // Only "no such process" proves it; a /proc that cannot be read proves nothing.
   if (!ProcessStartTime(owner.pid, start)) return errno == ENOENT || errno == ESRCH;
   return start != owner.start;
+}
+
+void ForEachLeftover(FileSystemCalls& os, int dir_fd,
+                     const std::function<void(const std::string& name, const struct stat& st)>& found) {
+  const int fd = os.OpenAt(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  DIR* dir = os.FdOpenDir(fd);
+  if (dir == nullptr) {
+    os.Close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const struct dirent* entry = os.ReadDir(dir)) {
+    if (std::strstr(entry->d_name, kMarker.data()) != nullptr) names.emplace_back(entry->d_name);
+  }
+  const uid_t self = ::geteuid();
+  for (const std::string& name : names) {
+    TemporaryOwner owner;
+    struct stat st;
+    if (!ParseTemporaryName(name, owner) ||
+        os.FstatAt(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != self ||
+        !OwnerEnded(owner))
+      continue;
+    found(name, st);
+  }
+  os.CloseDir(dir);
 }
 
 }  // namespace quillon::platform

@@ -5,13 +5,17 @@
 // such a name after a kill can thus be told apart from the work of a live process.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::platform {
 
@@ -54,5 +58,12 @@ bool ParseTemporaryName(std::string_view name, TemporaryOwner& owner);
 // Whether the process that wrote a temporary has provably ended: no process has its id, or
 // the one that has it started at another time.
 bool OwnerEnded(const TemporaryOwner& owner);
+
+// Calls `found(name, st)` for each entry of the folder open as `dir_fd` that is a
+// temporary (by its name) of a writer that has provably ended, and that belongs to this
+// user (`st`: its lstat). A live writer's temporaries and another user's are never
+// offered. Best effort: a folder that cannot be read offers nothing.
+void ForEachLeftover(FileSystemCalls& os, int dir_fd,
+                     const std::function<void(const std::string& name, const struct stat& st)>& found);
 
 }  // namespace quillon::platform

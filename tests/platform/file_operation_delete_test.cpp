@@ -12,8 +12,8 @@ namespace quillon::platform {
 namespace {
 
 using fileop_test::RunOperation;
-using test::ScopedEnv;
 using fileop_test::ScriptedUi;
+using test::ScopedEnv;
 using test::TempTree;
 
 TEST(FileOperationDelete, ForGoodRemovesTreesWithoutFollowingLinks) {

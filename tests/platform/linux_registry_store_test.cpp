@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "quillon/platform/registry.h"
 #include "support/scoped_env.h"
 #include "support/temp_tree.h"
+#include "temporary_names.h"
 
 namespace quillon::platform {
 namespace {
@@ -297,6 +299,24 @@ TEST_F(LinuxStoreTest, ReplacingAnEntryLeavesNoTemporaryFile) {
   EXPECT_THROW(store().WriteString(HKEY_CURRENT_USER, kRun, std::string(300, 'a'), "/bin/a"),
                ERegistryException);
   EXPECT_EQ(Files(), std::vector<std::string>{"config/autostart/App.desktop"});
+}
+
+TEST_F(LinuxStoreTest, AWriteClearsTheTemporariesOfWritersThatEndedAndKeepsThoseOfALiveOne) {
+  store().WriteString(HKEY_CURRENT_USER, kRun, "App", "/bin/old");
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  // Left by a writer killed part way, and by one still at work (this process, with its own
+  // start time).
+  const std::string ended = ".App.desktop.~qop-" + std::to_string(child) + "-1-1";
+  tree_.WriteFile("config/autostart/" + ended, "half");
+  std::uint64_t start = 0;
+  ASSERT_TRUE(ProcessStartTime(::getpid(), start));
+  const std::string mine =
+      ".App.desktop.~qop-" + std::to_string(::getpid()) + "-" + std::to_string(start) + "-9";
+  tree_.WriteFile("config/autostart/" + mine, "in progress");
+  store().WriteString(HKEY_CURRENT_USER, kRun, "App", "/bin/new");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"config/autostart/" + mine, "config/autostart/App.desktop"}));
 }
 
 TEST(LinuxRegistryFolders, FollowTheBaseDirectoryVariables) {

@@ -110,6 +110,8 @@ class Context {
 
   // Fresh hidden names for temporaries (temporary_names.h).
   TemporaryNames names;
+  // The folders already cleared of what killed operations left there (device, inode).
+  std::set<std::pair<dev_t, ino_t>> cleaned_folders;
 
   // Whether a file created with `mode` gets exactly those permission bits (the umask takes
   // none of them away), so that no fchmod is needed afterwards.

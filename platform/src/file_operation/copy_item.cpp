@@ -490,9 +490,9 @@ class TreeCopier final : public TreeVisitor {
     if (!LStatAt(ctx_, staged.at, now) || now.st_dev != staged.dev || now.st_ino != staged.ino)
       return ctx_.Fail(path, kFolderChanged, "'" + ShortPath(path) + "' changed while it was filled");
     Target target = staged.target;
-    const int error = PlaceSettlingCollisions(
-        ctx_, Verb::kCopy, source.path, level.source_stat, target,
-        [&](const Target& t) { return RenameInto(ctx_, staged.at, t.at, false); });
+    const int error =
+        PlaceSettlingCollisions(ctx_, Verb::kCopy, source.path, level.source_stat, target,
+                                [&](const Target& t) { return RenameInto(ctx_, staged.at, t.at, false); });
     if (error == 0) return true;
     RemoveTemporaryTree(ctx_, staged.at);
     if (error > 0) return ctx_.Fail(target.at.path, error, CopyWhat(source.path, target.at.path));

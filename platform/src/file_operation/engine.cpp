@@ -93,6 +93,7 @@ bool RunCopyOrMove(Context& ctx, bool move, const SHFILEOPSTRUCTA& request) {
                     "cannot use the target folder of '" + fileop::ShortPath(item.target) + "'");
       break;
     }
+    fileop::RemoveLeftovers(ctx, target.folder, fileop::DirName(item.target));
     ok = move ? fileop::MoveItem(ctx, source, item.source_stat, target)
               : fileop::CopyItem(ctx, source, item.source_stat, target, false);
   }

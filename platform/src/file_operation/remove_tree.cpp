@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "temporary_names.h"
 #include "tree_walk.h"
 
 namespace quillon::platform::fileop {
@@ -88,6 +89,19 @@ void RemoveTemporaryTree(Context& ctx, const Spot& temp) {
     Remover remover(ctx, true);
     WalkTree(ctx, temp, st, remover);
   }
+  errno = saved;
+}
+
+void RemoveLeftovers(Context& ctx, const FolderRef& folder, const std::string& path) {
+  if (!ctx.cleaned_folders.insert({folder->dev(), folder->ino()}).second) return;
+  const int saved = errno;
+  ForEachLeftover(ctx.os, folder->fd(), [&](const std::string& name, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) {
+      RemoveTemporaryTree(ctx, SpotIn(folder, path, name));
+    } else {
+      ctx.os.UnlinkAt(folder->fd(), name.c_str(), 0);
+    }
+  });
   errno = saved;
 }
 

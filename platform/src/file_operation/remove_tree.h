@@ -19,4 +19,9 @@ bool RemoveTree(Context& ctx, const Spot& item, const struct stat& item_stat);
 // failure recorded; it works after a cancel too); keeps the caller's errno.
 void RemoveTemporaryTree(Context& ctx, const Spot& temp);
 
+// Removes from `folder` (shown as `path`) what killed operations left there: the hidden
+// temporaries and staging folders of writers that have provably ended (temporary_names.h),
+// once per folder and request. A live operation's and another user's are kept.
+void RemoveLeftovers(Context& ctx, const FolderRef& folder, const std::string& path);
+
 }  // namespace quillon::platform::fileop

@@ -87,8 +87,16 @@ TemporaryNames& Names() {
   return names;
 }
 
+// Removes what writers killed part way left in the folder open as `dir`.
+void RemoveLeftovers(FileSystemCalls& os, int dir) {
+  ForEachLeftover(os, dir, [&](const std::string& name, const struct stat& st) {
+    if (!S_ISDIR(st.st_mode)) os.UnlinkAt(dir, name.c_str(), 0);
+  });
+}
+
 // Puts the complete file open as `fd` (anonymous when `temp` is empty, else named `temp`)
 // in place as `name` in the folder open as `dir`, replacing what is there.
+
 int PlaceFile(FileSystemCalls& os, int dir, int fd, const std::string& temp, const std::string& name) {
   if (temp.empty()) {
     thread_local bool by_descriptor_refused = false;
@@ -120,6 +128,7 @@ int WriteFileReplacing(const std::string& folder, const std::string& name, std::
                    return os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
                  }));
   if (!dir.valid()) return errno;
+  RemoveLeftovers(os, dir.get());
   // Written without a name, so that a failure or a kill leaves nothing; where the file
   // system has no anonymous files, under a hidden temporary name that does not end in
   // ".desktop" or ".service", so that nothing reads it as an entry or a unit meanwhile.
@@ -150,6 +159,7 @@ int SymlinkReplacing(const std::string& folder, const std::string& name, const s
                    return os.OpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
                  }));
   if (!dir.valid()) return errno;
+  RemoveLeftovers(os, dir.get());
   // A free name takes the link in one step; otherwise a rename replaces what is there.
   if (os.SymlinkAt(target.c_str(), dir.get(), name.c_str()) == 0) return 0;
   if (errno != EEXIST) return errno;

@@ -56,10 +56,11 @@ const std::string& RealTree() {
   return root;
 }
 
-void Run(benchmark::State& state, const std::string& dir, const char* mask) {
+void Run(benchmark::State& state, const std::string& dir, const char* mask, unsigned threads = 0) {
   quillon::TFindFiles finder(nullptr);
   finder.SetSearchDir(dir);
   finder.SetFileMask(mask);
+  finder.SetThreads(threads);
   int64_t found = 0;
   for (auto _ : state) {
     finder.Execute();
@@ -74,6 +75,27 @@ void BM_ExecuteRealTree(benchmark::State& state, const char* mask) {
 }
 BENCHMARK_CAPTURE(BM_ExecuteRealTree, txt, "*.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExecuteRealTree, all, "*.*")->Unit(benchmark::kMillisecond);
+
+// The ordered parallel walk on 1, 2, 4, 8 and 15 threads (the argument), same results.
+void BM_ExecuteThreads(benchmark::State& state, const char* mask) {
+  Run(state, RealTree(), mask, static_cast<unsigned>(state.range(0)));
+}
+BENCHMARK_CAPTURE(BM_ExecuteThreads, h, "*.h")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ExecuteThreads, all, "*")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The walk's own work, without the kernel's: the same shape of tree in memory.
 void BM_ExecuteFakeTree(benchmark::State& state, const char* mask) {

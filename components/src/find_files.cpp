@@ -105,9 +105,10 @@ class KeepingSink final : public detail::TreeWalk::Sink {
     next_ = std::make_unique<TFoundFile>();
     return *next_;
   }
-  bool Accept(std::string_view, std::string_view, TFoundFile*) override {
-    names_.Add(next_->FullName);
-    files_.Add(std::move(next_));
+  bool Accept(std::string_view, std::string_view, TFoundFile*) override { return AcceptRecord(next_); }
+  bool AcceptRecord(std::unique_ptr<TFoundFile>& record) override {
+    names_.Add(record->FullName);
+    files_.Add(std::move(record));
     return true;
   }
 

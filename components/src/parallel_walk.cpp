@@ -24,7 +24,7 @@ namespace {
 // Entries a worker hands over at a time, and entries a unit may hold before its worker
 // waits for the calling thread to take them.
 constexpr size_t kBatch = 256;
-constexpr size_t kUnitCapacity = 8192;
+constexpr size_t kUnitCapacity = 16384;
 // Below this depth a unit is always walked whole, so the units never nest too deep.
 constexpr size_t kMaxSplitDepth = 48;
 
@@ -57,30 +57,12 @@ struct Shared {
   std::condition_variable work;   // a unit waits, or the walk is over
   std::condition_variable items;  // a unit has entries, or is done
   std::condition_variable space;  // a unit has room again, or the walk stopped
-  std::deque<Unit*> waiting;      // the front is taken first: the earliest in the walk's order
+  std::deque<Unit*> waiting;      // in the walk's order, as far as it is known: the front first
   unsigned threads = 1;
   bool finished = false;            // no unit will be taken any more
   bool stopped = false;             // and none finished: the consumer wants no more
   std::atomic<bool> cancel{false};  // `stopped`, for walks to look at without the lock
 };
-
-void MoveRecord(TFoundFile& to, TFoundFile& from) {
-  to.Name = std::move(from.Name);
-  to.FullName = std::move(from.FullName);
-  to.ShortName = std::move(from.ShortName);
-  to.Size = from.Size;
-  to.CreationDate = from.CreationDate;
-  to.LastWriteDate = from.LastWriteDate;
-  to.LastAccessDate = from.LastAccessDate;
-  to.Archive = from.Archive;
-  to.Compressed = from.Compressed;
-  to.Directory = from.Directory;
-  to.Hidden = from.Hidden;
-  to.ROnly = from.ROnly;
-  to.SysFile = from.SysFile;
-  to.Temporary = from.Temporary;
-  to.VolumeId = from.VolumeId;
-}
 
 // What a worker accepts for a unit, kept until the calling thread takes it.
 class BufferSink final : public TreeWalk::Sink {
@@ -233,9 +215,7 @@ class Walk {
       const std::string_view path = item.path;
       return sink_.Accept(path, path.substr(item.nameAt), nullptr);
     }
-    TFoundFile& record = sink_.NextRecord();
-    MoveRecord(record, *item.record);
-    return sink_.Accept(record.FullName, record.Name, &record);
+    return sink_.AcceptRecord(item.record);
   }
 
   // A worker thread: takes waiting units until the walk is over.
@@ -244,8 +224,11 @@ class Walk {
       std::unique_lock<std::mutex> hold(shared_.lock);
       shared_.work.wait(hold, [&] { return shared_.finished || !shared_.waiting.empty(); });
       if (shared_.finished) return;
-      Unit& unit = *shared_.waiting.front();
-      shared_.waiting.pop_front();
+      // The first waiting unit is, most often, the one the calling thread needs next: it
+      // walks that one itself, while the workers take the units after it.
+      const auto taken = shared_.waiting.begin() + (shared_.waiting.size() >= 2 ? 1 : 0);
+      Unit& unit = **taken;
+      shared_.waiting.erase(taken);
       unit.state = Unit::State::kTaken;
       hold.unlock();
       BufferSink sink(shared_, unit);
@@ -323,7 +306,7 @@ class Walk {
     if (unit.depth == 0) return true;
     if (unit.depth >= kMaxSplitDepth) return false;
     std::lock_guard<std::mutex> hold(shared_.lock);
-    return shared_.waiting.size() < size_t{shared_.threads} * 4;
+    return shared_.waiting.size() < std::max<size_t>(64, size_t{shared_.threads} * 16);
   }
 
   uint32_t attrMask_;

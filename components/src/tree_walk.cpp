@@ -40,6 +40,12 @@ void Fill(TFoundFile& file, std::string_view path, std::string_view name, EntryD
 
 }  // namespace
 
+bool TreeWalk::Sink::AcceptRecord(std::unique_ptr<TFoundFile>& record) {
+  TFoundFile& next = NextRecord();
+  next.Assign(record.get());
+  return Accept(next.FullName, next.Name, &next);
+}
+
 TreeWalk::TreeWalk(uint32_t attrMask, std::string_view mask, bool examine, Sink& sink, size_t maxOpen)
     : fileSystem_(CurrentFileSystem()),
       attrMask_(attrMask),

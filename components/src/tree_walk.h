@@ -37,6 +37,9 @@ class TreeWalk {
     // `path` is the entry's full path, which ends in `name`; `record` is the one NextRecord
     // gave, filled, or null in a walk that does not examine. False stops the walk at once.
     virtual bool Accept(std::string_view path, std::string_view name, TFoundFile* record) = 0;
+    // Takes a record filled elsewhere (the parallel walk's buffers); by default copied into
+    // NextRecord's and accepted.
+    virtual bool AcceptRecord(std::unique_ptr<TFoundFile>& record);
     // Asked before each directory is listed: true ends the walk as a false Accept does.
     virtual bool Stopped() const { return false; }
   };

@@ -24,7 +24,9 @@ platform::FakeDrives& TwentyFour() {
                               platform::DRIVE_RAMDISK};
     for (char letter = 'C'; letter <= 'Z'; ++letter) {
       const uint32_t kind = kinds[(letter - 'C') % 4];
-      drives.Set(letter, {.Type = kind, .Label = std::string("Volume ") + letter, .Icon = static_cast<int32_t>(kind)});
+      drives.Set(
+          letter,
+          {.Type = kind, .Label = std::string("Volume ") + letter, .Icon = static_cast<int32_t>(kind)});
     }
   }
   return drives;
@@ -65,8 +67,8 @@ void BM_PaintAll24Fake(benchmark::State& state) {
   Surface s;
   for (auto _ : state)
     for (int i = 0; i < 24; ++i)
-      DrawDriveItem(std::string(1, static_cast<char>('C' + i)), &s.canvas, {0, i * 18, 300, i * 18 + 18}, true,
-                    true, true, true);
+      DrawDriveItem(std::string(1, static_cast<char>('C' + i)), &s.canvas, {0, i * 18, 300, i * 18 + 18},
+                    true, true, true, true);
 }
 BENCHMARK(BM_PaintAll24Fake);
 

@@ -21,13 +21,22 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   platform::FakeDrives drives;
   drives.Set('C', {.Type = platform::DRIVE_FIXED, .Root = "/", .Label = "", .Icon = platform::kIconFixed});
-  drives.Set('D', {.Type = platform::DRIVE_FIXED, .Root = "/home", .Label = "Home", .Icon = platform::kIconFixed});
-  drives.Set('E', {.Type = platform::DRIVE_REMOVABLE, .Root = "/media/ann/USB STICK", .Label = "USB STICK",
+  drives.Set('D',
+             {.Type = platform::DRIVE_FIXED, .Root = "/home", .Label = "Home", .Icon = platform::kIconFixed});
+  drives.Set('E', {.Type = platform::DRIVE_REMOVABLE,
+                   .Root = "/media/ann/USB STICK",
+                   .Label = "USB STICK",
                    .Icon = platform::kIconRemovable});
-  drives.Set('F', {.Type = platform::DRIVE_CDROM, .Root = "/media/ann/Debian 12", .Label = "Debian 12",
+  drives.Set('F', {.Type = platform::DRIVE_CDROM,
+                   .Root = "/media/ann/Debian 12",
+                   .Label = "Debian 12",
                    .Icon = platform::kIconOptical});
-  drives.Set('G', {.Type = platform::DRIVE_REMOTE, .Root = "/srv/team share", .Label = "", .Icon = platform::kIconRemote});
-  drives.Set('H', {.Type = platform::DRIVE_RAMDISK, .Root = "/tmp", .Label = "", .Icon = platform::kIconRamDisk});
+  drives.Set('G', {.Type = platform::DRIVE_REMOTE,
+                   .Root = "/srv/team share",
+                   .Label = "",
+                   .Icon = platform::kIconRemote});
+  drives.Set('H',
+             {.Type = platform::DRIVE_RAMDISK, .Root = "/tmp", .Label = "", .Icon = platform::kIconRamDisk});
   platform::ScopedDrives scoped(drives);
   Drives::Finalization();  // the list over the made-up service's icons
   Drives::Initialization();

@@ -17,6 +17,7 @@ QRect ToQRect(const TRect& r) {
 
 int QtFlags(uint32_t format) {
   int flags = (format & DT_NOPREFIX) ? 0 : Qt::TextShowMnemonic;
+  if (format & DT_NOCLIP) flags |= Qt::TextDontClip;
   if (format & DT_CENTER)
     flags |= Qt::AlignHCenter;
   else if (format & DT_RIGHT)

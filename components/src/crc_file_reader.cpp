@@ -94,7 +94,7 @@ std::vector<ChunkResult> SumChunks(platform::IFileInput& input, int handle, uint
       const std::ptrdiff_t n = input.ReadAt(handle, buffer.get(), want, static_cast<int64_t>(at));
       if (n <= 0) {
         if (n < 0)
-          chunk.error = errno;
+          chunk.error = errno != 0 ? errno : EIO;  // a failure never passes for success
         else
           chunk.ended_early = true;
         for (uint64_t seen = first_failed.load();
@@ -123,7 +123,8 @@ uint32_t CrcOfOpenFile(platform::IFileInput& input, int handle, uint32_t start, 
   uint32_t crc = start;
   uint64_t offset = 0;
   for (const ChunkResult& chunk : chunks) {
-    if (chunk.error > 0) throw rtl::EInOutError::FromErrno(chunk.error);
+    // Every chunk before the first failed one ran, so none is left unread before it.
+    if (chunk.error != 0) throw rtl::EInOutError::FromErrno(chunk.error == kNotRun ? EIO : chunk.error);
     // The file shrank under us: what it holds now is read the plain way (nothing has
     // moved the position that Read continues from).
     if (chunk.ended_early) return ReadToEnd(input, handle, start);

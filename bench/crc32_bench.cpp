@@ -1,7 +1,12 @@
 // Throughput of the CRC-32 register: every path of the engine, TCRC::Calculate, zlib's crc32
-// and ISA-L's crc32_gzip_refl, over 2 KiB, 64 KiB and 16 MiB buffers.
+// and ISA-L's crc32_gzip_refl, over 2 KiB, 64 KiB and 16 MiB buffers; with
+// QUILLON_BENCH_FILE naming a file, also TCRC::CalculateFile over it next to one plain read
+// of it (what `cat FILE > /dev/null` does: 128 KiB reads).
 //   build/bench/crc32_bench --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -74,6 +79,31 @@ int main(int argc, char** argv) {
     Run(s, [](uint32_t c, const unsigned char* p, size_t n) { return crc32_gzip_refl(c, p, n); });
   })->Apply(Sizes);
 #endif
+  if (const char* file = std::getenv("QUILLON_BENCH_FILE")) {
+    benchmark::RegisterBenchmark("file/TCRC::CalculateFile",
+                                 [file](benchmark::State& s) {
+                                   quillon::TCRC component(nullptr);
+                                   for (auto _ : s) benchmark::DoNotOptimize(component.CalculateFile(file));
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("file/read to the end, 128 KiB reads",
+                                 [file](benchmark::State& s) {
+                                   std::unique_ptr<char[]> buffer(new char[128 << 10]);
+                                   for (auto _ : s) {
+                                     const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+                                     if (fd < 0) {
+                                       s.SkipWithError("cannot open QUILLON_BENCH_FILE");
+                                       break;
+                                     }
+                                     while (::read(fd, buffer.get(), 128 << 10) > 0) {
+                                     }
+                                     ::close(fd);
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

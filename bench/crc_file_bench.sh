@@ -6,7 +6,9 @@
 #   - one file of 1 GiB and one of 4 GiB (7z and python3 only on the first: they are slow);
 #   - the thread scaling on the 1 GiB file (quillon limited to 1, 2, 4, 8 processors and all,
 #     with taskset);
-#   - 64 files of 16 MiB named at once, hashed side by side.
+#   - 64 files of 16 MiB named at once, hashed side by side;
+#   - TCRC::CalculateFile itself on both files next to one plain read of each, in the same
+#     program (crc32_bench), when BUILD_DIR has it.
 #
 #   bench/crc_file_bench.sh [BUILD_DIR] [DIR]
 #
@@ -124,3 +126,14 @@ rounds "64 files of 16 MiB named at once, cached" \
   "rhash --crc32=rhash --crc32 $WORK/many/*" \
   "cksum=cksum $WORK/many/*" \
   "cat=cat $WORK/many/*"
+
+BENCH=$(cd "$BUILD" && pwd)/bench/crc32_bench
+if [ -x "$BENCH" ]; then
+  for F in "$WORK/1g.bin" "$WORK/4g.bin"; do
+    echo
+    echo "== TCRC::CalculateFile on $(basename "$F") and one plain read of it ($(uptime | sed 's/.*load/load/'))"
+    cat "$F" >/dev/null
+    QUILLON_BENCH_FILE=$F "$BENCH" --benchmark_filter='^file/' --benchmark_repetitions=5 \
+      --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'median' | sed 's/^/  /'
+  done
+fi

@@ -89,8 +89,11 @@ class Context {
   bool Cancel();
   // Asks the UI whether the user wants to stop; false (after Cancel) when so.
   bool GoOn();
-  // The user declined a part (a skipped collision, a "no").
-  void Declined() { aborted_ = true; }
+  // The user declined a part (a skipped collision, a "no"): one item left undone.
+  void Declined() {
+    aborted_ = true;
+    ++declined_;
+  }
 
   // Progress: only reported when the UI shows it and FOF_SILENT is off.
   bool progress_shown() const { return progress_shown_; }
@@ -118,6 +121,7 @@ class Context {
   bool CreateKeepsMode(mode_t mode) const { return umask_known_ && (mode & umask_) == 0; }
 
   bool aborted() const { return aborted_; }
+  std::uint64_t declined() const { return declined_; }
   const FileOperationFailure& failure() const { return failure_; }
 
  private:
@@ -125,6 +129,7 @@ class Context {
   bool progress_begun_ = false;
   ProgressState state_;
   bool aborted_ = false;
+  std::uint64_t declined_ = 0;
   FileOperationFailure failure_;
   bool umask_known_ = false;
   mode_t umask_ = 0;

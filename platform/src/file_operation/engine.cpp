@@ -25,7 +25,6 @@
 //   folder_entries.*    Reading a folder's names through the system-call seam.
 //   paths.*             Path text helpers (no file system access).
 //   shell_file_operation.cpp  SHFileOperationA and the replaceable engine and UI factory.
-//   terminal_ui.cpp     The terminal UI of the command-line tool.
 //   file_system_calls.cpp  The system-call seam's default, the system's own calls.
 //
 // Shared with the registry's small files (platform/src/): temporary_names.* (the hidden
@@ -187,13 +186,18 @@ int PosixFileOperationEngine::Run(SHFILEOPSTRUCTA& request) {
         break;
     }
     ctx.EndProgress();
-    request.fAnyOperationsAborted = ctx.aborted() ? 1 : 0;
     last_failure_ = ctx.failure();
+    last_failure_.skipped = ctx.declined();
+    // Something asked was left undone: a part the user declined, or all that a failure or a
+    // cancel kept from being done.
+    request.fAnyOperationsAborted = ctx.aborted() || last_failure_.code != 0 ? 1 : 0;
   } catch (const std::bad_alloc&) {
     last_failure_ = {ENOMEM, {}, "out of memory"};
+    request.fAnyOperationsAborted = 1;
   } catch (const std::exception& e) {
     // A UI that throws (a dialog that failed to open) ends the operation, not the program.
     last_failure_ = {EIO, {}, e.what()};
+    request.fAnyOperationsAborted = 1;
   }
   return last_failure_.code;
 }

@@ -22,9 +22,12 @@
 //   trash can take an item it fails and the item stays.
 // - It stops at the first failure, which it reports through LastFailure() and, unless
 //   FOF_NOERRORUI, through the UI.
+// - fAnyOperationsAborted is set whenever something asked was left undone: an item the user
+//   declined (counted in LastFailure().skipped), or what a failure or a cancel stopped.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "quillon/platform/file_operation_ui.h"
@@ -34,9 +37,10 @@
 namespace quillon::platform {
 
 struct FileOperationFailure {
-  int code = 0;        // 0 when the last operation succeeded
-  std::string path;    // the path that failed; empty for a request error or a cancel
-  std::string reason;  // "cannot copy 'a' to 'b': No space left on device"
+  int code = 0;               // 0 when the last operation succeeded
+  std::string path;           // the path that failed; empty for a request error or a cancel
+  std::string reason;         // "cannot copy 'a' to 'b': No space left on device"
+  std::uint64_t skipped = 0;  // items left undone because the user declined them (a skipped collision)
 };
 
 struct FileOperationEngineOptions {

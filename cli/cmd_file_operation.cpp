@@ -9,9 +9,10 @@
 
 #include "commands.h"
 #include "messages.h"
+#include "name_escaping.h"
 #include "quillon/f_operation.h"
 #include "quillon/platform/posix_file_operation_engine.h"
-#include "quillon/platform/terminal_file_operation_ui.h"
+#include "terminal_file_operation_ui.h"
 
 namespace quillon::cli {
 namespace {
@@ -61,7 +62,7 @@ constexpr CommandSpec kDelete{"delete", "[OPTIONS] SOURCE...", kDescription, kOp
 constexpr CommandSpec kRename{"rename", "[OPTIONS] SOURCE NEW-NAME", kDescription, kOptions, kNotes};
 
 extern "C" void OnInterrupt(int) {
-  platform::TerminalFileOperationUi::RequestCancel();
+  TerminalFileOperationUi::RequestCancel();
 }
 
 // Ctrl-C asks the operation to stop cleanly; a second one ends the program at once.
@@ -81,6 +82,29 @@ class InterruptCancels {
  private:
   struct sigaction old_ {};
 };
+
+// "1 item", "3 items".
+std::string ItemCount(std::uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " item" : " items");
+}
+
+// Why a question went unanswered, and what would have answered it.
+std::string NoAnswerMessage(QuestionRecord::Question question) {
+  std::string message = "no answer could be asked, as standard input is not a terminal";
+  switch (question) {
+    case QuestionRecord::Question::kMakeFolder:
+      return message + "; --no-mkdir-confirm or --yes would make the missing folder";
+    case QuestionRecord::Question::kCollision:
+      return message +
+             "; --yes would overwrite what is there, --rename-on-collision would give the new item a free "
+             "name";
+    case QuestionRecord::Question::kDelete:
+      return message + "; --yes would delete without asking";
+    case QuestionRecord::Question::kNone:
+      break;
+  }
+  return message;
+}
 
 int RunFileOperation(const CommandSpec& spec, TFileOperation operation, Args raw_args) {
   ParsedArgs args;
@@ -116,8 +140,17 @@ int RunFileOperation(const CommandSpec& spec, TFileOperation operation, Args raw
     op.Distination()->Add(paths.back());
   }
 
-  platform::PosixFileOperationEngine engine(
-      [](platform::HWND) { return std::make_unique<platform::TerminalFileOperationUi>(); });
+  QuestionRecord questions;
+  std::string make_folder_note;
+  if (!multi && operation != TFileOperation::oDelete && operation != TFileOperation::oRename &&
+      paths.size() == 2)
+    make_folder_note = " and " + std::string(spec.name) + " " + Quoted(paths[0]) + " into it (to " +
+                       std::string(spec.name) + " it to that name instead, use --multi-dest)";
+  platform::PosixFileOperationEngine engine([&](platform::HWND) {
+    auto ui = std::make_unique<TerminalFileOperationUi>(std::string(spec.name), &questions);
+    ui->SetMakeFolderNote(make_folder_note);
+    return ui;
+  });
   op.SetEngine(&engine);
   bool done;
   {
@@ -125,15 +158,41 @@ int RunFileOperation(const CommandSpec& spec, TFileOperation operation, Args raw
     done = op.Execute();
   }
   const platform::FileOperationFailure& failure = engine.LastFailure();
-  if (!done) {
-    // The terminal UI has shown a failure already, unless told not to; a cancel it never shows.
-    if (flags.Contains(TOperationFlag::ofNoErrorUI) || failure.code == platform::kFileOperationCancelled)
-      Report(spec.name, failure.reason);
+  if (TerminalFileOperationUi::CancelWasRequested()) {
+    // Ctrl-C: what was being written is gone; end as the signal ends a program, so that the
+    // shell sees it (status 130) and a loop around the command stops.
+    Report(spec.name, "cancelled by Ctrl-C");
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+  }
+  if (!done && failure.code == platform::kFileOperationCancelled) {
+    Report(spec.name, questions.unanswered != QuestionRecord::Question::kNone
+                          ? NoAnswerMessage(questions.unanswered)
+                          : std::string("cancelled by the user"));
     return 1;
   }
-  if (op.Aborted()) Report(spec.name, "some items were skipped");
+  if (!done) {
+    // The terminal UI has shown the failure already, unless told not to.
+    if (flags.Contains(TOperationFlag::ofNoErrorUI))
+      Report(spec.name, TerminalFileOperationUi::ToolStyle(failure.reason));
+    return 1;
+  }
+  if (failure.skipped > 0) {
+    std::string message =
+        ItemCount(failure.skipped) + " not done: the target name was taken and the item skipped";
+    if (questions.unanswered == QuestionRecord::Question::kCollision)
+      message += "; " + NoAnswerMessage(questions.unanswered);
+    Report(spec.name, message);
+    return 1;
+  }
+  // Whatever else the component says was left undone.
+  if (op.Aborted()) {
+    Report(spec.name, "some items were not done");
+    return 1;
+  }
   return 0;
 }
+
 }  // namespace
 
 int RunCopy(Args args) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,10 +54,19 @@ TEST_F(FileOperationCommand, CopiesIntoATargetFolderAfterAskingToMakeIt) {
     std::string input;
     int exit_code;
     bool made;
+    std::string err;  // the command's last message
   };
-  for (const Case& c : {Case{"answered yes", {}, "y\n", 0, true}, Case{"no answer", {}, "", 1, false},
-                        Case{"answered no", {}, "n\n", 1, false},
-                        Case{"--no-mkdir-confirm", {"--no-mkdir-confirm"}, "", 0, true}}) {
+  for (const Case& c : {Case{"answered yes", {}, "y\n", 0, true, ""},
+                        Case{"no answer",
+                             {},
+                             "",
+                             1,
+                             false,
+                             "quillon copy: no answer could be asked, as standard input is not a terminal; "
+                             "--no-mkdir-confirm or "
+                             "--yes would make the missing folder\n"},
+                        Case{"answered no", {}, "n\n", 1, false, "quillon copy: cancelled by the user\n"},
+                        Case{"--no-mkdir-confirm", {"--no-mkdir-confirm"}, "", 0, true, ""}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_ / "out");
     std::vector<std::string> args = {"copy"};
@@ -65,8 +75,13 @@ TEST_F(FileOperationCommand, CopiesIntoATargetFolderAfterAskingToMakeIt) {
     const ToolResult r = RunWithInput(args, c.input);
     EXPECT_EQ(r.exitCode, c.exit_code) << r.err;
     EXPECT_EQ(Read("out/src/sub/b.txt"), c.made ? "b" : "<missing>");
-    if (!c.made) {
-      EXPECT_NE(r.err.find("cancelled by the user"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+    // The question says what will be made, and how to copy to that name instead.
+    if (c.input != "") {
+      EXPECT_NE(r.err.find("'" + P("out") + "' does not exist: make it as a folder and copy '" + P("src") +
+                           "' into it (to copy it to that name instead, use --multi-dest)? [y/N]"),
+                std::string::npos)
+          << r.err;
     }
   }
 }
@@ -79,12 +94,24 @@ TEST_F(FileOperationCommand, CollisionsAreAnsweredOnStandardInputOrByOptions) {
     std::string target;   // contents of out/a.txt afterwards
     std::string renamed;  // contents of out/a (2).txt afterwards
     std::string err;      // a part of standard error
+    int exit_code = 0;
   };
-  for (const Case& c : {Case{"overwrite", {}, "o\n", "new", "<missing>", "already exists"},
-                        Case{"rename", {}, "r\n", "old", "new", "already exists"},
-                        Case{"no answer skips", {}, "", "old", "<missing>", "some items were skipped"},
-                        Case{"--yes", {"--yes"}, "", "new", "<missing>", ""},
-                        Case{"--rename-on-collision", {"--rename-on-collision"}, "", "old", "new", ""}}) {
+  const std::string skipped = "quillon copy: 1 item not done: the target name was taken and the item skipped";
+  for (const Case& c :
+       {Case{"overwrite", {}, "o\n", "new", "<missing>", "already exists"},
+        Case{"rename", {}, "r\n", "old", "new", "already exists"},
+        Case{"skip", {}, "s\n", "old", "<missing>", skipped + "\n", 1},
+        Case{"no answer skips",
+             {},
+             "",
+             "old",
+             "<missing>",
+             skipped +
+                 "; no answer could be asked, as standard input is not a terminal; --yes would overwrite "
+                 "what is there, --rename-on-collision would give the new item a free name\n",
+             1},
+        Case{"--yes", {"--yes"}, "", "new", "<missing>", ""},
+        Case{"--rename-on-collision", {"--rename-on-collision"}, "", "old", "new", ""}}) {
     SCOPED_TRACE(c.name);
     Write("a.txt", "new");
     fs::remove_all(dir_ / "out");
@@ -93,7 +120,7 @@ TEST_F(FileOperationCommand, CollisionsAreAnsweredOnStandardInputOrByOptions) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.insert(args.end(), {P("a.txt"), P("out")});
     const ToolResult r = RunWithInput(args, c.input);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, c.exit_code) << r.err;
     EXPECT_EQ(Read("out/a.txt"), c.target);
     EXPECT_EQ(Read("out/a (2).txt"), c.renamed);
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
@@ -137,12 +164,26 @@ TEST_F(FileOperationCommand, AFailureNamesThePathAndTheReason) {
     args.insert(args.end(), {P("missing file"), P("out")});
     const ToolResult r = RunWithInput(args, "");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("cannot find '" + P("missing file") + "': No such file or directory\n"),
+    EXPECT_NE(r.err.find("cannot find '" + P("missing file") + "': no such file or directory\n"),
               std::string::npos)
         << r.err;
     // Said once, whoever says it.
     EXPECT_EQ(r.err.find("cannot find"), r.err.rfind("cannot find")) << r.err;
   }
+}
+
+TEST_F(FileOperationCommand, CtrlCCleansUpAndEndsTheToolBySigint) {
+  Write("a.txt", "new");
+  Write("out/a.txt", "old");
+  // The tool waits for an answer; Ctrl-C comes then.
+  RunningTool tool({"copy", P("a.txt"), P("out")}, {.keep_input_open = true});
+  EXPECT_NE(tool.ReadErrorUntil("[c]ancel? "), "");
+  tool.Signal(SIGINT);
+  const ToolResult r = tool.Wait();
+  EXPECT_EQ(r.exitCode, 128 + SIGINT) << r.err;
+  EXPECT_NE(r.err.find("quillon copy: cancelled by Ctrl-C\n"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("out/a.txt"), "old");
+  EXPECT_EQ(tree_.List("out"), std::vector<std::string>{"a.txt"});  // no temporary left
 }
 
 TEST_F(FileOperationCommand, UsageErrors) {
@@ -163,6 +204,7 @@ TEST_F(FileOperationCommand, UsageErrors) {
   const ToolResult help = RunWithInput({"copy", "--help"}, "");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--rename-on-collision"), std::string::npos);
+  EXPECT_NE(help.out.find("quillon copy [OPTIONS] --multi-dest SOURCE... TARGET..."), std::string::npos);
   EXPECT_EQ(Read("a"), "a");
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -39,6 +40,8 @@ struct ToolSetting {
   bool stdout_terminal = false;
   // SIGPIPE ignored in the tool, so a closed pipe shows as EPIPE.
   bool ignore_sigpipe = false;
+  // Standard input left open after `input`, so that a question waits for its answer.
+  bool keep_input_open = false;
 };
 
 // The tool while it runs: its output can be read a line at a time and closed early.
@@ -97,7 +100,10 @@ class RunningTool {
     }
     written_ = setting.input.empty() || write(in[1], setting.input.data(), setting.input.size()) ==
                                             static_cast<ssize_t>(setting.input.size());
-    close(in[1]);
+    if (setting.keep_input_open)
+      in_ = in[1];
+    else
+      close(in[1]);
   }
   ~RunningTool() {
     try {
@@ -124,6 +130,21 @@ class RunningTool {
     out.erase(0, std::min(end + 1, out.size()));
     return line;
   }
+
+  // Reads standard error until `text` has come (or its end); returns what came so far.
+  std::string ReadErrorUntil(std::string_view text) {
+    while (result_.err.find(text) == std::string::npos) {
+      char buffer[4096];
+      const ssize_t n = read(err_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      result_.err.append(buffer, static_cast<std::size_t>(n));
+    }
+    return result_.err;
+  }
+
+  // Sends the tool a signal, as a terminal does for Ctrl-C.
+  void Signal(int number) { kill(pid_, number); }
 
   // Closes this end of standard output, as `head` does when it has read enough.
   void CloseOutput() {
@@ -153,6 +174,8 @@ class RunningTool {
       }
     }
     out_ = err_ = -1;
+    if (in_ >= 0) close(in_);
+    in_ = -1;
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
@@ -163,6 +186,7 @@ class RunningTool {
 
  private:
   pid_t pid_ = -1;
+  int in_ = -1;
   int out_ = -1;
   int err_ = -1;
   bool written_ = true;

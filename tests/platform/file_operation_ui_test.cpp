@@ -1,115 +1,12 @@
-// The terminal and silent UIs of file operations, and how requests reach the engine.
+// The silent UI of file operations, and how requests reach the engine.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 
-#include "quillon/platform/terminal_file_operation_ui.h"
 #include "support/file_operation_fixture.h"
 
 namespace quillon::platform {
 namespace {
-
-// A terminal UI over an in-memory input and a captured output.
-class TerminalFixture {
- public:
-  explicit TerminalFixture(const std::string& input, bool bar = false) : input_(input) {
-    in_ = ::fmemopen(input_.data(), input_.size(), "r");
-    out_ = ::open_memstream(&buffer_, &size_);
-    ui = std::make_unique<TerminalFileOperationUi>(in_ != nullptr ? in_ : stdin, out_, bar);
-  }
-  ~TerminalFixture() {
-    ui.reset();
-    if (in_ != nullptr) std::fclose(in_);
-    std::fclose(out_);
-    std::free(buffer_);
-  }
-  std::string output() {
-    std::fflush(out_);
-    return std::string(buffer_, size_);
-  }
-  std::unique_ptr<TerminalFileOperationUi> ui;
-
- private:
-  std::string input_;
-  std::FILE* in_ = nullptr;
-  std::FILE* out_ = nullptr;
-  char* buffer_ = nullptr;
-  std::size_t size_ = 0;
-};
-
-TEST(TerminalFileOperationUi, CollisionAnswersAreReadUntilOneMakesSense) {
-  struct Case {
-    const char* input;
-    CollisionAction action;
-    bool for_all;
-    int prompts;
-  };
-  for (const Case& c :
-       {Case{"o\n", CollisionAction::kOverwrite, false, 1}, Case{"O\n", CollisionAction::kOverwrite, true, 1},
-        Case{"what\nS\n", CollisionAction::kSkip, true, 2}, Case{"r\n", CollisionAction::kRename, false, 1},
-        Case{"R", CollisionAction::kRename, true, 1}, Case{"c\n", CollisionAction::kCancel, false, 1},
-        Case{"", CollisionAction::kSkip, true, 1}, Case{"x\n", CollisionAction::kSkip, true, 2}}) {
-    SCOPED_TRACE(c.input);
-    TerminalFixture terminal(c.input);
-    const CollisionAnswer answer = terminal.ui->AskCollision({"/src/a", "/dst/a", false});
-    EXPECT_EQ(answer.action, c.action);
-    EXPECT_EQ(answer.for_all, c.for_all);
-    const std::string out = terminal.output();
-    int prompts = 0;
-    for (std::size_t at = out.find("'/dst/a' already exists"); at != std::string::npos;
-         at = out.find("'/dst/a' already exists", at + 1))
-      ++prompts;
-    EXPECT_EQ(prompts, c.prompts) << out;
-  }
-}
-
-TEST(TerminalFileOperationUi, YesOrNoQuestionsTakeNoAsTheDefault) {
-  struct Case {
-    const char* input;
-    bool yes;
-  };
-  for (const Case& c : {Case{"y\n", true}, Case{"yes\n", true}, Case{"\n", false}, Case{"n\n", false},
-                        Case{"", false}, Case{"maybe\ny\n", true}}) {
-    SCOPED_TRACE(c.input);
-    TerminalFixture terminal(c.input);
-    EXPECT_EQ(terminal.ui->ConfirmDelete("/x/f", 3, true), c.yes);
-    EXPECT_NE(terminal.output().find("move 3 items ('/x/f' and others) to the trash?"), std::string::npos);
-    TerminalFixture again(c.input);
-    EXPECT_EQ(again.ui->ConfirmMakeFolder("/new"), c.yes);
-  }
-}
-
-TEST(TerminalFileOperationUi, ProgressBarAndErrorsGoToTheOutput) {
-  TerminalFixture terminal("", true);
-  ProgressTotals totals;
-  totals.title = "Backup";
-  totals.items = 4;
-  totals.bytes = 200;
-  terminal.ui->BeginProgress(totals);
-  terminal.ui->ShowError("/p", "cannot copy '/p' to '/q': No space left on device");
-  terminal.ui->EndProgress();
-  const std::string out = terminal.output();
-  EXPECT_NE(out.find("Backup ["), std::string::npos) << out;
-  EXPECT_NE(out.find("0% 0/4"), std::string::npos) << out;
-  EXPECT_NE(out.find("quillon: cannot copy '/p' to '/q': No space left on device\n"), std::string::npos)
-      << out;
-
-  TerminalFixture quiet("", false);
-  quiet.ui->BeginProgress(totals);
-  quiet.ui->UpdateProgress({1, 50, "/x"});
-  EXPECT_EQ(quiet.output(), "");
-  EXPECT_FALSE(quiet.ui->ShowsProgress());
-}
-
-TEST(TerminalFileOperationUi, ACancelRequestReachesEveryOperation) {
-  TerminalFixture terminal("");
-  EXPECT_FALSE(terminal.ui->CancelRequested());
-  TerminalFileOperationUi::RequestCancel();
-  EXPECT_TRUE(terminal.ui->CancelRequested());
-  TerminalFileOperationUi::ResetCancel();
-  EXPECT_FALSE(terminal.ui->CancelRequested());
-}
 
 TEST(FileOperationRequest, RequestsThatMakeNoSenseFailWithoutTouchingAnything) {
   test::TempTree tree;

@@ -140,6 +140,8 @@ int RunFileOperation(const CommandSpec& spec, TFileOperation operation, Args raw
     op.Distination()->Add(paths.back());
   }
 
+  // Answers are read a byte at a time, so that the wait for one can watch for Ctrl-C too.
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
   QuestionRecord questions;
   std::string make_folder_note;
   if (!multi && operation != TFileOperation::oDelete && operation != TFileOperation::oRename &&

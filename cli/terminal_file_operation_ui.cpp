@@ -1,5 +1,7 @@
 #include "terminal_file_operation_ui.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -57,6 +59,24 @@ std::string Duration(double seconds) {
   else
     std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
   return text;
+}
+
+// Waits until `in` has something to read; false when a cancel was requested first or comes
+// meanwhile. SIGINT stays blocked from the check of the flag until the wait begins, so a
+// Ctrl-C just before the wait cannot be missed. An input without a descriptor (a string)
+// is always ready.
+bool WaitForInput(std::FILE* in) {
+  const int fd = ::fileno(in);
+  if (fd < 0) return cancel_requested == 0;
+  sigset_t interrupt, old;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  ::sigprocmask(SIG_BLOCK, &interrupt, &old);
+  pollfd ready{fd, POLLIN, 0};
+  while (cancel_requested == 0 && ::ppoll(&ready, 1, nullptr, &old) < 0 && errno == EINTR) {
+  }
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  return cancel_requested == 0;
 }
 
 }  // namespace
@@ -152,9 +172,9 @@ bool TerminalFileOperationUi::Ask(QuestionRecord::Question kind, const std::stri
   std::fprintf(out_, "quillon %s: %s ", command_.c_str(), question.c_str());
   std::fflush(out_);
   answer.clear();
-  int c;
-  while ((c = std::fgetc(in_)) != EOF && c != '\n') answer += static_cast<char>(c);
-  if (c == EOF && CancelRequested()) {
+  int c = EOF;
+  while (WaitForInput(in_) && (c = std::fgetc(in_)) != EOF && c != '\n') answer += static_cast<char>(c);
+  if (CancelRequested()) {
     // Ctrl-C while waiting for the answer: the operation stops at once.
     std::clearerr(in_);
     std::fputs("\n", out_);

@@ -29,7 +29,9 @@ class TerminalFileOperationUi final : public platform::FileOperationUi {
   // `progress_bar`: whether to draw one. `command`: the tool's command, for messages.
   TerminalFileOperationUi(std::FILE* in, std::FILE* out, bool progress_bar, std::string command,
                           QuestionRecord* record = nullptr);
-  // Standard input and standard error; the bar when standard error is a terminal.
+  // Standard input and standard error; the bar when standard error is a terminal. Standard
+  // input must be unbuffered (setvbuf before its first use), so that waiting on its
+  // descriptor sees every answer; Ctrl-C then ends the wait for one.
   TerminalFileOperationUi(std::string command, QuestionRecord* record);
 
   // Words added to the question whether to make a missing target folder, such as what else

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -21,13 +22,13 @@
 namespace quillon {
 namespace {
 
-// The system's calls, counting the descriptors held at once and calling a hook before each
-// open of a name relative to a folder.
+// The system's calls, counting the descriptors held at once (from any thread) and calling a
+// hook before each open of a name relative to a folder (in a walk on one thread).
 class WatchedCalls : public platform::FileSystemCalls {
  public:
   std::function<void(int dir_fd, const char* name)> before_open;
-  int held = 0;
-  int most_held = 0;
+  std::atomic<int> held{0};
+  std::atomic<int> most_held{0};
 
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
     if (!fallback_follows_) Before(dir_fd, path);
@@ -51,11 +52,16 @@ class WatchedCalls : public platform::FileSystemCalls {
     if (before_open && dir_fd != AT_FDCWD) before_open(dir_fd, path);
   }
   int Count(int fd) {
-    if (fd >= 0) most_held = std::max(most_held, ++held);
+    if (fd < 0) return fd;
+    const int now = ++held;
+    for (int most = most_held; now > most && !most_held.compare_exchange_weak(most, now);) {
+    }
     return fd;
   }
-  bool fallback_follows_ = false;
+  static thread_local bool fallback_follows_;
 };
+
+thread_local bool WatchedCalls::fallback_follows_ = false;
 
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
@@ -118,42 +124,45 @@ TEST(DeepWalk, FindsEveryFileOfATreeFiveThousandLevelsDeep) {
   constexpr int kDepth = 5000;
   test::TempTree tree;
   MakeDeepTree(tree.Root(), kDepth);
-  WatchedCalls calls;
-  std::vector<int> found_f(kDepth, 0);
-  std::vector<int> found_g(kDepth, 0);
-  size_t longest = 0;
-  bool well_formed = true;
-  {
-    const platform::ScopedFileSystemCalls installed(calls);
-    TFindFiles finder(nullptr);
-    finder.SetSearchDir(tree.Root());
-    finder.SetFileMask("*");
-    // Streamed, so that the 25 million bytes of paths are never held at once.
-    finder.Walk([&](const FoundEntry& entry) {
-      std::string_view rest = entry.path.substr(tree.Root().size());
-      int level = -1;
-      while (rest.starts_with("/d/")) {
-        rest.remove_prefix(2);
-        ++level;
-      }
-      const bool is_f = rest == "/f";
-      const bool is_g = rest == "/e/g";
-      if (level < 0 || level >= kDepth || (!is_f && !is_g) || entry.record == nullptr ||
-          entry.record->FullName != entry.path) {
-        well_formed = false;
-        return false;
-      }
-      ++(is_f ? found_f : found_g)[static_cast<size_t>(level)];
-      longest = std::max(longest, entry.path.size());
-      return true;
-    });
+  for (const unsigned threads : {1u, 8u}) {
+    WatchedCalls calls;
+    std::vector<int> found_f(kDepth, 0);
+    std::vector<int> found_g(kDepth, 0);
+    size_t longest = 0;
+    bool well_formed = true;
+    {
+      const platform::ScopedFileSystemCalls installed(calls);
+      TFindFiles finder(nullptr);
+      finder.SetSearchDir(tree.Root());
+      finder.SetFileMask("*");
+      finder.SetThreads(threads);
+      // Streamed, so that the 25 million bytes of paths are never held at once.
+      finder.Walk([&](const FoundEntry& entry) {
+        std::string_view rest = entry.path.substr(tree.Root().size());
+        int level = -1;
+        while (rest.starts_with("/d/")) {
+          rest.remove_prefix(2);
+          ++level;
+        }
+        const bool is_f = rest == "/f";
+        const bool is_g = rest == "/e/g";
+        if (level < 0 || level >= kDepth || (!is_f && !is_g) || entry.record == nullptr ||
+            entry.record->FullName != entry.path) {
+          well_formed = false;
+          return false;
+        }
+        ++(is_f ? found_f : found_g)[static_cast<size_t>(level)];
+        longest = std::max(longest, entry.path.size());
+        return true;
+      });
+    }
+    EXPECT_TRUE(well_formed) << threads;
+    EXPECT_EQ(std::count(found_f.begin(), found_f.end(), 1), kDepth) << threads;
+    EXPECT_EQ(std::count(found_g.begin(), found_g.end(), 1), kDepth / kBranchEvery) << threads;
+    EXPECT_GT(longest, size_t{PATH_MAX});
+    EXPECT_LT(calls.most_held, 200) << threads;  // bounded, far below the depth
+    EXPECT_EQ(calls.held, 0) << threads;
   }
-  EXPECT_TRUE(well_formed);
-  EXPECT_EQ(std::count(found_f.begin(), found_f.end(), 1), kDepth);
-  EXPECT_EQ(std::count(found_g.begin(), found_g.end(), 1), kDepth / kBranchEvery);
-  EXPECT_GT(longest, size_t{PATH_MAX});
-  EXPECT_LT(calls.most_held, 200);  // bounded, far below the depth
-  EXPECT_EQ(calls.held, 0);
   RemoveDeepTree(tree.Root());
 }
 

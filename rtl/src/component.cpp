@@ -35,9 +35,24 @@ void TComponent::Insert(TComponent* child) {
 }
 
 void TComponent::Remove(TComponent* child) {
+  // Owners free their components last first, so the search from the back ends at once.
   auto it = std::find(components_.rbegin(), components_.rend(), child);
   if (it != components_.rend()) components_.erase(std::next(it).base());
+  if (!child->name_.empty()) names_.erase(child->name_);
   child->owner_ = nullptr;
+}
+
+size_t TComponent::NameHash::operator()(std::string_view name) const {
+  size_t h = 14695981039346656037ull;  // FNV-1a over the lower-case letters
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool TComponent::NameEqual::operator()(std::string_view a, std::string_view b) const {
+  return SameText(a, b);
 }
 
 namespace {
@@ -59,7 +74,10 @@ void TComponent::SetName(std::string_view value) {
     TComponent* other = owner_->FindComponent(value);
     if (other && other != this) throw Exception(Format("A component named %s already exists", {value}));
   }
+  // The owner's index holds a view of name_: take it out before name_ changes.
+  if (owner_ && !name_.empty()) owner_->names_.erase(name_);
   name_ = std::string(value);
+  if (owner_ && !name_.empty()) owner_->names_[name_] = this;
 }
 
 void TComponent::SetDesigning(bool value) {
@@ -85,9 +103,8 @@ TComponent* TComponent::Components(int32_t index) const {
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (TComponent* c : components_)
-    if (SameText(c->name_, name)) return c;
-  return nullptr;
+  const auto it = names_.find(name);
+  return it == names_.end() ? nullptr : it->second;
 }
 
 TNotifyEvent TComponent::MethodAddress(std::string_view name) {

@@ -1,6 +1,8 @@
 // Writing stored forms in the text form format.
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "quillon/rtl/collection.h"
 #include "quillon/rtl/form_stream.h"
@@ -75,7 +77,16 @@ std::string ValueText(const TTypeInfo& type, const TValue& v) {
 
 class FormWriter {
  public:
-  explicit FormWriter(const TComponent& root) : root_(root) {}
+  explicit FormWriter(const TComponent& root) : root_(root) {
+    // Every component root owns is written inside the one that holds it (its parent
+    // component), in root's order; those held by no other are written at the top level.
+    // One pass sorts them out, so the text is made in time linear in their number.
+    for (int32_t i = 0; i < root_.ComponentCount(); ++i) {
+      const TComponent* child = root_.Components(i);
+      const TComponent* parent = child->GetParentComponent();
+      children_[parent ? parent : &root_].push_back(child);
+    }
+  }
 
   std::string Write() {
     WriteObject(root_, 0);
@@ -93,12 +104,8 @@ class FormWriter {
     Line(indent,
          "object " + (c.Name().empty() ? std::string() : c.Name() + ": ") + std::string(c.ClassName()));
     WriteProperties(c, "", indent + 1, &c);
-    for (int32_t i = 0; i < root_.ComponentCount(); ++i) {
-      const TComponent* child = root_.Components(i);
-      const TComponent* parent = child->GetParentComponent();
-      const bool mine = &c == &root_ ? (!parent || parent == &root_) : parent == &c;
-      if (mine) WriteObject(*child, indent + 1);
-    }
+    if (const auto it = children_.find(&c); it != children_.end())
+      for (const TComponent* child : it->second) WriteObject(*child, indent + 1);
     Line(indent, "end");
   }
 
@@ -161,6 +168,7 @@ class FormWriter {
   }
 
   const TComponent& root_;
+  std::unordered_map<const TComponent*, std::vector<const TComponent*>> children_;
   std::string out_;
 };
 

@@ -44,6 +44,20 @@ TEST(TComponent, NamesAreUniqueAmongSiblings) {
     EXPECT_EQ(e.Message(), "A component named button1 already exists");
   }
   EXPECT_EQ(b->Name(), "");
+  // Names are found by an index: it follows renames (the letter case too), clearing and freeing.
+  a->SetName("BUTTON1");
+  EXPECT_EQ(owner.FindComponent("button1"), a);
+  a->SetName("Other");
+  EXPECT_EQ(owner.FindComponent("Button1"), nullptr);
+  b->SetName("Button1");
+  EXPECT_EQ(owner.FindComponent("button1"), b);
+  EXPECT_EQ(owner.FindComponent("other"), a);
+  a->SetName("");
+  EXPECT_EQ(owner.FindComponent("Other"), nullptr);
+  delete b;
+  EXPECT_EQ(owner.FindComponent("Button1"), nullptr);
+  a->SetName("Button1");  // free again
+  EXPECT_EQ(owner.FindComponent("button1"), a);
 }
 
 TEST(TComponent, NamesAreIdentifiersSoStoredFormsReadBack) {

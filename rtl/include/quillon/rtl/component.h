@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "quillon/rtl/persistent.h"
@@ -48,7 +49,8 @@ class TComponent : public TPersistent {
   int32_t ComponentCount() const { return static_cast<int32_t>(components_.size()); }
   // The owned component at `index`; EListError outside 0..ComponentCount-1.
   TComponent* Components(int32_t index) const;
-  // The owned component named `name` (letter case ignored), or nullptr.
+  // The owned component named `name` (letter case ignored), or nullptr. Found by its name
+  // in constant time, so reading a form of many components stays linear.
   TComponent* FindComponent(std::string_view name) const;
   template <class T>
   T* FindComponent(std::string_view name) const {
@@ -72,8 +74,18 @@ class TComponent : public TPersistent {
   void Insert(TComponent* child);
   void Remove(TComponent* child);
 
+  // ASCII letters without regard to case, as SameText compares names.
+  struct NameHash {
+    size_t operator()(std::string_view name) const;
+  };
+  struct NameEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+
   TComponent* owner_;
   std::vector<TComponent*> components_;
+  // The named ones of components_, keyed by a view of each one's own name_.
+  std::unordered_map<std::string_view, TComponent*, NameHash, NameEqual> names_;
   std::string name_;
   int32_t tag_ = 0;
   TComponentState state_;

@@ -115,7 +115,15 @@ class FormReader {
     } catch (const Exception& e) {
       throw EReadError(Format("Line %d: %s", {headerLine, e.Message()}));
     }
-    if (parent) component->SetParentComponent(parent);
+    if (parent) {
+      component->SetParentComponent(parent);
+      // A component that cannot stay inside the block that encloses it (a control inside a
+      // non-visual component, a non-visual one inside a control) would be written back
+      // somewhere else: refused, so that every form read writes back as it was.
+      if (parent != &root_ && component->GetParentComponent() != parent)
+        FailAt(headerLine,
+               Format("A %s cannot be held by a %s", {component->ClassName(), parent->ClassName()}));
+    }
 
     while (!AtWord("end")) {
       if (token_.Kind == TokenKind::End) Fail(Format("'end' expected for object %s", {name}));

@@ -160,6 +160,9 @@ TEST_F(FormStream, UnreadableTextNamesTheLineAndLeavesNothing) {
        "Line 3: Invalid value for property Buddy"},
       {"object F: TSampleForm\n  object W: TSampleWidget\n  end\n  object W: TSampleWidget\n  end\nend",
        "Line 4: A component named W already exists"},
+      // Written back it would stand elsewhere: a component that cannot hold another does not.
+      {"object F: TSampleForm\n  object W: TSampleWidget\n    object X: TFailingWidget\n    end\n  end\nend",
+       "Line 3: A TFailingWidget cannot be held by a TSampleWidget"},
   };
   for (const Case& c : cases) {
     TSampleForm form(nullptr);

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/form_stream.h"
@@ -269,6 +270,194 @@ TEST(Forms, WrittenBackAFormReadsTheSame) {
   EXPECT_NE(text.find("OnClick = GoClick"), std::string::npos) << text;
   EXPECT_NE(text.find("Anchors = [akRight]"), std::string::npos) << text;
   EXPECT_NE(text.find("Cursor = crHourGlass"), std::string::npos) << text;
+}
+
+// Anchored to the right and the bottom, inside a group box (whose caption takes room from aligned
+// children only), a raised panel and a panel in a group box: nothing may move on a trip.
+constexpr std::string_view kAnchoredText = R"(object TestForm: TTestForm
+  Left = 10
+  Top = 20
+  Width = 508
+  Height = 427
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  Color = clBtnFace
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Group: TGroupBox
+    Left = 8
+    Top = 8
+    Width = 300
+    Height = 200
+    Anchors = [akLeft, akTop, akRight, akBottom]
+    TabOrder = 0
+    Caption = 'Group'
+    object Corner: TButton
+      Left = 210
+      Top = 160
+      Width = 75
+      Height = 25
+      Anchors = [akRight, akBottom]
+      TabOrder = 0
+      Caption = 'Corner'
+    end
+    object Stretch: TEdit
+      Left = 8
+      Top = 20
+      Width = 280
+      Height = 21
+      Anchors = [akLeft, akTop, akRight]
+      TabOrder = 1
+      Text = 'stretch'
+    end
+    object Inner: TPanel
+      Left = 8
+      Top = 60
+      Width = 280
+      Height = 90
+      Anchors = [akLeft, akTop, akRight, akBottom]
+      TabOrder = 2
+      object Deep: TButton
+        Left = 190
+        Top = 55
+        Width = 75
+        Height = 25
+        Anchors = [akRight, akBottom]
+        TabOrder = 0
+        Caption = 'Deep'
+      end
+    end
+  end
+  object Raised: TPanel
+    Left = 0
+    Top = 359
+    Width = 500
+    Height = 41
+    Align = alBottom
+    TabOrder = 1
+    object Go: TButton
+      Left = 417
+      Top = 8
+      Width = 75
+      Height = 25
+      Anchors = [akRight]
+      TabOrder = 0
+      Caption = 'Go'
+    end
+  end
+end
+)";
+
+TEST(Forms, AnchoredControlsDoNotMoveOnATrip) {
+  std::string text(kAnchoredText);
+  for (int trip = 0; trip < 3; ++trip) {
+    const TTestForm form(nullptr, text);
+    const std::string written = rtl::WriteComponentText(form);
+    EXPECT_EQ(written, kAnchoredText) << "trip " << trip;
+    text = written;
+  }
+  // And they still follow their parents once loaded.
+  TTestForm form(nullptr, kAnchoredText);
+  form.SetBounds(10, 20, 608, 527);
+  EXPECT_EQ(form.Get<TGroupBox>("Group")->BoundsRect(), (TBounds{8, 8, 400, 300}));
+  EXPECT_EQ(form.Get<TButton>("Corner")->BoundsRect(), (TBounds{310, 260, 75, 25}));
+  EXPECT_EQ(form.Get<TEdit>("Stretch")->Width(), 380);
+  EXPECT_EQ(form.Get<TButton>("Deep")->BoundsRect(), (TBounds{290, 155, 75, 25}));
+  EXPECT_EQ(form.Get<TButton>("Go")->Left(), 517);
+}
+
+// Positions and sizes beyond what a widget can take: the reader refuses them in the text, and code that
+// sets them directly gets them clamped, with every sum on the way to Qt inside 32 bits (UBSan watches).
+TEST(Forms, BoundsBeyondAWidgetsRangeAreRefusedOrClamped) {
+  for (const char* property : {"Left", "Top", "Width", "Height"}) {
+    for (const char* value : {"2147483647", "-2147483648", "16777216"}) {
+      const std::string text = std::string("object TestForm: TTestForm\n  object X: TButton\n    ") +
+                               property + " = " + value + "\n  end\nend\n";
+      try {
+        TTestForm form(nullptr, text);
+        ADD_FAILURE() << text;
+      } catch (const rtl::EReadError& e) {
+        EXPECT_EQ(e.Message(),
+                  std::string("Line 3: Value ") + value + " out of range for property " + property);
+      }
+    }
+  }
+  const TTestForm edge(nullptr,
+                       "object TestForm: TTestForm\n  object X: TButton\n    Top = 16777215\n  end\nend\n");
+  EXPECT_EQ(edge.FindComponent<TButton>("X")->Top(), kMaxCoordinate);
+
+  TTestForm form(nullptr, "object TestForm: TTestForm\nend\n");
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  auto* far = new TButton(&form);
+  far->SetParent(&form);
+  far->SetAnchors(TAnchors{TAnchorKind::akRight, TAnchorKind::akBottom});
+  far->SetBounds(kMax, kMax, kMax, kMax);
+  EXPECT_EQ(far->BoundsRect(), (TBounds{kMaxCoordinate, kMaxCoordinate, kMaxCoordinate, kMaxCoordinate}));
+  far->SetBounds(kMin, kMin, kMin, kMin);
+  EXPECT_EQ(far->BoundsRect(), (TBounds{-kMaxCoordinate, -kMaxCoordinate, 0, 0}));
+  for (int i = 0; i < 3; ++i) {  // bars taller together than 32 bits can count
+    auto* bar = new TPanel(&form);
+    bar->SetParent(&form);
+    bar->SetBevelWidth(kMax);
+    bar->SetBounds(0, 0, kMax, kMax);
+    bar->SetAlign(i == 1 ? TAlign::alBottom : TAlign::alTop);
+  }
+  form.SetBounds(0, 0, kMax, kMax);
+  form.SetClientWidth(kMax);
+  form.SetBounds(kMin, kMin, kMin, kMin);
+  EXPECT_EQ(far->Widget()->geometry().width(), 0);
+}
+
+// A non-visual component, which cannot hold controls.
+class TPlainComponent : public rtl::TComponent {
+  QUILLON_CLASS(TPlainComponent)
+
+ public:
+  using rtl::TComponent::TComponent;
+};
+
+const rtl::TClass& TPlainComponent::StaticClass() {
+  static const rtl::TClass cls =
+      rtl::ClassBuilder<TPlainComponent>("TPlainComponent", &rtl::TComponent::StaticClass())
+          .Creatable()
+          .Build();
+  return cls;
+}
+
+TEST(Forms, ControlsAndComponentsStayWhereTheTextPutsThemOrAreRefused) {
+  rtl::RegisterClass(TPlainComponent::StaticClass());
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"object TestForm: TTestForm\n  object P: TPlainComponent\n    object B: TButton\n    end\n  "
+       "end\nend\n",
+       "Line 3: A TButton cannot be held by a TPlainComponent"},
+      {"object TestForm: TTestForm\n  object G: TGroupBox\n    object P: TPlainComponent\n    end\n  "
+       "end\nend\n",
+       "Line 3: A TPlainComponent cannot be held by a TGroupBox"},
+  };
+  for (const auto& c : cases) {
+    try {
+      TTestForm form(nullptr, c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const rtl::EReadError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  // A non-visual component at the top level and a control in a panel come back where they were.
+  constexpr std::string_view kKept =
+      "object TestForm: TTestForm\n  object P: TPlainComponent\n  end\n  object Bar: TPanel\n"
+      "    TabOrder = 0\n    object B: TButton\n      TabOrder = 0\n    end\n  end\nend\n";
+  const TTestForm form(nullptr, kKept);
+  const std::string written = rtl::WriteComponentText(form);
+  EXPECT_NE(written.find("    object B: TButton\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("  object P: TPlainComponent\n  end\n"), std::string::npos) << written;
 }
 
 TEST(Forms, BadStoredFormsFailCleanly) {

@@ -12,29 +12,54 @@ bool Has(const TLayoutItem& item, TAnchorKind kind) {
   return (item.AnchorBits & (1u << static_cast<unsigned>(kind))) != 0;
 }
 
+int32_t ClampPosition(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, -kMaxCoordinate, kMaxCoordinate));
+}
+
+int32_t ClampSize(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, 0, kMaxCoordinate));
+}
+
+TBounds MakeBounds(int64_t left, int64_t top, int64_t width, int64_t height) {
+  return {ClampPosition(left), ClampPosition(top), ClampSize(width), ClampSize(height)};
+}
+
 // One axis of the anchor rules: position and length from the anchored ones and the parent's growth.
-void AnchorAxis(bool near_edge, bool far_edge, int32_t base_pos, int32_t base_len, int32_t base_parent,
-                int32_t parent, int32_t& pos, int32_t& len) {
-  const int64_t grow = int64_t{parent} - base_parent;
-  pos = base_pos;
-  len = base_len;
+// In 64 bits throughout: the values come from stored forms and code, not from a screen.
+void AnchorAxis(bool near_edge, bool far_edge, int64_t base_pos, int64_t base_len, int64_t base_parent,
+                int64_t parent, int32_t& pos, int32_t& len) {
+  const int64_t grow = parent - base_parent;
+  int64_t p = base_pos;
+  int64_t l = base_len;
   if (near_edge && far_edge) {
-    len = static_cast<int32_t>(std::max<int64_t>(0, base_len + grow));
+    l = base_len + grow;
   } else if (far_edge) {
-    pos = static_cast<int32_t>(base_pos + grow);
+    p = base_pos + grow;
   } else if (!near_edge && base_parent > 0) {
-    const int64_t centre2 = 2 * int64_t{base_pos} + base_len;  // twice the centre, to stay in integers
-    pos = static_cast<int32_t>((centre2 * parent / base_parent - base_len) / 2);
+    const int64_t centre2 = 2 * base_pos + base_len;  // twice the centre, to stay in integers
+    p = (centre2 * parent / base_parent - base_len) / 2;
   }
+  pos = ClampPosition(p);
+  len = ClampSize(l);
 }
 
 }  // namespace
 
+TBounds ClampBounds(TBounds bounds) {
+  return MakeBounds(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+}
+
 void ArrangeChildren(TExtent client, std::span<TLayoutItem> items) {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = std::max(0, client.Width);
-  int32_t bottom = std::max(0, client.Height);
+  ArrangeChildren(client, TBounds{0, 0, client.Width, client.Height}, items);
+}
+
+void ArrangeChildren(TExtent client, TBounds align_area, std::span<TLayoutItem> items) {
+  // The free area shrinks as edges are taken; in 64 bits, since a stack of tall bars may sum past 32.
+  const TBounds area = ClampBounds(align_area);
+  int64_t left = area.Left;
+  int64_t top = area.Top;
+  int64_t right = int64_t{area.Left} + area.Width;
+  int64_t bottom = int64_t{area.Top} + area.Height;
 
   auto take = [&](TAlign align) {
     std::vector<TLayoutItem*> group;
@@ -48,38 +73,40 @@ void ArrangeChildren(TExtent client, std::span<TLayoutItem> items) {
         case TAlign::alTop:
           return x.Top < y.Top;
         case TAlign::alBottom:
-          return x.Top + x.Height > y.Top + y.Height;
+          return int64_t{x.Top} + x.Height > int64_t{y.Top} + y.Height;
         case TAlign::alLeft:
           return x.Left < y.Left;
         case TAlign::alRight:
-          return x.Left + x.Width > y.Left + y.Width;
+          return int64_t{x.Left} + x.Width > int64_t{y.Left} + y.Width;
         default:
           return false;
       }
     });
     for (TLayoutItem* item : group) {
       TBounds& b = item->Bounds;
-      const int32_t width = std::max(0, right - left);
-      const int32_t height = std::max(0, bottom - top);
+      const int64_t width = std::max<int64_t>(0, right - left);
+      const int64_t height = std::max<int64_t>(0, bottom - top);
+      const int64_t own_width = ClampSize(b.Width);
+      const int64_t own_height = ClampSize(b.Height);
       switch (align) {
         case TAlign::alTop:
-          b = {left, top, width, std::max(0, b.Height)};
-          top += b.Height;
+          b = MakeBounds(left, top, width, own_height);
+          top += own_height;
           break;
         case TAlign::alBottom:
-          b = {left, bottom - std::max(0, b.Height), width, std::max(0, b.Height)};
-          bottom -= b.Height;
+          b = MakeBounds(left, bottom - own_height, width, own_height);
+          bottom -= own_height;
           break;
         case TAlign::alLeft:
-          b = {left, top, std::max(0, b.Width), height};
-          left += b.Width;
+          b = MakeBounds(left, top, own_width, height);
+          left += own_width;
           break;
         case TAlign::alRight:
-          b = {right - std::max(0, b.Width), top, std::max(0, b.Width), height};
-          right -= b.Width;
+          b = MakeBounds(right - own_width, top, own_width, height);
+          right -= own_width;
           break;
         case TAlign::alClient:
-          b = {left, top, width, height};
+          b = MakeBounds(left, top, width, height);
           break;
         case TAlign::alNone:
           break;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <algorithm>
 #include <vector>
 
 #include "list_view_model.h"
@@ -263,7 +264,8 @@ void TListView::ColumnsChanged() {
   applying_columns_ = true;
   model_->SetColumns(std::move(captions));
   for (int32_t i = 0; i < columns_->Count(); ++i)
-    TreeView()->header()->resizeSection(i, columns_->Items(i)->Width());
+    TreeView()->header()->resizeSection(
+        i, std::clamp(columns_->Items(i)->Width(), 0, TreeView()->header()->maximumSectionSize()));
   applying_columns_ = false;
 }
 

@@ -97,6 +97,16 @@ class InputWatcher final : public QObject {
 
 }  // namespace
 
+// Positions and sizes are refused beyond what ClampBounds keeps, so that every form read writes back
+// as it was.
+const rtl::TTypeInfo& CoordinateTypeInfo() {
+  static const rtl::TTypeInfo info{.Kind = rtl::TTypeKind::Integer,
+                                   .Name = "Integer",
+                                   .MinValue = -kMaxCoordinate,
+                                   .MaxValue = kMaxCoordinate};
+  return info;
+}
+
 const rtl::TTypeInfo& CursorTypeInfo() {
   static const rtl::TTypeInfo info = [] {
     rtl::TTypeInfo t{
@@ -151,10 +161,10 @@ void TSizeConstraints::Assign(const rtl::TPersistent* Source) {
 const rtl::TClass& TControl::StaticClass() {
   static const rtl::TClass cls =
       rtl::ClassBuilder<TControl>("TControl", &rtl::TComponent::StaticClass())
-          .Property("Left", &TControl::Left, &TControl::SetLeft)
-          .Property("Top", &TControl::Top, &TControl::SetTop)
-          .Property("Width", &TControl::Width, &TControl::SetWidth)
-          .Property("Height", &TControl::Height, &TControl::SetHeight)
+          .Property("Left", &TControl::Left, &TControl::SetLeft, {.Type = &CoordinateTypeInfo()})
+          .Property("Top", &TControl::Top, &TControl::SetTop, {.Type = &CoordinateTypeInfo()})
+          .Property("Width", &TControl::Width, &TControl::SetWidth, {.Type = &CoordinateTypeInfo()})
+          .Property("Height", &TControl::Height, &TControl::SetHeight, {.Type = &CoordinateTypeInfo()})
           .Property("Align", &TControl::Align, &TControl::SetAlign, rtl::DefaultValue(TAlign::alNone))
           .Property("Anchors", &TControl::Anchors, &TControl::SetAnchors,
                     rtl::DefaultValue(TAnchors{TAnchorKind::akLeft, TAnchorKind::akTop}))
@@ -241,6 +251,7 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
   if (c.MaxHeight() > 0) b.Height = std::min(b.Height, c.MaxHeight());
   b.Width = std::max(b.Width, c.MinWidth());
   b.Height = std::max(b.Height, c.MinHeight());
+  b = ClampBounds(b);
   anchor_bounds_ = b;
   if (parent_) anchor_parent_ = {parent_->ClientWidth(), parent_->ClientHeight()};
   if (b == bounds_) return;
@@ -249,9 +260,9 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
 }
 
 void TControl::ApplyBounds(const TBounds& bounds) {
-  bounds_ = bounds;
+  bounds_ = ClampBounds(bounds);  // a window manager or a host's layout may give anything
   if (widget_ && !widget_->isWindow())
-    widget_->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+    widget_->setGeometry(bounds_.Left, bounds_.Top, bounds_.Width, bounds_.Height);
   BoundsChanged();
 }
 
@@ -619,7 +630,9 @@ void TWinControl::InsertControl(TControl* child) {
 }
 
 void TWinControl::RemoveControl(TControl* child) {
-  controls_.erase(std::remove(controls_.begin(), controls_.end(), child), controls_.end());
+  // Children are freed last first, so the search from the back ends at once.
+  if (auto it = std::find(controls_.rbegin(), controls_.rend(), child); it != controls_.rend())
+    controls_.erase(std::next(it).base());
   if (auto* w = dynamic_cast<TWinControl*>(child)) w->tab_order_ = -1;
   if (child->align_ != TAlign::alNone && !destroying_) Realign();
 }
@@ -723,12 +736,7 @@ void TWinControl::Realign() {
                                 .AnchorParent = c->anchor_parent_,
                                 .Bounds = c->bounds_});
   }
-  ArrangeChildren({area.Width, area.Height}, items);
-  for (size_t i = 0; i < controls_.size(); ++i) {
-    if (items[i].Align == TAlign::alNone || !items[i].Visible) continue;
-    items[i].Bounds.Left += area.Left;
-    items[i].Bounds.Top += area.Top;
-  }
+  ArrangeChildren(client, area, items);
   for (size_t i = 0; i < controls_.size(); ++i)
     if (!(items[i].Bounds == controls_[i]->bounds_)) controls_[i]->ApplyBounds(items[i].Bounds);
   aligning_ = false;

@@ -1,5 +1,7 @@
 #include "quillon/vcl/extctrls.h"
 
+#include <algorithm>
+
 namespace quillon::vcl {
 
 const rtl::TClass& TPanel::StaticClass() {
@@ -9,7 +11,8 @@ const rtl::TClass& TPanel::StaticClass() {
                     rtl::DefaultValue(TBevelCut::bvNone))
           .Property("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter,
                     rtl::DefaultValue(TBevelCut::bvRaised))
-          .Property("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth, rtl::DefaultValue(int32_t{1}))
+          .Property("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth,
+                    {.Default = int64_t{1}, .Type = &CoordinateTypeInfo()})
           .Property<std::string, std::string>("Caption", &TPanel::Text, &TPanel::SetText)
           .Property<TColor, TColor>("Color", &TPanel::Color, &TPanel::SetColor,
                                     {.Default = int64_t{clBtnFace}, .Type = &ColorTypeInfo()})
@@ -41,7 +44,7 @@ void TPanel::SetBevelInner(TBevelCut v) {
 }
 
 void TPanel::SetBevelWidth(int32_t v) {
-  bevel_width_ = std::max(0, v);
+  bevel_width_ = std::clamp(v, 0, kMaxCoordinate);
   ApplyBevel();
 }
 

@@ -22,6 +22,13 @@ struct TBounds {
   bool operator==(const TBounds&) const = default;
 };
 
+// The largest position (either way) or size a control takes: Qt's limit of a widget's size. Sums of
+// two such values stay far inside 32 bits, so no placement can overflow on the way to Qt.
+inline constexpr int32_t kMaxCoordinate = 16777215;
+
+// The bounds with each position clamped to +-kMaxCoordinate and each size to 0..kMaxCoordinate.
+TBounds ClampBounds(TBounds bounds);
+
 // A width and height.
 struct TExtent {
   int32_t Width = 0;
@@ -42,13 +49,17 @@ struct TLayoutItem {
 };
 
 // Places the children in a client area of the given size, in their creation order:
-// - aligned children fill a shrinking free area: first those aligned to the top (from the top down, in
-//   order of their current Top), then bottom (from the bottom up, the lowest first), left, right, and last
-//   the client ones, which get what is left; an aligned child keeps its own height (top, bottom) or width
-//   (left, right); sizes never go below 0; invisible children take no room;
+// - aligned children fill a shrinking free area, at first `align_area` (a part of the client area in its
+//   coordinates: a group box keeps its caption and frame free): first those aligned to the top (from the top
+//   down, in order of their current Top), then bottom (from the bottom up, the lowest first), left, right,
+//   and last the client ones, which get what is left; an aligned child keeps its own height (top, bottom) or
+//   width (left, right); sizes never go below 0; invisible children take no room;
 // - every other child follows its anchors: anchored to both edges of an axis it stretches with the parent,
 //   to the far edge only it moves with it, to neither it keeps its centre at the same proportion, to the
-//   near edge only it stays.
+//   near edge only it stays; anchors measure against the whole client area, aligned or not;
+// - every result is clamped as ClampBounds does.
+void ArrangeChildren(TExtent client, TBounds align_area, std::span<TLayoutItem> items);
+// The same with the whole client area free for aligned children.
 void ArrangeChildren(TExtent client, std::span<TLayoutItem> items);
 
 }  // namespace quillon::vcl

@@ -48,6 +48,10 @@ inline constexpr TCursor crHelp = -20;
 inline constexpr TCursor crHandPoint = -21;
 inline constexpr TCursor crSizeAll = -22;
 
+// Type information of positions and sizes: integers from -kMaxCoordinate to kMaxCoordinate, so that the
+// form reader refuses what a control could not take as it stands.
+const rtl::TTypeInfo& CoordinateTypeInfo();
+
 // Type information of TCursor properties: stored forms name cursors (crHourGlass) or give numbers.
 const rtl::TTypeInfo& CursorTypeInfo();
 
@@ -133,8 +137,9 @@ class TControl : public rtl::TComponent {
   void SetTop(int32_t v) { SetBounds(bounds_.Left, v, bounds_.Width, bounds_.Height); }
   void SetWidth(int32_t v) { SetBounds(bounds_.Left, bounds_.Top, v, bounds_.Height); }
   void SetHeight(int32_t v) { SetBounds(bounds_.Left, bounds_.Top, bounds_.Width, v); }
-  // Moves and sizes the control (negative sizes count as 0); the anchors measure their distances anew
-  // from here, and an aligned control's parent arranges its children again.
+  // Moves and sizes the control (negative sizes count as 0, and every value is clamped as ClampBounds
+  // does); the anchors measure their distances anew from here, and an aligned control's parent arranges
+  // its children again.
   virtual void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
   TBounds BoundsRect() const { return bounds_; }
 

@@ -35,8 +35,8 @@ class TForm : public TWinControl {
 
   int32_t ClientWidth() const override { return std::max(0, Width() - kFrameWidth); }
   int32_t ClientHeight() const override { return std::max(0, Height() - kFrameHeight); }
-  void SetClientWidth(int32_t v) { SetWidth(v + kFrameWidth); }
-  void SetClientHeight(int32_t v) { SetHeight(v + kFrameHeight); }
+  void SetClientWidth(int32_t v) { SetWidth(std::min(v, kMaxCoordinate) + kFrameWidth); }
+  void SetClientHeight(int32_t v) { SetHeight(std::min(v, kMaxCoordinate) + kFrameHeight); }
 
   TPosition Position() const { return position_; }
   void SetPosition(TPosition v) { position_ = v; }

@@ -5,6 +5,7 @@
 //   build/bench/form_stream_bench --benchmark_filter='/100000'
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ void Read(benchmark::State& state, Kind kind) {
     std::unique_ptr<TComponent> form = quillon::rtl::CreateComponentFromText(text);
     benchmark::DoNotOptimize(form.get());
     state.PauseTiming();  // freeing the form is not reading it
+    QCoreApplication::sendPostedEvents();
     form.reset();
     state.ResumeTiming();
   }
@@ -72,6 +74,9 @@ void Free(benchmark::State& state, Kind kind) {
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<TComponent> form = quillon::rtl::CreateComponentFromText(text);
+    // What the event loop would have done meanwhile: Qt posts an event to every new widget, and
+    // each widget freed with its event still queued searches the whole queue for it.
+    QCoreApplication::sendPostedEvents();
     state.ResumeTiming();
     form.reset();
   }

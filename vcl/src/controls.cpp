@@ -207,7 +207,10 @@ TControl::TControl(rtl::TComponent* AOwner, QWidget* widget)
 }
 
 TControl::~TControl() {
-  SetParent(nullptr);
+  // The widget is deleted where it stands: taken out of its window first, it would make Qt walk
+  // the window's whole focus chain, for every control of a form that is freed.
+  if (parent_) parent_->RemoveControl(this);
+  parent_ = nullptr;
   font_->OnChange = nullptr;
   constraints_->OnChange = nullptr;
   delete widget_.data();
@@ -611,10 +614,16 @@ TWinControl::TWinControl(rtl::TComponent* AOwner, QWidget* widget) : TControl(AO
 
 TWinControl::~TWinControl() {
   if (listens_to_device_changes_) RemoveDeviceChangeListener(this);
-  // Children go before the widget that holds theirs; each leaves its owner as it goes.
+  // The widget goes first, and Qt deletes every widget inside it in one pass; the children follow
+  // without theirs, last first, each leaving its owner as it goes. One by one, each child's widget
+  // would be searched for in its parent's list of Qt children, in time growing with the square of
+  // their number.
   destroying_ = true;
+  if (QWidget* widget = Widget()) {
+    if (resize_watcher_) widget->removeEventFilter(resize_watcher_);
+    delete widget;
+  }
   while (!controls_.empty()) delete controls_.back();
-  if (Widget() && resize_watcher_) Widget()->removeEventFilter(resize_watcher_);
 }
 
 TControl* TWinControl::Controls(int32_t index) const {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPalette>
 #include <cmath>
 #include <optional>
@@ -35,6 +36,15 @@ rtl::TTypeInfo IdentIntegerType(const char* name, int64_t min, int64_t max, std:
   return t;
 }
 
+// Whether the desktop has the font family. Every control of a form asks, and fontconfig takes about a
+// fifth of a millisecond to answer, so each name is asked once (a font installed meanwhile is seen by
+// the next program).
+bool HasFamily(const QString& family) {
+  static QHash<QString, bool> known;
+  auto it = known.find(family);
+  if (it == known.end()) it = known.insert(family, QFontDatabase::hasFamily(family));
+  return *it;
+}
 }  // namespace
 
 const rtl::TTypeInfo& ColorTypeInfo() {
@@ -223,7 +233,7 @@ QFont TFont::ToQFont() const {
   // out for the narrow Windows interface fonts, which run about 13% narrower than the common Linux sans
   // fonts at the same height, so the stand-in is narrowed by as much: captions then fit the room the
   // form gives them instead of running into the next control.
-  if (!family.isEmpty() && QFontDatabase::hasFamily(family))
+  if (!family.isEmpty() && HasFamily(family))
     font.setFamily(family);
   else if (!family.isEmpty())
     font.setStretch(kStandInStretch);

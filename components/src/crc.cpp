@@ -7,6 +7,7 @@
 #include "quillon/platform/file_input.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/file_name.h"
+#include "quillon/rtl/format.h"
 #include "quillon/rtl/properties.h"
 
 namespace quillon {
@@ -33,8 +34,16 @@ uint32_t TCRC::Calculate(uint32_t start, std::span<const uint8_t> bytes, int32_t
 }
 
 uint32_t TCRC::CalculateFile(const std::string& name) const {
+  return ReadFile(name, false);
+}
+
+uint32_t TCRC::ReadFile(const std::string& name, bool regular_only) const {
   platform::IFileInput& input = input_ ? *input_ : platform::SystemFileInput();
-  const int handle = input.Open(name);
+  const int handle = regular_only ? input.OpenRegular(name) : input.Open(name);
+  if (handle == platform::IFileInput::kNotRegularFile)
+    throw rtl::EConvertError(rtl::Format(
+        "'%s' is not a regular file: its CRC is not read while a form is read, ask for it afterwards",
+        {name}));
   if (handle < 0) throw rtl::EInOutError::FromErrno(errno);
   uint32_t crc;
   try {
@@ -61,7 +70,13 @@ void TCRC::SetString(const std::string& value) {
 
 void TCRC::SetFileName(const std::string& value) {
   fileName_ = value;
-  if (!fileName_.empty()) crc_ = CalculateFile(fileName_);
+  if (fileName_.empty()) return;
+  // A stored name is read while the form loads; what could keep the read waiting or running
+  // for ever (a FIFO, /dev/zero) must not hold up the form.
+  const rtl::TComponentState state = ComponentState();
+  const bool reading_form = state.Contains(rtl::TComponentStateFlag::csReading) ||
+                            state.Contains(rtl::TComponentStateFlag::csLoading);
+  crc_ = ReadFile(fileName_, reading_form);
 }
 
 }  // namespace quillon

@@ -24,6 +24,27 @@ class SeamFileInput final : public IFileInput {
     return fd;
   }
 
+  int OpenRegular(const std::string& path) override {
+    FileSystemCalls& os = CurrentFileSystemCalls();
+    struct stat st {};
+    if (os.FstatAt(AT_FDCWD, path.c_str(), &st, 0) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) return kNotRegularFile;
+    // Regular files ignore O_NONBLOCK, so it stays on for the reads.
+    const int fd = RetryInterrupted(
+        [&] { return os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
+    if (fd < 0) return -1;
+    const int status = os.Fstat(fd, &st);
+    if (status != 0 || !S_ISREG(st.st_mode)) {
+      const int error = errno;
+      os.Close(fd);
+      if (status == 0) return kNotRegularFile;
+      errno = error;
+      return -1;
+    }
+    (void)os.PosixFadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+  }
+
   std::ptrdiff_t Read(int handle, void* buffer, size_t size) override {
     FileSystemCalls& os = CurrentFileSystemCalls();
     return RetryInterrupted([&] { return os.Read(handle, buffer, size); });

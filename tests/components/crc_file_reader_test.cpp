@@ -47,6 +47,7 @@ class PositionedInput : public platform::IFileInput {
   std::atomic<int> sequential_reads{0};
 
   int Open(const std::string&) override { return 3; }
+  int OpenRegular(const std::string&) override { return 3; }
   int64_t RegularFileSize(int) override {
     if (reported_size < 0) errno = ESPIPE;
     return reported_size;

@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quillon/crc.h"
@@ -64,6 +65,10 @@ class FakeFileInput : public platform::IFileInput {
     content_.copy(static_cast<char*>(buffer), n, position_);
     position_ += n;
     return static_cast<std::ptrdiff_t>(n);
+  }
+  int OpenRegular(const std::string& path) override {
+    if (files.count(path) && path.rfind("/dev/", 0) == 0) return kNotRegularFile;
+    return Open(path);
   }
   int Close(int) override {
     ++closed;
@@ -297,6 +302,41 @@ TEST(TCRC, StoredFormAppliesInitValueStringsFileNameThenCrc) {
   EXPECT_THROW(
       rtl::ReadComponentText(missing, "object CRC1: TCRC\n  FileName = '" + dir.Path("gone") + "'\nend\n"),
       rtl::EInOutError);
+}
+
+// A stored name of something that is not a regular file would keep the form from ever loading
+// (a FIFO without a writer waits, /dev/zero never ends): refused as a conversion error, and read
+// as any file once the program assigns it itself.
+TEST(TCRC, StoredFormNeverWaitsOnAFile) {
+  rtl::RegisterClass(TCRC::StaticClass());
+  test::TempTree dir;
+  const std::string fifo = dir.Fifo("fifo");
+  for (const std::string& name : {fifo, std::string("/dev/zero"), dir.Root()}) {
+    TCRC crc(nullptr);
+    try {
+      rtl::ReadComponentText(crc, "object CRC1: TCRC\n  FileName = '" + name + "'\n  CRC = 7\nend\n");
+      ADD_FAILURE() << name;
+    } catch (const rtl::EConvertError& e) {
+      EXPECT_NE(e.Message().find("'" + name + "' is not a regular file"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(crc.CRC(), 0u) << name;
+  }
+
+  TCRC crc(nullptr);
+  std::thread writer([&] { std::ofstream(fifo) << "abc"; });
+  crc.SetFileName(fifo);  // at run time a FIFO is read as the program asked
+  writer.join();
+  EXPECT_EQ(crc.CRC(), 0xCADBBE3Du);
+
+  FakeFileInput input;  // the fake's /dev/ names are not regular files
+  input.files["/dev/fake"] = "abc";
+  TCRC faked(nullptr);
+  faked.SetFileInput(&input);
+  EXPECT_THROW(rtl::ReadComponentText(faked, "object CRC1: TCRC\n  FileName = '/dev/fake'\nend\n"),
+               rtl::EConvertError);
+  EXPECT_EQ(input.opened, 0);
+  faked.SetFileName("/dev/fake");
+  EXPECT_EQ(faked.CRC(), 0xCADBBE3Du);
 }
 
 TEST(TCRC, StoredFormLeavesOutTheDefaultInitValueButAlwaysHoldsCrc) {

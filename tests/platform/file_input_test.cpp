@@ -3,12 +3,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <string>
 
+#include "quillon/platform/file_system_calls.h"
 #include "support/temp_tree.h"
 
 namespace quillon::platform {
@@ -88,6 +91,41 @@ TEST(SystemFileInput, ReadsAtPositionsOnlyFromRegularFiles) {
   EXPECT_EQ(error_of(input.RegularFileSize(dir)), ESPIPE);
   EXPECT_EQ(input.Close(dir), 0);
   EXPECT_EQ(error_of(input.RegularFileSize(dir)), EBADF);
+}
+
+// Only regular files, and nothing that could make the open or a read wait, even when the file
+// is swapped for a FIFO between the look and the open (done at the seam, right after the look).
+TEST(SystemFileInput, OpenRegularNeverWaits) {
+  TempTree tree;
+  IFileInput& input = SystemFileInput();
+  const std::string file = tree.WriteFile("data", "hello");
+  const int fd = input.OpenRegular(file);
+  ASSERT_GE(fd, 0);
+  char buffer[16];
+  EXPECT_EQ(input.Read(fd, buffer, sizeof buffer), 5);
+  EXPECT_EQ(input.Close(fd), 0);
+  for (const std::string& other : {tree.Fifo("fifo"), tree.Root(), std::string("/dev/zero")})
+    EXPECT_EQ(input.OpenRegular(other), IFileInput::kNotRegularFile) << other;
+  EXPECT_EQ(input.OpenRegular(tree.Path("missing")), -1);
+  EXPECT_EQ(errno, ENOENT);
+
+  class SwapAfterLook : public FileSystemCalls {
+   public:
+    SwapAfterLook(std::string path, std::string fifo) : path_(std::move(path)), fifo_(std::move(fifo)) {}
+    int FstatAt(int dir_fd, const char* path, struct stat* result, int flags) override {
+      const int status = FileSystemCalls::FstatAt(dir_fd, path, result, flags);
+      if (path_ == path) ::rename(fifo_.c_str(), path);
+      return status;
+    }
+
+   private:
+    std::string path_, fifo_;
+  };
+  const std::string swapped = tree.WriteFile("swapped", "regular at first");
+  SwapAfterLook swap(swapped, tree.Fifo("fifo2"));
+  const ScopedFileSystemCalls installed(swap);
+  EXPECT_EQ(input.OpenRegular(swapped), IFileInput::kNotRegularFile);
+  EXPECT_TRUE(S_ISFIFO(tree.LStat("swapped").st_mode));
 }
 
 }  // namespace

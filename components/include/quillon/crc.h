@@ -55,6 +55,9 @@ class TCRC : public rtl::TComponent {
   // The file name last assigned. Assigning any non-empty name, the same one too, reads
   // the file and sets CRC to CalculateFile(name); an empty name keeps CRC. When the file
   // cannot be read the name is kept, CRC is unchanged and the EInOutError passes on.
+  // While a stored form is read, only a regular file is read, opened so that nothing can
+  // make it wait: any other kind (a FIFO, a device such as /dev/zero, a folder) fails with
+  // rtl::EConvertError, and a program that wants its CRC assigns the name again after.
   const std::string& FileName() const { return fileName_; }
   void SetFileName(const std::string& value);
 
@@ -67,6 +70,9 @@ class TCRC : public rtl::TComponent {
   void SetFileInput(platform::IFileInput* input) { input_ = input; }
 
  private:
+  // CalculateFile; with `regular_only`, through IFileInput::OpenRegular.
+  uint32_t ReadFile(const std::string& name, bool regular_only) const;
+
   std::string about_;
   // The text, which is also the byte copy that InitValue recomputes over: its length is
   // the byte count, so the two can never disagree.

@@ -20,6 +20,15 @@ class IFileInput {
   // (errno ENOENT for a missing file).
   virtual int Open(const std::string& path) = 0;
 
+  // What OpenRegular returns for a path that names something other than a regular file.
+  static constexpr int kNotRegularFile = -2;
+
+  // Opens `path` for reading only when it names a regular file, without ever waiting on it:
+  // what is not one (a FIFO, a device, a folder) is not opened at all, the open does not block
+  // (O_NONBLOCK), and the type is checked again on the descriptor, so that a file swapped for
+  // a FIFO in between is refused too. Returns a handle, kNotRegularFile, or -1 (errno set).
+  virtual int OpenRegular(const std::string& path) = 0;
+
   // Reads up to `size` bytes of the open file into `buffer`, continuing where the previous
   // read ended. Returns the number of bytes read, 0 at the end of the file, or -1.
   virtual std::ptrdiff_t Read(int handle, void* buffer, size_t size) = 0;
@@ -49,7 +58,7 @@ class IFileInput {
 };
 
 // The process's own file system through the seam in use: open(2) with O_RDONLY, read(2),
-// fstat(2), pread(2), close(2); an interrupted call is retried.
+// fstat(2), pread(2), close(2), and stat(2) for OpenRegular; an interrupted call is retried.
 IFileInput& SystemFileInput();
 
 }  // namespace quillon::platform

@@ -2,6 +2,7 @@
 #include "quillon/platform/linux_registry_store.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <span>
 #include <sstream>
 
+#include "quillon/platform/file_system_calls.h"
 #include "quillon/platform/registry.h"
 #include "support/scoped_env.h"
 #include "support/temp_tree.h"
@@ -140,8 +142,7 @@ TEST_F(LinuxStoreTest, AwkwardPathsReadBackUnchanged) {
   const std::string both[] = {
       "/opt/My App/bin/app", "/100%/x%%y%",  "/a$HOME/${b}",      "/a`b`",    "/é/ü/✓",
       "/a;b|c&d>e<f",        "/~x/#y/(z)*?", "/ lead and trail ", "/a=b:c@d!"};
-  const std::string desktop_only[] = {"/a\"b",      "/a\\b",        "/a\\\\b\\", "/it's",
-                                      "/tab\there", "/new\nline\r", "/\x01\x7f"};
+  const std::string desktop_only[] = {"/a\"b", "/a\\b", "/a\\\\b\\", "/it's", "/tab\there", "/new\nline\r"};
   for (const char* key : {kRun, kServices}) {
     for (const auto& list :
          {std::span<const std::string>(both), std::span<const std::string>(desktop_only)}) {
@@ -161,6 +162,80 @@ TEST_F(LinuxStoreTest, AwkwardPathsReadBackUnchanged) {
     }
   }
   EXPECT_THROW(store().WriteString(HKEY_LOCAL_MACHINE, kServices, "App", "/bad\xff\xfe"), ERegistryException);
+}
+
+// What neither systemd nor the desktop would ever start is refused, in every hive and key, rather than
+// written, reported as done and read back as registered.
+TEST_F(LinuxStoreTest, ProgramsThatCouldNeverStartAreRefused) {
+  struct Case {
+    std::string name;
+    std::string program;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"App", "bin/app", "the program's path is not absolute"},
+      {"App", "app", "the program's path is not absolute"},
+      {"App", "", "the program's path is not absolute"},
+      {"App", "./app", "the program's path is not absolute"},
+      {"App", "/opt/app/", "the program's path names a folder"},
+      {"App",
+       "/opt/\xff\xfe"
+       "app",
+       "bytes that are not UTF-8"},
+      {"App",
+       "/opt/\xc0\xaf"
+       "app",
+       "bytes that are not UTF-8"},  // an overlong "/"
+      {"App", "/opt/\x01app", "control characters"},
+      {"App", "/" + std::string(PATH_MAX, 'a'), "longer than the system takes"},
+      {"B\xff"
+       "ad",
+       "/bin/sh", "the value name is not UTF-8"},
+      {"a\x01b", "/bin/sh", "the value name holds control characters"},
+  };
+  for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    for (const char* key : {kRun, kServices}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(key) + " " + c.program.substr(0, 40));
+        try {
+          store().WriteString(root, key, c.name, c.program);
+          ADD_FAILURE() << "written";
+        } catch (const ERegistryException& e) {
+          EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Files(), std::vector<std::string>());
+      }
+    }
+  }
+}
+
+// What the store writes is what systemd and the desktop's own checkers accept, for every path that
+// both formats can carry (the programs are made, since systemd checks that they exist).
+TEST_F(LinuxStoreTest, WrittenFilesPassSystemdsAndTheDesktopsChecks) {
+  const bool systemd = std::system("systemd-analyze --version >/dev/null 2>&1") == 0;
+  const bool desktop = std::system("desktop-file-validate --help >/dev/null 2>&1") == 0;
+  if (!systemd && !desktop) GTEST_SKIP() << "neither systemd-analyze nor desktop-file-validate is installed";
+  const std::string programs[] = {"bin/app", "My App/bin/app", "100%/x%%y%",  "a$HOME/${b}",      "a`b`",
+                                  "é/ü/✓",   "a;b|c&d>e<f",    "~x/#y/(z)*?", " lead and trail ", "a=b:c@d!"};
+  for (const std::string& relative : programs) {
+    const std::string program = tree_.Path("programs/" + relative);
+    SCOPED_TRACE(program);
+    fs::create_directories(fs::path(program).parent_path());
+    tree_.WriteFile("programs/" + relative, "#!/bin/sh\n", 0755);
+    const std::string name = "My App";
+    if (systemd) {
+      store().WriteString(HKEY_LOCAL_MACHINE, kServices, name, program);
+      const std::string unit = *store().ValuePath(HKEY_LOCAL_MACHINE, kServices, name);
+      EXPECT_EQ(std::system(("systemd-analyze verify '" + unit + "' >/dev/null 2>&1").c_str()), 0)
+          << ReadFile(unit);
+    }
+    if (desktop) {
+      store().WriteString(HKEY_LOCAL_MACHINE, kRun, name, program);
+      const std::string entry = *store().ValuePath(HKEY_LOCAL_MACHINE, kRun, name);
+      EXPECT_EQ(std::system(("desktop-file-validate '" + entry + "' >/dev/null 2>&1").c_str()), 0)
+          << ReadFile(entry);
+    }
+  }
 }
 
 TEST_F(LinuxStoreTest, EntriesTheDesktopSkipsReadAsNoValue) {
@@ -364,6 +439,79 @@ TEST(CheckRootOwnedProgram, RefusesAProgramSomeoneElseCouldChange) {
   for (const Case& c : cases)
     EXPECT_EQ(!CheckRootOwnedProgram(c.program).has_value(), c.allowed) << c.program;
   EXPECT_EQ(CheckRootOwnedProgram(program).value_or(""), folder + " may be written by others than root");
+}
+
+// The temporary folder (/tmp, which everyone may write) and the folders above a test tree, seen as
+// root's alone, so that a tree of root's own files can stand in for /usr.
+class RootOnlyAbove : public FileSystemCalls {
+ public:
+  explicit RootOnlyAbove(std::string root) : root_(std::move(root)) {}
+  int FstatAt(int dir_fd, const char* path, struct stat* result, int flags) override {
+    const int status = FileSystemCalls::FstatAt(dir_fd, path, result, flags);
+    const std::string_view p = path;
+    if (status == 0 && root_.compare(0, p.size(), p) == 0 &&
+        (p.size() == root_.size() || root_[p.size()] == '/' || p == "/"))
+      result->st_mode &= ~(S_IWGRP | S_IWOTH);
+    return status;
+  }
+
+ private:
+  std::string root_;
+};
+
+// A root-owned script starts whatever its "#!" line names, as root: that program, and its own
+// interpreter, must be root's alone too, or another user could put code there that root runs.
+TEST(CheckRootOwnedProgram, FollowsTheInterpretersOfScripts) {
+  const test::TempTree tree;
+  RootOnlyAbove seen(tree.Root());
+  const ScopedFileSystemCalls installed(seen);
+  tree.MakeDir("bin", 0755);
+  tree.MakeDir("open", 0777);
+  const std::string shell = tree.Symlink("bin/sh", "/bin/sh");
+  const std::string open_shell = tree.WriteFile("open/sh",
+                                                "\x7f"
+                                                "ELF",
+                                                0755);
+  auto script = [&](const std::string& name, const std::string& first_line, mode_t mode = 0755) {
+    return tree.WriteFile("bin/" + name, first_line + "\necho hello\n", mode);
+  };
+  const std::string good = script("good", "#!" + shell);
+  const std::string user_interpreter = script("user-interpreter", "#! " + open_shell + " -e");
+  const std::string via_user_script = script("via-user-script", "#!" + user_interpreter);
+  std::string deep = good;
+  for (int level = 0; level < 4; ++level) deep = script("level" + std::to_string(level), "#!" + deep);
+  const std::string too_deep = script("too-deep", "#!" + deep);
+  struct Case {
+    std::string program;
+    std::string why;  // empty: allowed
+  };
+  const Case cases[] = {
+      {good, ""},
+      {script("good-args", "#!/bin/sh -e"), ""},
+      {deep, ""},
+      {script("env-absolute", "#!/usr/bin/env " + good), ""},
+      {script("env-searched", "#!/usr/bin/env -S sh -e"), ""},
+      {user_interpreter,
+       "its interpreter " + open_shell + ": " + tree.Path("open") + " may be written by others than root"},
+      {via_user_script, "its interpreter " + user_interpreter + ": its interpreter " + open_shell},
+      {script("env-user", "#!/usr/bin/env " + open_shell),
+       tree.Path("open") + " may be written by others than root"},
+      {script("env-missing", "#!/usr/bin/env no-such-program-here"), "finds no such program"},
+      {script("relative", "#!sh"), "names its interpreter sh by a relative path"},
+      {script("empty", "#!"), "names no interpreter"},
+      {script("long", "#!/bin/" + std::string(300, 's')), "longer than the system reads"},
+      {too_deep, "nests interpreters deeper than the system starts them"},
+      {script("plain", "echo no interpreter line"), "neither a compiled program nor a script"},
+      {script("not-executable", "#!/bin/sh", 0644), "is not executable"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> why = CheckRootOwnedProgram(c.program);
+    if (c.why.empty())
+      EXPECT_EQ(why, std::nullopt) << c.program;
+    else
+      EXPECT_NE(why.value_or("").find(c.why), std::string::npos)
+          << c.program << ": " << why.value_or("allowed");
+  }
 }
 
 TEST(LinuxStoreServiceCheck, AMachineServiceMustBeRootsAloneAUserServiceNeedNot) {

@@ -1,5 +1,7 @@
 #include "desktop_entry.h"
 
+#include "registry_path.h"
+
 namespace quillon::platform::detail {
 
 namespace {
@@ -133,6 +135,15 @@ std::optional<std::string> ExecProgram(std::string_view exec) {
   std::optional<std::vector<std::string>> arguments = ExecArguments(exec);
   if (!arguments) return std::nullopt;
   return std::move(arguments->front());
+}
+
+bool DesktopCanStart(std::string_view program) {
+  if (program.empty() || !IsValidUtf8(program)) return false;
+  for (const char ch : program) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) return false;
+  }
+  return true;
 }
 
 DesktopEntry ParseDesktopEntry(std::string_view text) {

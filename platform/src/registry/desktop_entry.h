@@ -25,6 +25,10 @@ std::optional<std::vector<std::string>> ExecArguments(std::string_view exec);
 // The first argument (the program) of an Exec value, on the same terms.
 std::optional<std::string> ExecProgram(std::string_view exec);
 
+// Whether a desktop entry can start a program at this path: its string values are UTF-8
+// without control characters but tab, line feed and carriage return, which have escapes.
+bool DesktopCanStart(std::string_view program);
+
 // What the auto-start machinery reads from the [Desktop Entry] group.
 struct DesktopEntry {
   std::optional<std::string> Exec;  // unescaped

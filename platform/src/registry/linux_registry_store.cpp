@@ -1,6 +1,7 @@
 #include "quillon/platform/linux_registry_store.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,30 @@ void CheckName(const std::string& name) {
       name.find_first_of(std::string_view("/\n\r\0", 4)) != std::string::npos)
     throw ERegistryException("The value name '" + Printable(name) +
                              "' is refused: it cannot name a file of its own");
+}
+
+// Why the file written for a value would never start its program, or nothing.
+std::optional<std::string> WhyNeverStarts(const std::string& name, const std::vector<std::string>& arguments,
+                                          bool service) {
+  if (!IsValidUtf8(name)) return "the value name is not UTF-8, which the desktop and systemd require";
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "the value name holds control characters";
+  const std::string& program = arguments.front();
+  if (program.front() != '/') return "the program's path is not absolute";
+  if (program.back() == '/') return "the program's path names a folder";
+  if (program.size() >= PATH_MAX) return "the program's path is longer than the system takes";
+  if (service && !SystemdCanStart(program))
+    return "systemd cannot start a program whose path holds quotes, backslashes, control characters or "
+           "bytes that are not UTF-8";
+  if (!service && !DesktopCanStart(program))
+    return "the desktop cannot start a program whose path holds control characters or bytes that are not "
+           "UTF-8";
+  // Both files are read as UTF-8 text: systemd drops a line that is not, and the desktop the entry.
+  for (size_t i = 1; i < arguments.size(); ++i)
+    if (!IsValidUtf8(arguments[i]) || (!service && !arguments[i].empty() && !DesktopCanStart(arguments[i])))
+      return "argument " + std::to_string(i) + " holds bytes that are not UTF-8 or control characters " +
+             (service ? "" : "the desktop cannot carry");
+  return std::nullopt;
 }
 
 [[noreturn]] void Fail(std::string_view what, const std::string& path, int error) {
@@ -196,11 +221,10 @@ void LinuxRegistryStore::WriteString(HKEY root, const std::string& key, const st
   if (arguments.empty() || arguments[0].empty())
     throw ERegistryException("Failed to set data for '" + name + "': no program to start");
   const std::string& program = arguments[0];
-  // A unit systemd refuses to start would be a registration that silently does nothing.
-  if (service && !SystemdCanStart(program))
-    throw ERegistryException("Failed to set data for '" + name +
-                             "': systemd cannot start a program whose path holds quotes, backslashes, "
-                             "control characters or bytes that are not UTF-8");
+  // What systemd or the desktop would never start would be a registration that silently does
+  // nothing, reported as done and read back as registered.
+  if (const std::optional<std::string> why = WhyNeverStarts(name, arguments, service))
+    throw ERegistryException("Failed to set data for '" + Printable(name) + "': " + *why);
   if (root == HKEY_LOCAL_MACHINE && check_)
     if (const std::optional<std::string> why = check_(program))
       throw ERegistryException("Failed to set data for '" + name + "': " +

@@ -15,4 +15,8 @@ std::string LowerAscii(std::string_view text);
 // Whether two texts are equal without regard to ASCII letter case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// Whether the text is well-formed UTF-8: no overlong forms, surrogates or code points past
+// U+10FFFF, as systemd and GLib require of what they read.
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace quillon::platform::detail

@@ -1,5 +1,7 @@
 #include "systemd_unit.h"
 
+#include "registry_path.h"
+
 namespace quillon::platform::detail {
 
 namespace {
@@ -67,25 +69,10 @@ std::string ServiceUnitName(std::string_view value_name) {
 }
 
 bool SystemdCanStart(std::string_view program) {
-  if (program.empty()) return false;
-  for (size_t i = 0; i < program.size(); ++i) {
-    const auto c = static_cast<unsigned char>(program[i]);
+  if (program.empty() || !IsValidUtf8(program)) return false;
+  for (const char ch : program) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '\\') return false;
-    if (c < 0x80) continue;
-    // A UTF-8 sequence: its length from the lead byte, then continuation bytes only, with no
-    // overlong forms, surrogates or code points past U+10FFFF.
-    const size_t length = c >= 0xc2 && c <= 0xdf   ? 2
-                          : c >= 0xe0 && c <= 0xef ? 3
-                          : c >= 0xf0 && c <= 0xf4 ? 4
-                                                   : 0;
-    if (length == 0 || i + length > program.size()) return false;
-    const auto second = static_cast<unsigned char>(program[i + 1]);
-    if ((c == 0xe0 && second < 0xa0) || (c == 0xed && second > 0x9f) || (c == 0xf0 && second < 0x90) ||
-        (c == 0xf4 && second > 0x8f))
-      return false;
-    for (size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(program[i + k]) & 0xc0) != 0x80) return false;
-    i += length - 1;
   }
   return true;
 }

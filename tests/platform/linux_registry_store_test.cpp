@@ -175,7 +175,7 @@ TEST_F(LinuxStoreTest, ProgramsThatCouldNeverStartAreRefused) {
   const Case cases[] = {
       {"App", "bin/app", "the program's path is not absolute"},
       {"App", "app", "the program's path is not absolute"},
-      {"App", "", "the program's path is not absolute"},
+      {"App", "", "no program to start"},
       {"App", "./app", "the program's path is not absolute"},
       {"App", "/opt/app/", "the program's path names a folder"},
       {"App",
@@ -188,6 +188,7 @@ TEST_F(LinuxStoreTest, ProgramsThatCouldNeverStartAreRefused) {
        "bytes that are not UTF-8"},  // an overlong "/"
       {"App", "/opt/\x01app", "control characters"},
       {"App", "/" + std::string(PATH_MAX, 'a'), "longer than the system takes"},
+      {"App", "\"/bin/sh\" -c \xff", "argument 2 holds bytes that are not UTF-8"},
       {"B\xff"
        "ad",
        "/bin/sh", "the value name is not UTF-8"},

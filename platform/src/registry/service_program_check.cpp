@@ -36,9 +36,9 @@ std::optional<std::string> WhyNotRootOnly(const std::string& path, bool program)
   struct stat st {};
   if (CurrentFileSystemCalls().FstatAt(AT_FDCWD, path.c_str(), &st, 0) != 0) return Why(path, errno);
   if (program && !S_ISREG(st.st_mode)) return path + " is not a regular file";
-  if (program && !(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return path + " is not executable";
   if (st.st_uid != 0) return path + " does not belong to root";
   if (st.st_mode & (S_IWGRP | S_IWOTH)) return path + " may be written by others than root";
+  if (program && !(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return path + " is not executable";
   return std::nullopt;
 }
 

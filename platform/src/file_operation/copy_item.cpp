@@ -9,6 +9,7 @@
 
 #include "anonymous_files.h"
 #include "copy_data.h"
+#include "descriptor.h"
 #include "folder_entries.h"
 #include "moved_sources.h"
 #include "paths.h"
@@ -19,28 +20,6 @@
 namespace quillon::platform::fileop {
 
 namespace {
-
-// Closes a descriptor on every path out of a scope.
-class Descriptor {
- public:
-  Descriptor(FileSystemCalls& os, int fd) : os_(os), fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) os_.Close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports close's own failure (a write that failed late, on NFS say).
-  int Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return os_.Close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  FileSystemCalls& os_;
-  int fd_;
-};
 
 // The permission bits a copy gets: all of them, but set-user-ID and set-group-ID only when
 // the copy has the source's owner and group (a copy made by root must not become a

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "descriptor.h"
 #include "quillon/platform/file_system_calls.h"
 
 namespace quillon::platform::fileop {
@@ -23,19 +24,15 @@ class Context;
 class HeldFolder {
  public:
   HeldFolder(FileSystemCalls& os, int fd, const struct stat& st)
-      : os_(os), fd_(fd), dev_(st.st_dev), ino_(st.st_ino) {}
-  ~HeldFolder() { os_.Close(fd_); }
-  HeldFolder(const HeldFolder&) = delete;
-  HeldFolder& operator=(const HeldFolder&) = delete;
+      : fd_(os, fd), dev_(st.st_dev), ino_(st.st_ino) {}
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   dev_t dev() const { return dev_; }
   ino_t ino() const { return ino_; }
   bool Is(const struct stat& st) const { return st.st_dev == dev_ && st.st_ino == ino_; }
 
  private:
-  FileSystemCalls& os_;
-  int fd_;
+  Descriptor fd_;
   dev_t dev_;
   ino_t ino_;
 };

@@ -17,6 +17,7 @@ int RunMove(Args args);
 int RunDelete(Args args);
 int RunRename(Args args);
 int RunAutorun(Args args);
+int RunTrash(Args args);
 int RunDrives(Args args);
 
 }  // namespace quillon::cli

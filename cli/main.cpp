@@ -32,6 +32,7 @@ constexpr Command kCommands[] = {
     {"move", "move files and folders into a folder", RunMove},
     {"delete", "delete files and folders, for good or into the trash", RunDelete},
     {"rename", "give a file or folder a new name", RunRename},
+    {"trash", "list, restore or empty the trash", RunTrash},
     {"autorun", "show where an application is registered to start automatically", RunAutorun},
     {"drives", "list the machine's drives as the drive pickers show them", RunDrives},
 };

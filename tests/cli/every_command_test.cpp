@@ -87,7 +87,8 @@ TEST(EveryCommand, EveryOptionItsHelpNamesIsAccepted) {
   const std::regex entry(R"(^  (?:-(.), )?\s*--([a-z0-9-]+)(?: ([A-Z]+))?)");
   int checked = 0;
   for (const auto& command : kCommands) {
-    if (command == std::vector<std::string>{"autorun"}) continue;  // lists subcommands only
+    if (command.size() == 1 && (command[0] == "autorun" || command[0] == "trash"))
+      continue;  // subcommands only
     const std::string help = RunTool(With(command, {"--help"})).out;
     std::istringstream lines(help.substr(help.find("\noptions:\n")));
     int options = 0;

@@ -24,6 +24,55 @@ std::string PercentEncodePath(std::string_view path) {
   return result;
 }
 
+std::string PercentDecodePath(std::string_view text) {
+  const auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      result += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+std::optional<TrashInfo> ParseTrashInfo(std::string_view text) {
+  TrashInfo info;
+  bool in_group = false;
+  bool has_path = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[') {
+      in_group = line == "[Trash Info]";
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (!in_group || eq == std::string_view::npos) continue;
+    const std::string_view key = line.substr(0, eq);
+    const std::string_view value = line.substr(eq + 1);
+    if (key == "Path" && !has_path) {
+      info.path = PercentDecodePath(value);
+      has_path = true;
+    } else if (key == "DeletionDate" && info.deletion_date.empty()) {
+      info.deletion_date = std::string(value);
+    }
+  }
+  if (!has_path || info.path.empty()) return std::nullopt;
+  return info;
+}
+
 std::string TrashInfoText(std::string_view path, std::time_t when) {
   struct tm local {};
   ::localtime_r(&when, &local);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,17 @@ namespace quillon::platform::fileop {
 // The path as a URI path: every byte but the unreserved ones (letters, digits, "-._~")
 // and "/" becomes "%XX" ("a b%c" -> "a%20b%25c"; "é" -> "%C3%A9").
 std::string PercentEncodePath(std::string_view path);
+
+// Undoes PercentEncodePath: each "%XX" becomes its byte; a "%" without two hex digits stays.
+std::string PercentDecodePath(std::string_view text);
+
+// What a ".trashinfo" text says: the decoded path and the deletion date as written; nothing
+// when its [Trash Info] group lacks a Path.
+struct TrashInfo {
+  std::string path;
+  std::string deletion_date;
+};
+std::optional<TrashInfo> ParseTrashInfo(std::string_view text);
 
 // "[Trash Info]\nPath=<encoded path>\nDeletionDate=YYYY-MM-DDThh:mm:ss\n" with the local
 // time of `when`.

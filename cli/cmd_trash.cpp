@@ -1,0 +1,238 @@
+// quillon trash list|restore|empty: the home trash, shared with trash-cli and the desktop's
+// file managers (the same files, the same rules).
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "messages.h"
+#include "name_escaping.h"
+#include "quillon/f_operation.h"
+#include "quillon/platform/file_system_calls.h"
+#include "quillon/platform/posix_file_operation_engine.h"
+#include "quillon/platform/trash_can.h"
+
+namespace quillon::cli {
+namespace {
+
+constexpr Option kOlderThan[] = {
+    {"older-than", "DAYS", "only items deleted more than DAYS days ago"},
+};
+
+constexpr CommandSpec kList{
+    .name = "trash list",
+    .synopsis = "[--older-than DAYS]",
+    .description =
+        "Lists what the home trash ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash) holds, one\n"
+        "item a line as trash-list writes it: the deletion date and time, a space, the path the\n"
+        "item was deleted from. Oldest first.\n",
+    .options = kOlderThan,
+};
+
+constexpr CommandSpec kRestore{
+    .name = "trash restore",
+    .synopsis = "[--older-than DAYS] PATH...",
+    .description =
+        "Puts the item last deleted from each PATH back there, making missing folders on the way.\n"
+        "Nothing is overwritten: while PATH exists, its item stays in the trash.\n",
+    .options = kOlderThan,
+    .notes = "Exit status: 0 when every PATH was restored, 1 otherwise, 2 for a usage error.\n",
+};
+
+constexpr CommandSpec kEmpty{
+    .name = "trash empty",
+    .synopsis = "[--older-than DAYS]",
+    .description =
+        "Deletes for good what the home trash holds, or with --older-than only the items\n"
+        "deleted more than DAYS days ago, as trash-empty DAYS does.\n",
+    .options = kOlderThan,
+};
+
+struct Filter {
+  bool by_age = false;
+  std::time_t before = 0;  // with by_age: only items deleted before this instant
+  bool Admits(const platform::TrashedItem& item) const {
+    return !by_age || (item.deleted_at >= 0 && item.deleted_at < before);
+  }
+};
+
+// Reads --older-than; a usage error ends the command.
+std::optional<int> ReadFilter(const CommandSpec& spec, const ParsedArgs& args, Filter& filter) {
+  const std::optional<std::string_view> days = args.Value("older-than");
+  if (!days) return std::nullopt;
+  long long value = -1;
+  int consumed = 0;
+  const std::string text(*days);
+  if (text.empty() || text[0] == '-' || std::sscanf(text.c_str(), "%lld%n", &value, &consumed) != 1 ||
+      static_cast<std::size_t>(consumed) != text.size() || value > 100'000'000)
+    return UsageError(spec, "--older-than needs a number of days, not '" + text + "'");
+  filter.by_age = true;
+  filter.before = std::time(nullptr) - static_cast<std::time_t>(value) * 86400;
+  return std::nullopt;
+}
+
+std::string Trash(const CommandSpec& spec) {
+  const std::string trash = platform::HomeTrash();
+  if (trash.empty())
+    Report(spec.name, "no home trash: neither XDG_DATA_HOME nor HOME names an absolute folder");
+  return trash;
+}
+
+// The engine reads "*" and "?" in a source's last name as a pattern; a trashed item called
+// so is given a plain name in the trash first. The path to hand the engine, or empty when
+// that rename failed.
+std::string PlainSource(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (path.find_first_of("*?", slash + 1) == std::string::npos) return path;
+  platform::FileSystemCalls& os = platform::CurrentFileSystemCalls();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string plain = path.substr(0, slash + 1) + ".quillon-trash-" + std::to_string(::getpid()) +
+                              "-" + std::to_string(attempt);
+    if (os.RenameAt(AT_FDCWD, path.c_str(), AT_FDCWD, plain.c_str(), RENAME_NOREPLACE) == 0) return plain;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+// Runs one operation of the engine, asking nothing and showing nothing: a collision is
+// skipped, so nothing is ever overwritten. False, with the reason, when it was not done.
+bool RunQuietly(TFileOperation operation, TOpFlag flags, const std::string& source, const std::string& target,
+                std::string& why) {
+  platform::PosixFileOperationEngine engine(
+      [](platform::HWND) { return std::make_unique<platform::SilentFileOperationUi>(); });
+  TFOperation op(nullptr);
+  op.SetEngine(&engine);
+  op.SetOperation(operation);
+  flags.Include(TOperationFlag::ofSilent);
+  flags.Include(TOperationFlag::ofNoErrorUI);
+  op.SetFlags(flags);
+  op.Source()->Add(source);
+  if (!target.empty()) op.Distination()->Add(target);
+  const bool done = op.Execute();
+  if (done && !op.Aborted()) return true;
+  why = !done ? Lowered(engine.LastFailure().reason)
+              : "its place was taken meanwhile, and nothing is overwritten";
+  return false;
+}
+
+void RemoveInfo(const platform::TrashedItem& item) {
+  if (!item.info_path.empty())
+    platform::CurrentFileSystemCalls().UnlinkAt(AT_FDCWD, item.info_path.c_str(), 0);
+}
+
+int RunList(Args raw_args) {
+  ParsedArgs args;
+  if (const std::optional<int> done = ParseArgs(kList, raw_args, args)) return *done;
+  if (!args.Positionals().empty())
+    return UsageError(kList, "unexpected argument '" + std::string(args.Positionals()[0]) + "'");
+  Filter filter;
+  if (const std::optional<int> done = ReadFilter(kList, args, filter)) return *done;
+  const std::string trash = Trash(kList);
+  if (trash.empty()) return 1;
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  for (const platform::TrashedItem& item : platform::ListTrash(trash)) {
+    if (item.files_path.empty() || item.original_path.empty() || !filter.Admits(item)) continue;
+    std::string date = item.deletion_date;
+    if (date.size() > 10 && date[10] == 'T') date[10] = ' ';
+    std::printf("%s %s\n", date.c_str(),
+                (terminal ? ShellQuoted(item.original_path) : item.original_path).c_str());
+  }
+  return 0;
+}
+
+int RunRestore(Args raw_args) {
+  ParsedArgs args;
+  if (const std::optional<int> done = ParseArgs(kRestore, raw_args, args)) return *done;
+  if (args.Positionals().empty()) return UsageError(kRestore, "a PATH is needed");
+  Filter filter;
+  if (const std::optional<int> done = ReadFilter(kRestore, args, filter)) return *done;
+  const std::string trash = Trash(kRestore);
+  if (trash.empty()) return 1;
+  const std::vector<platform::TrashedItem> items = platform::ListTrash(trash);
+  int status = 0;
+  for (const std::string_view typed : args.Positionals()) {
+    const std::string wanted = std::filesystem::absolute(std::string(typed)).lexically_normal().string();
+    const platform::TrashedItem* found = nullptr;
+    for (const platform::TrashedItem& item : items)  // oldest first, so the last match is the latest
+      if (!item.files_path.empty() && filter.Admits(item) &&
+          std::filesystem::path(item.original_path).lexically_normal().string() == wanted)
+        found = &item;
+    const std::string shown = Quoted(wanted);
+    if (found == nullptr) {
+      Report(kRestore.name, "nothing in the trash was deleted from " + shown);
+      status = 1;
+      continue;
+    }
+    struct stat st {};
+    if (platform::CurrentFileSystemCalls().FstatAt(AT_FDCWD, wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      Report(kRestore.name, "cannot restore " + shown + ": it exists, and nothing is overwritten");
+      status = 1;
+      continue;
+    }
+    const std::string source = PlainSource(found->files_path);
+    std::string why = "cannot give the trashed item a plain name";
+    TOpFlag flags;
+    flags.Include(TOperationFlag::ofMultiDestFiles);
+    flags.Include(TOperationFlag::ofNoConfirmMkDir);
+    if (source.empty() || !RunQuietly(TFileOperation::oMove, flags, source, wanted, why)) {
+      if (!source.empty() && source != found->files_path)
+        platform::CurrentFileSystemCalls().RenameAt(AT_FDCWD, source.c_str(), AT_FDCWD,
+                                                    found->files_path.c_str(), RENAME_NOREPLACE);
+      Report(kRestore.name, "cannot restore " + shown + ": " + why);
+      status = 1;
+      continue;
+    }
+    RemoveInfo(*found);
+  }
+  return status;
+}
+
+int RunEmpty(Args raw_args) {
+  ParsedArgs args;
+  if (const std::optional<int> done = ParseArgs(kEmpty, raw_args, args)) return *done;
+  if (!args.Positionals().empty())
+    return UsageError(kEmpty, "unexpected argument '" + std::string(args.Positionals()[0]) + "'");
+  Filter filter;
+  if (const std::optional<int> done = ReadFilter(kEmpty, args, filter)) return *done;
+  const std::string trash = Trash(kEmpty);
+  if (trash.empty()) return 1;
+  int status = 0;
+  for (const platform::TrashedItem& item : platform::ListTrash(trash)) {
+    // By age, only what has a readable date; otherwise everything, strays included.
+    if (!filter.Admits(item)) continue;
+    if (!item.files_path.empty()) {
+      const std::string source = PlainSource(item.files_path);
+      TOpFlag flags;
+      flags.Include(TOperationFlag::ofNoConfimation);
+      std::string why = "cannot give the trashed item a plain name";
+      if (source.empty() || !RunQuietly(TFileOperation::oDelete, flags, source, "", why)) {
+        Report(kEmpty.name, "cannot delete " + Quoted(item.files_path) + ": " + why);
+        status = 1;
+        continue;
+      }
+    }
+    RemoveInfo(item);
+  }
+  return status;
+}
+
+constexpr Subcommand kSubcommands[] = {
+    {&kList, "list what the trash holds", RunList},
+    {&kRestore, "put trashed items back where they were", RunRestore},
+    {&kEmpty, "delete what the trash holds for good", RunEmpty},
+};
+
+}  // namespace
+
+int RunTrash(Args args) {
+  return RunSubcommand("trash", kSubcommands, args);
+}
+
+}  // namespace quillon::cli

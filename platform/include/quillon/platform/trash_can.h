@@ -1,0 +1,31 @@
+// What the home trash holds, read as the freedesktop trash specification lays it out and as
+// trash-cli and the desktop's file managers read it: files/NAME is a trashed item, and
+// info/NAME.trashinfo tells where it was and when it was deleted. Deleting into the trash is
+// the file-operation engine's (FOF_ALLOWUNDO); restoring and emptying go through the engine
+// too, so that a tree is moved or removed as safely as any other.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace quillon::platform {
+
+struct TrashedItem {
+  std::string files_path;       // the item itself: <trash>/files/NAME
+  std::string info_path;        // <trash>/info/NAME.trashinfo; empty for an item without one
+  std::string original_path;    // where it was deleted from; empty without an info
+  std::string deletion_date;    // "2024-07-03T11:46:40", local time, as the info writes it
+  std::time_t deleted_at = -1;  // the same instant; -1 when the date cannot be read
+};
+
+// The home trash folder ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash); empty when the
+// environment names no absolute folder.
+std::string HomeTrash();
+
+// Every entry of the trash folder `trash`, ordered by deletion date, then original path: the
+// items with their info, an item whose info is missing or unreadable (original path empty),
+// and an info whose item is gone (files_path empty). Empty when the trash does not exist.
+std::vector<TrashedItem> ListTrash(const std::string& trash);
+
+}  // namespace quillon::platform

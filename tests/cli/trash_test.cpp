@@ -1,0 +1,117 @@
+// quillon trash list|restore|empty over a trash in a temporary folder, and side by side with
+// trash-cli, which reads and writes the same files by the same rules.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+#include "support/temp_tree.h"
+
+namespace quillon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TrashCommand : public ::testing::Test {
+ protected:
+  // The tool or a trash-cli program, with the trash in the temporary folder.
+  ToolResult Run(std::vector<std::string> args, const std::string& program = QUILLON_CLI) {
+    if (program == QUILLON_CLI) args.insert(args.begin(), "trash");
+    return RunToolWithInput(args, "", program, &env_);
+  }
+  static bool HaveTrashCli() { return ::access("/usr/bin/trash-put", X_OK) == 0; }
+  // An entry written as any trash writer writes it.
+  void Trashed(const std::string& name, const std::string& original, const std::string& date) {
+    for (const char* folder : {"data", "data/Trash", "data/Trash/files", "data/Trash/info"})
+      tree_.MakeDir(folder, 0700);
+    tree_.WriteFile("data/Trash/files/" + name, "trashed " + name);
+    tree_.WriteFile("data/Trash/info/" + name + ".trashinfo",
+                    "[Trash Info]\nPath=" + original + "\nDeletionDate=" + date + "\n");
+  }
+
+  TempTree tree_;
+  std::vector<std::string> env_ = {"XDG_DATA_HOME=" + tree_.Path("data"), "HOME=" + tree_.Path("home"),
+                                   "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+};
+
+TEST_F(TrashCommand, WhatTrashCliPutsTheToolListsAndRestores) {
+  if (!HaveTrashCli()) GTEST_SKIP() << "trash-cli is not installed (scripts/setup-deps.sh installs it)";
+  tree_.MakeDir("data");
+  const std::string file = tree_.WriteFile("a file.txt", "content");
+  ASSERT_EQ(Run({file}, "/usr/bin/trash-put").exitCode, 0);
+  ASSERT_FALSE(fs::exists(file));
+  // The same line as trash-list.
+  const ToolResult listed = Run({"list"});
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_EQ(listed.out, Run({}, "/usr/bin/trash-list").out);
+  EXPECT_TRUE(listed.out.ends_with(" " + file + "\n")) << listed.out;
+
+  const ToolResult restored = Run({"restore", file});
+  EXPECT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_EQ(tree_.Read("a file.txt"), "content");
+  EXPECT_EQ(Run({}, "/usr/bin/trash-list").out, "");
+  EXPECT_EQ(tree_.List("data/Trash/info"), std::vector<std::string>{});
+}
+
+TEST_F(TrashCommand, WhatTheToolDeletesTrashCliListsAndEmpties) {
+  if (!HaveTrashCli()) GTEST_SKIP() << "trash-cli is not installed (scripts/setup-deps.sh installs it)";
+  const std::string file = tree_.WriteFile("100% new\nline", "x");
+  ASSERT_EQ(RunToolWithInput({"delete", "--undo", "--yes", file}, "", QUILLON_CLI, &env_).exitCode, 0);
+  EXPECT_EQ(Run({}, "/usr/bin/trash-list").out, Run({"list"}).out);
+  EXPECT_NE(Run({}, "/usr/bin/trash-list").out.find(file), std::string::npos);
+  ASSERT_EQ(Run({}, "/usr/bin/trash-empty").exitCode, 0);
+  EXPECT_EQ(Run({"list"}).out, "");
+}
+
+TEST_F(TrashCommand, RestoreNeverOverwrites) {
+  const std::string original = tree_.Path("kept.txt");
+  Trashed("kept.txt", original, "2024-07-03T11:46:40");
+  tree_.WriteFile("kept.txt", "new");
+  ToolResult r = Run({"restore", original});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "quillon trash restore: cannot restore '" + original +
+                       "': it exists, and nothing is overwritten\n");
+  EXPECT_EQ(tree_.Read("kept.txt"), "new");
+  EXPECT_EQ(tree_.Read("data/Trash/files/kept.txt"), "trashed kept.txt");
+  EXPECT_TRUE(tree_.Exists("data/Trash/info/kept.txt.trashinfo"));
+
+  r = Run({"restore", tree_.Path("never-trashed")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "quillon trash restore: nothing in the trash was deleted from '" +
+                       tree_.Path("never-trashed") + "'\n");
+}
+
+TEST_F(TrashCommand, RestoreMakesMissingFoldersAndTakesNamesAsTheyAre) {
+  // Percent-encoded in the info; "*" would be a pattern to the engine.
+  Trashed("st*r", tree_.Path("gone/st%2Ar"), "2024-07-03T11:46:40");
+  Trashed("other", tree_.Path("other"), "2024-07-03T11:46:41");
+  const ToolResult r = Run({"restore", tree_.Path("gone/st*r")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(tree_.Read("gone/st*r"), "trashed st*r");
+  EXPECT_EQ(tree_.List("data/Trash/files"), std::vector<std::string>{"other"});
+  EXPECT_EQ(tree_.List("data/Trash/info"), std::vector<std::string>{"other.trashinfo"});
+}
+
+TEST_F(TrashCommand, EmptyOlderThanKeepsWhatIsRecent) {
+  char today[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%Y-%m-%dT%H:%M:%S", std::localtime(&now));
+  Trashed("old", tree_.Path("old"), "2001-02-03T04:05:06");
+  Trashed("new", tree_.Path("new"), today);
+  tree_.WriteFile("data/Trash/info/stray.trashinfo",
+                  "[Trash Info]\nPath=/x\nDeletionDate=2001-01-01T00:00:00\n");
+  EXPECT_EQ(Run({"list", "--older-than", "30"}).out, "2001-02-03 04:05:06 " + tree_.Path("old") + "\n");
+  ASSERT_EQ(Run({"empty", "--older-than=30"}).exitCode, 0);
+  EXPECT_EQ(tree_.List("data/Trash/files"), std::vector<std::string>{"new"});
+  EXPECT_EQ(tree_.List("data/Trash/info"), std::vector<std::string>{"new.trashinfo"});
+  ASSERT_EQ(Run({"empty"}).exitCode, 0);
+  EXPECT_EQ(tree_.List("data/Trash/files"), std::vector<std::string>{});
+  EXPECT_EQ(Run({"empty", "--older-than", "soon"}).exitCode, 2);
+  EXPECT_EQ(Run({"restore"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace quillon::test

@@ -33,7 +33,7 @@ constexpr Command kCommands[] = {
     {"delete", "delete files and folders, for good or into the trash", RunDelete},
     {"rename", "give a file or folder a new name", RunRename},
     {"trash", "list, restore or empty the trash", RunTrash},
-    {"autorun", "show where an application is registered to start automatically", RunAutorun},
+    {"autorun", "register a program to start automatically, or show where one is", RunAutorun},
     {"drives", "list the machine's drives as the drive pickers show them", RunDrives},
 };
 

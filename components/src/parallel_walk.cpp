@@ -24,7 +24,7 @@ namespace {
 // Entries a worker hands over at a time, and entries a unit may hold before its worker
 // waits for the calling thread to take them.
 constexpr size_t kBatch = 256;
-constexpr size_t kUnitCapacity = 16384;
+constexpr size_t kUnitCapacity = 4096;
 // Below this depth a unit is always walked whole, so the units never nest too deep.
 constexpr size_t kMaxSplitDepth = 48;
 
@@ -41,7 +41,9 @@ struct Unit {
   std::unique_ptr<DirectoryReader> reader;  // the start's, open already
   std::string name;
   std::string prefix;  // its path, ending in "/"
-  std::vector<DirectoryId> ancestors;
+  // The identities of the directories above it, shared by siblings.
+  std::shared_ptr<const std::vector<DirectoryId>> ancestors =
+      std::make_shared<const std::vector<DirectoryId>>();
   size_t depth = 0;
 
   // Under Shared::lock from here on.
@@ -238,7 +240,10 @@ class Walk {
       } catch (...) {
         // Handed out after the entries found before it, as the sequential walk would.
         error = std::current_exception();
-        sink.Flush();
+        try {
+          sink.Flush();
+        } catch (...) {  // out of memory: the error stands for what is lost with it
+        }
       }
       {
         std::lock_guard<std::mutex> done(shared_.lock);
@@ -259,12 +264,12 @@ class Walk {
       if (!reader) return Done(unit, {});  // cannot be read: skipped
       // Leads back up the tree (a bind mount): not entered.
       if (reader->MayBeMountRoot() &&
-          std::find(unit.ancestors.begin(), unit.ancestors.end(), reader->Id()) != unit.ancestors.end())
+          std::find(unit.ancestors->begin(), unit.ancestors->end(), reader->Id()) != unit.ancestors->end())
         return Done(unit, {});
     }
     TreeWalk walk(attrMask_, mask_, examine_, sink, maxOpen_);
     if (!ShouldSplit(unit)) {
-      const bool go_on = walk.RunFrom(std::move(reader), unit.prefix, std::move(unit.ancestors));
+      const bool go_on = walk.RunFrom(std::move(reader), unit.prefix, *unit.ancestors);
       Done(unit, {});
       return go_on;
     }
@@ -272,8 +277,8 @@ class Walk {
     if (!walk.ListOne(*reader, unit.prefix, subdirectories)) return false;
     std::vector<std::unique_ptr<Unit>> children;
     if (!subdirectories.empty()) {
-      std::vector<DirectoryId> ancestors = unit.ancestors;
-      ancestors.push_back(reader->Id());
+      auto ancestors = std::make_shared<std::vector<DirectoryId>>(*unit.ancestors);
+      ancestors->push_back(reader->Id());
       const std::shared_ptr<DirectoryReader> shared(std::move(reader));
       children.reserve(subdirectories.size());
       for (std::string& name : subdirectories) {

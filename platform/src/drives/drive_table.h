@@ -20,7 +20,16 @@ struct MountEntry {
   std::string target;
   std::string fstype;
   bool netfs = false;  // libmount knows the type as a network file system
+  // The btrfs subvolume mounted ("" for other file systems): subvolumes of one file system
+  // share its device number, yet each is a drive of its own.
+  std::string subvolume;
 };
+
+// Whether `later` mounts again what `earlier` mounts (a bind mount), so that it is no drive
+// of its own.
+inline bool SameFileSystem(const MountEntry& earlier, const MountEntry& later) {
+  return earlier.devno == later.devno && earlier.subvolume == later.subvolume;
+}
 
 // What a mount is to the pickers.
 enum class MountClass { NotADrive, Block, Remote, RamDisk };

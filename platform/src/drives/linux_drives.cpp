@@ -73,6 +73,10 @@ std::vector<DriveEntry> ReadDrives(const LinuxDrivesPaths& paths) {
                          .target = Str(mnt_fs_get_target(fs)),
                          .fstype = Str(mnt_fs_get_fstype(fs)),
                          .netfs = mnt_fs_is_netfs(fs) != 0};
+    char* subvolume = nullptr;
+    size_t subvolume_size = 0;
+    if (mnt_optstr_get_option(mnt_fs_get_fs_options(fs), "subvol", &subvolume, &subvolume_size) == 0 && subvolume)
+      d.mount.subvolume.assign(subvolume, subvolume_size);
     // Only a node in /dev is looked at: stat of a device node never waits on a server.
     struct stat st {};
     const bool block = d.mount.source.rfind("/dev/", 0) == 0 && ::stat(d.mount.source.c_str(), &st) == 0 &&
@@ -100,7 +104,7 @@ std::vector<DriveEntry> ReadDrives(const LinuxDrivesPaths& paths) {
   std::stable_partition(all.begin(), all.end(), [](const DriveEntry& d) { return d.mount.target == "/"; });
   for (DriveEntry& d : all) {
     const bool seen = std::any_of(drives.begin(), drives.end(),
-                                  [&d](const DriveEntry& o) { return o.mount.devno == d.mount.devno; });
+                                  [&d](const DriveEntry& o) { return drives::SameFileSystem(o.mount, d.mount); });
     if (!seen) drives.push_back(std::move(d));
   }
   return drives;

@@ -46,7 +46,7 @@ class FakeDrives final : public Drives {
   // Makes the change descriptor readable, as a mount or an unmount would.
   void SignalChange();
 
-  // How often each query was made, by letter of the root path's drive ('?' for none).
+  // How often each query was made.
   int TypeQueries = 0;
   int LabelQueries = 0;
   int DisplayNameQueries = 0;

@@ -336,6 +336,8 @@ TEST(DrivePickersForm, PublishTheirPropertiesInDeclarationOrder) {
   EXPECT_EQ(std::count(list.begin(), list.end(), "AutoUpdate"), 0);
   EXPECT_EQ(std::count(list.begin(), list.end(), "OnConTextPopup"), 1);
   EXPECT_EQ(std::count(list.begin(), list.end(), "Anchors"), 1) << "published once, at its new place";
+  EXPECT_NE(TDrivesComboBox::StaticClass().FindMethod("UpdateDrives"), nullptr) << "a published method";
+  EXPECT_NE(TDrivesListBox::StaticClass().FindMethod("UpdateDrives"), nullptr);
 }
 
 }  // namespace

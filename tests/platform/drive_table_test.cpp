@@ -175,14 +175,17 @@ TEST(LinuxDrives, AMadeUpTableComesOutWhole) {
 
 TEST(LinuxDrives, BtrfsSubvolumesAreDrivesOfTheirOwnAndBindMountsAreNot) {
   struct stat st {};
-  if (::stat("/dev/loop0", &st) != 0 || !S_ISBLK(st.st_mode)) GTEST_SKIP() << "no block device /dev/loop0 to name";
+  if (::stat("/dev/loop0", &st) != 0 || !S_ISBLK(st.st_mode))
+    GTEST_SKIP() << "no block device /dev/loop0 to name";
   const test::TempTree tree;
-  const std::string table = tree.WriteFile("mountinfo",
-                                           "20 1 0:30 / / rw - ext4 /dev/loop0 rw\n"
-                                           "21 20 0:50 /@home /home rw - btrfs /dev/loop0 rw,subvol=/@home\n"
-                                           "22 20 0:50 /@data /data rw - btrfs /dev/loop0 rw,subvol=/@data\n"
-                                           "23 20 0:50 /@home/ann /srv/ann rw - btrfs /dev/loop0 rw,subvol=/@home\n");
-  const auto service = MakeLinuxDrives({.MountInfo = table, .Sysfs = tree.Path("sys"), .ByLabel = tree.Path("none")});
+  const std::string table =
+      tree.WriteFile("mountinfo",
+                     "20 1 0:30 / / rw - ext4 /dev/loop0 rw\n"
+                     "21 20 0:50 /@home /home rw - btrfs /dev/loop0 rw,subvol=/@home\n"
+                     "22 20 0:50 /@data /data rw - btrfs /dev/loop0 rw,subvol=/@data\n"
+                     "23 20 0:50 /@home/ann /srv/ann rw - btrfs /dev/loop0 rw,subvol=/@home\n");
+  const auto service =
+      MakeLinuxDrives({.MountInfo = table, .Sysfs = tree.Path("sys"), .ByLabel = tree.Path("none")});
   EXPECT_EQ(service->RootPath('D'), "/home");
   EXPECT_EQ(service->RootPath('E'), "/data");
   EXPECT_EQ(service->RootPath('F'), "") << "a bind mount inside a listed subvolume";

@@ -148,6 +148,7 @@ const rtl::TClass& TDrivesComboBox::StaticClass() {
          "Visible",     "OnChange",       "OnClick",        "OnDblClick", "OnDragDrop",     "OnDragOver",
          "OnDropDown",  "OnEndDrag",      "OnEnter",        "OnExit",     "OnKeyDown",      "OnKeyPress",
          "OnKeyUp",     "OnStartDrag"});
+    b.Method("UpdateDrives", &TDrivesComboBox::UpdateDrives);
     return b.Creatable().Build();
   }();
   return cls;
@@ -198,6 +199,7 @@ const rtl::TClass& TDrivesListBox::StaticClass() {
                       "OnClick",        "OnDblClick",     "OnDragDrop",     "OnDragOver",
                       "OnEndDrag",      "OnEnter",        "OnExit",         "OnKeyDown",
                       "OnKeyPress",     "OnKeyUp",        "OnStartDrag"});
+    b.Method("UpdateDrives", &TDrivesListBox::UpdateDrives);
     return b.Creatable().Build();
   }();
   return cls;

@@ -75,7 +75,8 @@ std::vector<DriveEntry> ReadDrives(const LinuxDrivesPaths& paths) {
                          .netfs = mnt_fs_is_netfs(fs) != 0};
     char* subvolume = nullptr;
     size_t subvolume_size = 0;
-    if (mnt_optstr_get_option(mnt_fs_get_fs_options(fs), "subvol", &subvolume, &subvolume_size) == 0 && subvolume)
+    if (mnt_optstr_get_option(mnt_fs_get_fs_options(fs), "subvol", &subvolume, &subvolume_size) == 0 &&
+        subvolume)
       d.mount.subvolume.assign(subvolume, subvolume_size);
     // Only a node in /dev is looked at: stat of a device node never waits on a server.
     struct stat st {};
@@ -103,8 +104,9 @@ std::vector<DriveEntry> ReadDrives(const LinuxDrivesPaths& paths) {
   // "/" first, so that a device mounted at "/" and elsewhere is listed as C.
   std::stable_partition(all.begin(), all.end(), [](const DriveEntry& d) { return d.mount.target == "/"; });
   for (DriveEntry& d : all) {
-    const bool seen = std::any_of(drives.begin(), drives.end(),
-                                  [&d](const DriveEntry& o) { return drives::SameFileSystem(o.mount, d.mount); });
+    const bool seen = std::any_of(drives.begin(), drives.end(), [&d](const DriveEntry& o) {
+      return drives::SameFileSystem(o.mount, d.mount);
+    });
     if (!seen) drives.push_back(std::move(d));
   }
   return drives;

@@ -248,6 +248,15 @@ class ClassBuilder {
     return *this;
   }
 
+  // A published method that takes no sender (a stored form can name it as a handler too; the
+  // sender is then left out).
+  template <class B>
+  requires std::is_base_of_v<B, C> ClassBuilder& Method(std::string_view name, void (B::*method)()) {
+    methods_.push_back(TMethodInfo{std::string(name),
+                                   [method](TObject& self, TObject*) { (static_cast<C&>(self).*method)(); }});
+    return *this;
+  }
+
   // Lets the form reader create the class by name: components from their owner, collection
   // items from their collection.
   ClassBuilder& Creatable() {

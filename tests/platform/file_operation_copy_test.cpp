@@ -1,9 +1,11 @@
 // Copying with the file-operation engine, on temporary trees.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 
 #include "support/file_operation_fixture.h"
@@ -542,6 +544,68 @@ TEST(FileOperationCopy, SetUserIdBitsAreDroppedWhenTheCopyHasAnotherOwner) {
   const auto result = RunOperation(FO_COPY, {tree.Path("tool")}, {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui);
   ASSERT_EQ(result.code, 0);
   EXPECT_EQ(tree.LStat("out/tool").st_mode & 07777, 0755u);
+}
+
+TEST(FileOperationCopy, HolesOfASparseFileStayHoles) {
+  struct Case {
+    const char* name;
+    bool no_clone;
+    bool no_copy_range;
+  };
+  for (const Case& c : {Case{"the fastest way", false, false}, Case{"copy_file_range", true, false},
+                        Case{"reads and writes", true, true}}) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    constexpr off_t kSize = off_t{256} << 20;
+    const std::string sparse = tree.SparseFile("sparse", kSize);
+    // Four bytes of data in the middle of 256 MiB of hole, and one at the very end.
+    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(::pwrite(fd, "data", 4, kSize / 2), 4);
+    ASSERT_EQ(::pwrite(fd, "e", 1, kSize - 1), 1);
+    ::close(fd);
+    FaultyCalls calls;
+    calls.no_clone = c.no_clone;
+    calls.no_copy_range = c.no_copy_range;
+    ScriptedUi ui;
+    const auto result = RunOperation(FO_COPY, {sparse}, {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui, calls);
+    ASSERT_EQ(result.code, 0) << result.failure.reason;
+    const struct stat copy = tree.LStat("out/sparse");
+    EXPECT_EQ(copy.st_size, kSize);
+    EXPECT_LT(copy.st_blocks * 512, 1 << 20) << "holes were written out";
+    const int in = ::open(tree.Path("out/sparse").c_str(), O_RDONLY | O_CLOEXEC);
+    char text[5] = {};
+    EXPECT_EQ(::pread(in, text, 4, kSize / 2), 4);
+    EXPECT_STREQ(text, "data");
+    EXPECT_EQ(::pread(in, text, 1, kSize - 1), 1);
+    EXPECT_EQ(text[0], 'e');
+    EXPECT_EQ(::pread(in, text, 4, 4096), 4);
+    EXPECT_EQ(std::string(text, 4), std::string(4, '\0'));
+    ::close(in);
+  }
+}
+
+TEST(FileOperationCopy, AFolderIsNotCopiedOrMovedIntoItselfThroughABindMount) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+  TempTree tree;
+  tree.MakeDir("src");
+  tree.MakeDir("src/sub");
+  tree.WriteFile("src/sub/file", "file");
+  tree.MakeDir("bind");
+  // The folder itself, and a folder inside it, seen again elsewhere.
+  for (const char* bound : {"src", "src/sub"}) {
+    SCOPED_TRACE(bound);
+    if (::mount(tree.Path(bound).c_str(), tree.Path("bind").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      GTEST_SKIP() << "cannot bind-mount: " << std::strerror(errno);
+    for (const std::uint32_t function : {FO_COPY, FO_MOVE}) {
+      ScriptedUi ui;
+      const auto result =
+          RunOperation(function, {tree.Path("src")}, {tree.Path("bind")}, FOF_NOCONFIRMATION, ui);
+      EXPECT_NE(result.code, 0);
+      EXPECT_NE(result.failure.reason.find("into itself"), std::string::npos) << result.failure.reason;
+      EXPECT_EQ(tree.List("src"), (std::vector<std::string>{"sub/", "sub/file"}));
+    }
+    ::umount2(tree.Path("bind").c_str(), MNT_DETACH);
+  }
 }
 
 }  // namespace

@@ -142,6 +142,29 @@ TEST(FileOperationTrash, OnTheHomeFileSystemItemsGoToTheHomeTrashWithRestorableE
   EXPECT_FALSE(tree.Exists("data/Trash/info/my file 100% (2).txt.trashinfo"));
 }
 
+TEST(FileOperationTrash, AnItemAlreadyInTheTrashIsDeletedForGoodWithItsEntry) {
+  TempTree tree;
+  ScopedEnv data("XDG_DATA_HOME", tree.Path("data"));
+  tree.WriteFile("doc", "doc");
+  tree.MakeDir("folder");
+  tree.WriteFile("folder/inner", "inner");
+  tree.WriteFile("folder/other", "other");
+  ScriptedUi ui;
+  auto result = RunOperation(FO_DELETE, {tree.Path("doc"), tree.Path("folder")}, {},
+                             FOF_ALLOWUNDO | FOF_NOCONFIRMATION, ui);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  // Trashing a trashed item, and an item inside a trashed folder, named through the trash's
+  // own path: neither becomes a second entry that names the trash itself.
+  result =
+      RunOperation(FO_DELETE, {tree.Path("data/Trash/files/doc"), tree.Path("data/Trash/files/folder/inner")},
+                   {}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION, ui);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  // What trash-cli and the file managers list: each entry of files/ with its info.
+  EXPECT_EQ(tree.List("data/Trash"),
+            (std::vector<std::string>{"files/", "files/folder/", "files/folder/other", "info/",
+                                      "info/folder.trashinfo"}));
+}
+
 TEST(FileOperationTrash, OnAnotherMountItemsGoToThatMountsTrash) {
   enum class Shared { kNone, kSticky, kNotSticky, kLink };
   struct Case {

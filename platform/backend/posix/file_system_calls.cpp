@@ -35,6 +35,12 @@ int FileSystemCalls::PosixFadvise(int fd, off_t offset, off_t length, int advice
 ssize_t FileSystemCalls::Write(int fd, const void* buffer, size_t count) {
   return ::write(fd, buffer, count);
 }
+off_t FileSystemCalls::Lseek(int fd, off_t offset, int whence) {
+  return ::lseek(fd, offset, whence);
+}
+int FileSystemCalls::Ftruncate(int fd, off_t length) {
+  return ::ftruncate(fd, length);
+}
 ssize_t FileSystemCalls::CopyFileRange(int in_fd, int out_fd, size_t count) {
   return ::copy_file_range(in_fd, nullptr, out_fd, nullptr, count, 0);
 }

@@ -69,6 +69,7 @@ struct MoveBatch {
   std::set<const HeldFolder*> folders;  // the folders that hold them, kept open
   FolderRef copies;                     // a folder on the file system that holds their copies
   std::uint64_t bytes = 0;
+  std::uint64_t flushes = 0;  // how many batches went so far
 };
 
 class Context {

@@ -278,23 +278,34 @@ class TreeCopier final : public TreeVisitor {
 
   // Prepares the target of the root folder; false (recorded) when it cannot be made.
   bool Begin(const Spot& source, const struct stat& source_stat, const Target& target) {
+    root_parent_ = target.at.folder;
+    root_source_ = source.path;
+    root_target_path_ = target.at.path;
     return Prepare(source.path, source_stat, target, false);
   }
   const Target& settled() const { return pending_.target; }
+  // Whether the walk met the copy's own target inside the source (a bind mount of a folder
+  // inside it is not seen from the target's side).
+  bool into_itself() const { return into_itself_; }
+  const FolderRef& root_parent() const { return root_parent_; }
 
   bool Entered(const FolderRef& folder, const std::string& path, const struct stat&) override {
     if (targets_.empty()) root_target_ = pending_.folder;
-    // A source folder that is one of the copy's own: the target lies inside the source,
-    // reached through a bind mount or a link outside the tree.
-    if (root_target_ && folder->dev() == root_target_->dev() && folder->ino() == root_target_->ino())
-      return ctx_.Fail(
-          path, ELOOP,
-          "cannot " + std::string(move_ ? "move" : "copy") + " '" + ShortPath(path) + "' into itself");
     targets_.Push(pending_.folder);
     target_path_ = std::move(pending_.target.at.path);
     pending_.level.path_size = target_path_.size();
+    pending_.level.name = std::move(pending_.target.at.name);
     levels_.push_back(std::move(pending_.level));
     pending_ = {};
+    // A source folder that is one of the copy's own: the target lies inside the source,
+    // reached through a bind mount or a link outside the tree.
+    if (folder->dev() == root_target_->dev() && folder->ino() == root_target_->ino()) {
+      into_itself_ = true;
+      return ctx_.Fail(path, EINVAL,
+                       std::string("cannot ") + (move_ ? "move" : "copy") + " the folder '" +
+                           ShortPath(root_source_) + "' into itself ('" + ShortPath(root_target_path_) +
+                           "')");
+    }
     return true;
   }
 
@@ -357,6 +368,13 @@ class TreeCopier final : public TreeVisitor {
       }
       if (!Publish(Spot{source_parent, name, path}, level, target_path)) return false;
     } else if (!complete) {
+      // A folder a move made under its real name goes again if nothing got into it.
+      if (level.created && parent_ok) {
+        const int saved = errno;
+        ctx_.os.UnlinkAt((targets_.empty() ? root_parent_ : targets_.Top())->fd(), level.name.c_str(),
+                         AT_REMOVEDIR);
+        errno = saved;
+      }
       return false;
     }
     ctx_.FinishItems(1, 0);
@@ -385,6 +403,7 @@ class TreeCopier final : public TreeVisitor {
   // One target folder of the walk, beside its source folder.
   struct Level {
     std::size_t path_size = 0;  // of target_path_ at this folder
+    std::string name;           // of the target folder in its parent
     struct stat source_stat {};
     bool created = false;  // made by this copy: nothing can be in its way
     bool unnamed = false;  // it or a folder above it has no real name yet
@@ -486,15 +505,32 @@ class TreeCopier final : public TreeVisitor {
   std::vector<Level> levels_;
   std::string target_path_;  // of the deepest target folder, under its final name
   Pending pending_;
+  bool into_itself_ = false;
+  std::string root_source_;
+  std::string root_target_path_;
+  FolderRef root_parent_;  // the folder that holds the root's target
   FolderRef root_target_;
 };
 
 bool CopyFolder(Context& ctx, const Spot& source, const struct stat& source_stat, const Target& target,
                 bool move) {
+  const std::size_t batched = ctx.batch.sources.size();
+  const std::uint64_t flushes = ctx.batch.flushes;
   TreeCopier copier(ctx, move);
   if (!copier.Begin(source, source_stat, target)) return false;
-  if (copier.settled().how == Placement::kSkip) return true;
-  return WalkTree(ctx, source, source_stat, copier);
+  const Target settled = copier.settled();
+  if (settled.how == Placement::kSkip) return true;
+  if (WalkTree(ctx, source, source_stat, copier)) return true;
+  if (copier.into_itself() && move) {
+    // Its sources not yet removed stay; while none was removed, the copies go too.
+    if (ctx.batch.flushes == flushes) {
+      ctx.batch.sources.resize(batched);
+      if (settled.how == Placement::kNew) RemoveTemporaryTree(ctx, settled.at);
+    } else {
+      ctx.batch.sources.clear();
+    }
+  }
+  return false;
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ bool RemoveMovedSources(Context& ctx) {
   batch.swap(pending.sources);
   pending.folders.clear();
   pending.bytes = 0;
+  ++pending.flushes;
   const FolderRef copies = std::move(pending.copies);
   if (ctx.os.Syncfs(copies->fd()) != 0)
     return ctx.Fail(batch.front().spot.path, errno,

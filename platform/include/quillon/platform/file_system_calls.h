@@ -41,6 +41,9 @@ class FileSystemCalls {
   // posix_fadvise(2): returns 0 or the error number (errno is left alone).
   virtual int PosixFadvise(int fd, off_t offset, off_t length, int advice);
   virtual ssize_t Write(int fd, const void* buffer, size_t count);
+  // lseek(2), SEEK_DATA and SEEK_HOLE included.
+  virtual off_t Lseek(int fd, off_t offset, int whence);
+  virtual int Ftruncate(int fd, off_t length);
   // copy_file_range(2) from the current offsets of both descriptors.
   virtual ssize_t CopyFileRange(int in_fd, int out_fd, size_t count);
   // The FICLONE ioctl: makes out_fd share all of in_fd's data blocks.

@@ -4,11 +4,12 @@
 #
 #   bench/file_operation_bench.sh [PATH-TO-quillon]
 #
-# The data (one 1 GiB file, a tree of 10,000 small files in 100 folders) is made once
+# The data (one 1 GiB file, a sparse 1 GiB file holding 4 KiB of data, a tree of 10,000
+# small files in 100 folders) is made once
 # under $BENCH_DIR (default /tmp/quillon-bench-fileop), never in the repository. The moves
 # across file systems go from there into a tmpfs the script mounts, so they need root;
 # without it they are left out. ONLY=copy-tree (or copy-big, move-big, move-tree) runs one
-# case (also move-tree-disk). quillon keeps permissions and times, as cp -p and
+# case (also copy-sparse, move-tree-disk). quillon keeps permissions and times, as cp -p and
 # rsync -a do; plain cp keeps neither, so it does a little less work.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +27,12 @@ mkdir -p "$W"
 if [ ! -f "$W/big.bin" ]; then
   echo "making $W/big.bin (1 GiB)" >&2
   head -c 1073741824 /dev/urandom >"$W/big.bin.part" && mv "$W/big.bin.part" "$W/big.bin"
+fi
+if [ ! -f "$W/sparse.bin" ]; then
+  # 1 GiB of hole with one 4 KiB block of data in the middle: a copy must keep the holes
+  # (cp keeps them; written out as zeros it would need the whole GiB on disk).
+  truncate -s 1G "$W/sparse.bin"
+  head -c 4096 /dev/urandom | dd of="$W/sparse.bin" bs=4096 seek=131072 conv=notrunc status=none
 fi
 if [ ! -d "$W/tree" ]; then
   echo "making $W/tree (10,000 files)" >&2
@@ -53,6 +60,13 @@ want copy-big && echo "== one 1 GiB file, copied within one file system" >&2 && 
   -n "cp" "cp $W/big.bin $OUT/" \
   -n "cp --reflink=auto" "cp --reflink=auto $W/big.bin $OUT/" \
   -n "rsync -a" "rsync -a $W/big.bin $OUT/"
+
+want copy-sparse && echo "== a sparse 1 GiB file holding 4 KiB of data, copied within one file system" >&2 && hyperfine --runs "$RUNS" --warmup 1 --prepare "rm -rf $OUT && mkdir $OUT && sync" \
+  --export-markdown "$RESULTS/copy-sparse.md" \
+  -n "quillon copy" "$QC $W/sparse.bin $OUT" \
+  -n "cp" "cp $W/sparse.bin $OUT/" \
+  -n "cp --reflink=never" "cp --reflink=never $W/sparse.bin $OUT/" \
+  -n "rsync -a --sparse" "rsync -a --sparse $W/sparse.bin $OUT/"
 
 want copy-tree && echo "== a tree of 10,000 small files, copied within one file system" >&2 && hyperfine --runs "$RUNS" --warmup 1 --prepare "rm -rf $OUT && mkdir $OUT && sync" \
   --export-markdown "$RESULTS/copy-tree.md" \

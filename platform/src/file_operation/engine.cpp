@@ -13,6 +13,10 @@
 //   collision.*         Where an item goes when its target name is taken (asked, replaced,
 //                       renamed "name (2)", merged), and the retry when a name is taken
 //                       after it was settled.
+//   open_folder.*       Folders held open by descriptor, each opened from its parent
+//                       without following links and checked by identity; the chain of
+//                       folders of a walk, with a bounded number of them open.
+//   tree_walk.*         Walking a whole tree without recursion (and counting it).
 //   copy_item.*         Copying one item: a file, a link, a FIFO, a folder with its tree.
 //   copy_data.*         Moving the bytes of one file: reflink, copy_file_range, read/write.
 //   temporaries.*       Hidden temporary names and anonymous files, so that nothing half
@@ -20,9 +24,13 @@
 //   move_item.*         Moving one item: a rename, else a copy that removes its source.
 //   moved_sources.*     Sources of a move across file systems, removed in batches once
 //                       their copies are on the disk.
-//   remove_tree.*       Deleting for good: a file, or a folder with its whole tree.
+//   remove_tree.*       Deleting for good: a file, or a folder with its whole tree; what
+//                       killed operations left in a folder.
 //   trash.*, trash_info.*  Deleting into the freedesktop trash, and its ".trashinfo" text.
 //   folder_entries.*    Reading a folder's names through the system-call seam.
+//
+// Nothing below a path that a request names is ever opened by path: every call is made
+// relative to the descriptor of a folder opened from its parent (open_folder.h).
 //   paths.*             Path text helpers (no file system access).
 //   shell_file_operation.cpp  SHFileOperationA and the replaceable engine and UI factory.
 //   file_system_calls.cpp  The system-call seam's default, the system's own calls.

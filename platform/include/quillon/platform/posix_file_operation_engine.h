@@ -8,18 +8,28 @@
 //   temporary name beside it (".NAME.~qop-...") and renamed into place. A folder that a
 //   copy makes is filled under such a temporary name and renamed into place once its
 //   contents are in, so the files inside are written under their own names. A failure or a
-//   cancel removes what was being written and leaves every existing file as it was; what
-//   was copied completely stays.
+//   cancel removes what was being written, a new folder with all that it holds included,
+//   and leaves every existing file as it was; items copied completely stay. The one
+//   exception is a move across file systems: its folders are made under their real names,
+//   and after a failure they hold what was moved so far (whose sources are gone), while
+//   the rest stays at the source.
+// - What a killed operation leaves under such hidden names is removed by the next
+//   operation in that folder, once the process that wrote it has provably ended.
+// - Every folder below a path the request names is opened from its parent's descriptor
+//   without following links and checked to be the folder that was listed; a tree is
+//   walked without recursion, to any depth, with a bounded number of open descriptors.
 // - A move within one file system is a rename; across file systems each file is copied and
 //   checked (its size, and the source unchanged meanwhile), the copies are flushed to disk
 //   (one syncfs per batch of files, not one flush per file), and only then are the sources
 //   removed, each only if it is still as it was copied.
 // - Contents, permission bits and access and modification times are kept; set-user-ID and
 //   set-group-ID bits only when the copy has the source's owner and group.
-// - Symbolic links are copied as links and never followed inside a tree.
+// - Symbolic links are copied as links and never followed inside a tree. Holes of sparse
+//   files stay holes.
 // - A delete with FOF_ALLOWUNDO goes into the freedesktop trash ($XDG_DATA_HOME/Trash for the
 //   home file system, $topdir/.Trash/$uid or $topdir/.Trash-$uid on another one); when no
-//   trash can take an item it fails and the item stays.
+//   trash can take an item it fails and the item stays. An item already in a trash is
+//   deleted for good, with its entry.
 // - It stops at the first failure, which it reports through LastFailure() and, unless
 //   FOF_NOERRORUI, through the UI.
 // - fAnyOperationsAborted is set whenever something asked was left undone: an item the user

@@ -48,18 +48,23 @@ int WriteAll(Context& ctx, int fd, const char* data, std::size_t size) {
   return 0;
 }
 
-int ReadWrite(Context& ctx, int in_fd, int out_fd, std::uint64_t& copied) {
+constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
+
+// Reads and writes `length` bytes from the current offsets, or all that is left with
+// kToTheEnd; a file that ends sooner has changed (EAGAIN).
+int ReadWrite(Context& ctx, int in_fd, int out_fd, std::uint64_t length, std::uint64_t& copied) {
   char* buffer = CopyBuffer();
   std::size_t since_check = 0;
-  for (;;) {
-    const ssize_t n = ctx.os.Read(in_fd, buffer, kBufferBytes);
+  for (std::uint64_t done = 0; done < length;) {
+    const ssize_t n = ctx.os.Read(in_fd, buffer, std::min<std::uint64_t>(kBufferBytes, length - done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (n == 0) return 0;
+    if (n == 0) return length == kToTheEnd ? 0 : EAGAIN;
     const auto got = static_cast<std::size_t>(n);
     if (const int e = WriteAll(ctx, out_fd, buffer, got); e != 0) return e;
+    done += got;
     copied += got;
     ctx.AddBytes(got);
     since_check += got;
@@ -68,6 +73,7 @@ int ReadWrite(Context& ctx, int in_fd, int out_fd, std::uint64_t& copied) {
       if (!ctx.GoOn()) return kFileOperationCancelled;
     }
   }
+  return 0;
 }
 
 // Copies `length` bytes from the current offsets of `in_fd` to those of `out_fd`:
@@ -90,25 +96,8 @@ int CopySegment(Context& ctx, int in_fd, const struct stat& in_stat, int out_fd,
     if (errno == ENOSYS) ctx.refused.copy_range_unsupported = true;
     ctx.refused.NoteCopyRangeFailed(in_stat.st_dev, out_dev);
   }
-  char* buffer = CopyBuffer();
-  std::size_t since_check = 0;
-  while (done < length) {
-    const ssize_t n = ctx.os.Read(in_fd, buffer, std::min<std::uint64_t>(kBufferBytes, length - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EAGAIN;
-    const auto got = static_cast<std::size_t>(n);
-    if (const int e = WriteAll(ctx, out_fd, buffer, got); e != 0) return e;
-    done += got;
-    ctx.AddBytes(got);
-    since_check += got;
-    if (since_check >= ctx.block_bytes) {
-      since_check = 0;
-      if (!ctx.GoOn()) return kFileOperationCancelled;
-    }
-  }
   copied += done;
-  return 0;
+  return done < length ? ReadWrite(ctx, in_fd, out_fd, length - done, copied) : 0;
 }
 
 // Copies a file with holes as data segments (SEEK_DATA, SEEK_HOLE), so that its holes stay
@@ -187,7 +176,7 @@ int CopyData(Context& ctx, int in_fd, const struct stat& in_stat, int out_fd, de
     // still be read; anything copied so far stands.
     if (copied > 0) return 0;
   }
-  return ReadWrite(ctx, in_fd, out_fd, copied);
+  return ReadWrite(ctx, in_fd, out_fd, kToTheEnd, copied);
 }
 
 }  // namespace quillon::platform::fileop

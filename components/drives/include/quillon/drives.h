@@ -110,12 +110,15 @@ class TDrivePicker : public Base {
   void UpdateDrives();
 
   void Loaded() override;
-
- protected:
-  explicit TDrivePicker(rtl::TComponent* AOwner);
+  // The framework calls these (public here, so that a program or a test may too): the window
+  // was made (UpdateDrives), the font changed (ItemHeight := ItemHeightForFont(Font)), an item
+  // is to be painted (DrawDriveItem with the item's letter and the switches; State unused).
   void CreateWnd() override;
   void CMFontChanged(vcl::TMessage& Message) override;
   void DrawItem(int32_t Index, vcl::TRect Rect, vcl::TOwnerDrawState State) override;
+
+ protected:
+  explicit TDrivePicker(rtl::TComponent* AOwner);
   // The event SetDrive calls: OnChange of the combo box, OnClick of the list box.
   virtual const rtl::TNotifyEvent& SelectEvent() const = 0;
   // Drive := the selected item's letter, when one is selected.
@@ -145,10 +148,12 @@ class TDrivesComboBox : public TDrivePicker<vcl::TCustomComboBox> {
   void SetAutoUpdate(bool v) { auto_update_ = v; }
 
   void WndProc(vcl::TMessage& Message) override;
+  // The list is about to drop down: UpdateDrives with AutoUpdate, then OnDropDown.
+  void DropDown() override;
+  // The user chose an item: Drive := its letter (when one is selected), then OnChange.
+  void Change() override;
 
  protected:
-  void DropDown() override;
-  void Change() override;
   const rtl::TNotifyEvent& SelectEvent() const override { return OnChange(); }
 
  private:
@@ -163,6 +168,7 @@ class TDrivesListBox : public TDrivePicker<vcl::TCustomListBox> {
  public:
   explicit TDrivesListBox(rtl::TComponent* AOwner);
 
+  // The user chose an item: Drive := its letter (when one is selected), then OnClick.
   void Click() override;
 
  protected:

@@ -342,3 +342,23 @@ TEST(DrivePickersForm, PublishTheirPropertiesInDeclarationOrder) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST(DrivePickersForm, ADriveNotYetChosenIsStoredToo) {
+  FakeDriveSet set;
+  rtl::RegisterClass(TDriveForm::StaticClass());
+  TDriveForm form(nullptr);
+  auto* combo = new TDrivesComboBox(&form);
+  combo->SetName("Combo");
+  const std::string text = rtl::WriteComponentText(form);
+  EXPECT_NE(text.find("Drive = #0"), std::string::npos) << text;
+  TDriveForm again(nullptr);
+  rtl::ReadComponentText(again, text);
+  EXPECT_EQ(rtl::WriteComponentText(again).find("DrivesType"), std::string::npos)
+      << "the default is left out";
+}
+
+}  // namespace
+}  // namespace quillon

@@ -33,7 +33,7 @@ bool TakeNumber(std::string_view& text, std::uint64_t& value) {
 bool ProcessStartTime(long pid, std::uint64_t& start) {
   if (pid <= 0) return false;
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  FileSystemCalls& os = SystemFileSystemCalls();
+  FileSystemCalls& os = CurrentFileSystemCalls();
   const int fd = os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return false;
   char buffer[1024];

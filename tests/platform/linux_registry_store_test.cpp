@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -393,6 +394,68 @@ TEST_F(LinuxStoreTest, AWriteClearsTheTemporariesOfWritersThatEndedAndKeepsThose
   tree_.WriteFile("config/autostart/" + mine, "in progress");
   store().WriteString(HKEY_CURRENT_USER, kRun, "App", "/bin/new");
   EXPECT_EQ(Files(), (std::vector<std::string>{"config/autostart/" + mine, "config/autostart/App.desktop"}));
+}
+
+// Kills the process at the `n`th call of the kind named (counted from 1).
+class KillingCalls : public FileSystemCalls {
+ public:
+  enum class At { kWrite, kFsync, kLink, kRename };
+  KillingCalls(At at, int n) : at_(at), n_(n) {}
+  ssize_t Write(int fd, const void* buffer, size_t count) override {
+    Count(At::kWrite);
+    return FileSystemCalls::Write(fd, buffer, count);
+  }
+  int Fsync(int fd) override {
+    Count(At::kFsync);
+    return FileSystemCalls::Fsync(fd);
+  }
+  int LinkAt(int old_dir, const char* old_path, int new_dir, const char* new_path, int flags) override {
+    Count(At::kLink);
+    return FileSystemCalls::LinkAt(old_dir, old_path, new_dir, new_path, flags);
+  }
+  int RenameAt(int old_dir, const char* old_path, int new_dir, const char* new_path,
+               unsigned flags) override {
+    Count(At::kRename);
+    return FileSystemCalls::RenameAt(old_dir, old_path, new_dir, new_path, flags);
+  }
+
+ private:
+  void Count(At at) {
+    if (at == at_ && --n_ == 0) ::raise(SIGKILL);
+  }
+  At at_;
+  int n_;
+};
+
+TEST_F(LinuxStoreTest, AWriteKilledAtAnyStepLeavesTheOldEntryOrTheNewOneAndTheNextWriteClearsWhatItLeft) {
+  using At = KillingCalls::At;
+  store().WriteString(HKEY_CURRENT_USER, kRun, "App", "/bin/old");
+  for (const auto& [at, n] : {std::pair{At::kWrite, 1}, std::pair{At::kFsync, 1}, std::pair{At::kLink, 1},
+                              std::pair{At::kLink, 2}, std::pair{At::kRename, 1}}) {
+    SCOPED_TRACE(static_cast<int>(at) * 10 + n);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      KillingCalls calls(at, n);
+      const ScopedFileSystemCalls installed(calls);
+      try {
+        store().WriteString(HKEY_CURRENT_USER, kRun, "App", "/bin/new");
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the write ended before the step it was to be killed at";
+    // The entry is whole, old or new; at most a hidden temporary is left beside it.
+    const std::optional<TRegValue> value = store().ReadValue(HKEY_CURRENT_USER, kRun, "App");
+    EXPECT_TRUE(value == (TRegValue{TRegDataType::rdString, "/bin/old"}) ||
+                value == (TRegValue{TRegDataType::rdString, "/bin/new"}));
+    const std::vector<std::string> files = Files();
+    EXPECT_LE(files.size(), 2u);
+    store().WriteString(HKEY_CURRENT_USER, kRun, "App", "/bin/old");
+    EXPECT_EQ(Files(), std::vector<std::string>{"config/autostart/App.desktop"});
+  }
 }
 
 TEST(LinuxRegistryFolders, FollowTheBaseDirectoryVariables) {

@@ -5,6 +5,7 @@
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/form_stream.h"
 #include "quillon/rtl/format.h"
+#include "quillon/vcl/application.h"
 #include "quillon/vcl/register.h"
 
 namespace quillon::demo {
@@ -78,33 +79,41 @@ void AddFoundFileRows(vcl::TListView& list, const TFoundFileList& files, int32_t
 void TForm1::Button1Click(rtl::TObject*) {
   if (Edit1->Text().empty()) return;
   if (Edit2->Text().empty()) return;
+  if (search_.Running()) return;  // the rows of the search under way are still to come
   FindFiles1->SetSearchDir(Edit2->Text());
   FindFiles1->SetFileMask(Edit1->Text());
   const vcl::TCursor saved = Cursor();
   ListView1->SetCursor(vcl::crHourGlass);
   GroupBox1->SetCursor(vcl::crHourGlass);
   Panel1->SetCursor(vcl::crHourGlass);
-  const auto restore = [&] {
+  search_.Start(*FindFiles1, [this, saved](std::unique_ptr<TFoundFileList> files, std::exception_ptr error) {
+    try {
+      if (error) std::rethrow_exception(error);
+      AddFoundFileRows(*ListView1, *files, files->Count());
+    } catch (...) {
+      // The hourglass must not stay for good when the search fails; the error goes on as it came.
+      ListView1->SetCursor(saved);
+      GroupBox1->SetCursor(saved);
+      Panel1->SetCursor(saved);
+      vcl::HandleCurrentException(this);
+      return;
+    }
     ListView1->SetCursor(saved);
     GroupBox1->SetCursor(saved);
     Panel1->SetCursor(saved);
-  };
-  try {
-    FindFiles1->Execute();
-    const int32_t n = FindFiles1->Count();
-    AddFoundFileRows(*ListView1, *FindFiles1->Files(), n);
-  } catch (...) {
-    // The hourglass must not stay for good when the search fails; the error goes on as it came.
-    restore();
-    throw;
-  }
-  restore();
+  });
 }
 
 void TForm1::ListView1Click(rtl::TObject*) {
   const std::optional<vcl::TListItem> selected = ListView1->Selected();
   if (!selected) return;
-  CRC1->SetFileName(selected->SubItems()[0]);
+  const std::string path = selected->SubItems()[0];
+  try {
+    CRC1->SetFileName(path);
+  } catch (const rtl::EInOutError& e) {
+    // The system's reason alone ("Permission denied") does not say which file it was about.
+    throw rtl::EInOutError(e.ErrorCode(), rtl::Format("Cannot read %s: %s", {path, e.Message()}));
+  }
   FileProperties1->SetFileName(selected->SubItems()[0]);
   const DetailTexts texts = FileDetails(CRC1->CRC(), *FileProperties1);
   Label2->SetCaption(texts.Crc);

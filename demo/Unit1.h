@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "background_search.h"
 #include "quillon/crc.h"
 #include "quillon/file_properties.h"
 #include "quillon/find_files.h"
@@ -54,15 +55,25 @@ class TForm1 : public vcl::TForm {
   vcl::TLabel* Label20 = nullptr;
   vcl::TEdit* Edit2 = nullptr;
 
-  // "Start": searches Edit2's folder for Edit1's mask (nothing when either is empty) under the hourglass
-  // cursor, and appends one row per found file. The cursors come back also when the search or the filling
-  // fails; the error then goes on to the application's default handling, and the rows appended so far stay.
+  // "Start": searches Edit2's folder for Edit1's mask (nothing when either is empty, or while a search
+  // runs) under the hourglass cursor, and appends one row per found file when it has ended. The search
+  // runs off the user-interface thread, so the window repaints, resizes and closes meanwhile; closing it
+  // ends the search. The cursors come back also when the search or the filling fails; the error then
+  // goes on to the application's default handling, and the rows appended so far stay.
   void Button1Click(rtl::TObject* Sender);
+  // Whether a search started by "Start" has yet to hand its rows over.
+  bool Searching() const { return search_.Running(); }
+  // Runs the event loop until the running search (if any) has handed its rows over.
+  void WaitForSearch() { search_.Wait(); }
   // A click on the list: the selected row's file gets its CRC-32 computed and its properties read, and the
   // labels show them. Nothing happens without a selected row.
   void ListView1Click(rtl::TObject* Sender);
   // Puts the "Start" button 10 pixels from the panel's right edge; it keeps that distance afterwards.
   void FormShow(rtl::TObject* Sender);
+
+ private:
+  // Goes before the components: a search still running is stopped while its finder still exists.
+  TBackgroundSearch search_;
 };
 
 // The program's main form once created.

@@ -21,6 +21,7 @@ int TakeScreenshot(const ScreenshotRequest& request) {
     Form1->Edit1->SetText(*request.Mask);
     Form1->Edit2->SetText(*request.Dir);
     Form1->Button1->ButtonWidget()->click();  // as a user's press: through the button's own signal
+    Form1->WaitForSearch();
     Form1->ListView1->Flush();
     if (Form1->ListView1->Items()->Count() > 0) {
       Form1->ListView1->Items()->Item(0).SetSelected(true);

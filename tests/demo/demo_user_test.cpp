@@ -48,6 +48,7 @@ class DemoUser : public testing::Test {
   }
   void PressStart() {
     QTest::mouseClick(form.Button1->ButtonWidget(), Qt::LeftButton);
+    form.WaitForSearch();
     QApplication::processEvents();
   }
   std::vector<std::string> Row(int32_t index) {

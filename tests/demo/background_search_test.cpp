@@ -1,0 +1,175 @@
+// The demo's search off the user-interface thread: the window lives while it runs, its rows come when it
+// has ended, and closing the window ends it. The walk is held at a gate in the file system, so what runs
+// meanwhile is decided by the test, never by timing.
+#include "background_search.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "Unit1.h"
+#include "quillon/platform/directory.h"
+#include "quillon/platform/fake_file_system.h"
+#include "quillon/vcl/application.h"
+
+namespace quillon::demo {
+namespace {
+
+// Forwards to a fake, but holds the walk at the first entry it lists until released, and counts the
+// entries listed.
+class GatedFileSystem final : public platform::FileSystem {
+ public:
+  explicit GatedFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+
+  std::unique_ptr<platform::DirectoryReader> OpenDirectory(const std::string& path, bool follow) override {
+    auto reader = inner_.OpenDirectory(path, follow);
+    if (!reader) return nullptr;
+    return std::make_unique<Reader>(*this, std::move(reader));
+  }
+  bool DescribePath(const std::string& path, platform::EntryDetails& details) override {
+    return inner_.DescribePath(path, details);
+  }
+
+  void WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return held_; });
+  }
+  void Release() {
+    const std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  int Listed() {
+    const std::lock_guard lock(mutex_);
+    return listed_;
+  }
+
+ private:
+  class Reader final : public platform::DirectoryReader {
+   public:
+    Reader(GatedFileSystem& fs, std::unique_ptr<platform::DirectoryReader> inner)
+        : fs_(fs), inner_(std::move(inner)) {}
+    bool Next(platform::DirectoryEntry& entry) override {
+      {
+        std::unique_lock lock(fs_.mutex_);
+        ++fs_.listed_;
+        fs_.held_ = true;
+        fs_.changed_.notify_all();
+        fs_.changed_.wait(lock, [&] { return fs_.released_; });
+      }
+      return inner_->Next(entry);
+    }
+    bool Describe(std::string_view name, platform::EntryDetails& details) override {
+      return inner_->Describe(name, details);
+    }
+    std::unique_ptr<platform::DirectoryReader> OpenChild(std::string_view name) override {
+      auto child = inner_->OpenChild(name);
+      return child ? std::make_unique<Reader>(fs_, std::move(child)) : nullptr;
+    }
+    platform::DirectoryId Id() override { return inner_->Id(); }
+    bool MayBeMountRoot() const override { return inner_->MayBeMountRoot(); }
+
+   private:
+    GatedFileSystem& fs_;
+    std::unique_ptr<platform::DirectoryReader> inner_;
+  };
+
+  platform::FileSystem& inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool released_ = false;
+  int listed_ = 0;
+};
+
+constexpr int kFiles = 500;
+
+class BackgroundSearchTest : public testing::Test {
+ protected:
+  BackgroundSearchTest() : gate(fake), installed(gate) {
+    fake.AddDirectory("/", "data");
+    for (int i = 0; i < kFiles; ++i) fake.AddFile("/data", "f" + std::to_string(i) + ".txt");
+    finder.SetSearchDir("/data");
+    finder.SetFileMask("*.txt");
+    finder.SetThreads(1);
+  }
+
+  platform::FakeFileSystem fake;
+  GatedFileSystem gate;
+  const platform::ScopedFileSystem installed;
+  TFindFiles finder{nullptr};
+};
+
+TEST_F(BackgroundSearchTest, HandsAllRecordsBackOnTheCallersThreadOnceItEnded) {
+  TBackgroundSearch search;
+  int calls = 0;
+  int32_t found = -1;
+  ASSERT_TRUE(search.Start(finder, [&](std::unique_ptr<TFoundFileList> files, std::exception_ptr error) {
+    ++calls;
+    EXPECT_FALSE(error);
+    found = files->Count();
+  }));
+  gate.WaitUntilHeld();
+  EXPECT_TRUE(search.Running());
+  EXPECT_FALSE(search.Start(finder, [](auto, auto) { ADD_FAILURE() << "a second search ran"; }));
+  QApplication::processEvents();  // nothing arrives while the walk is held
+  EXPECT_EQ(calls, 0);
+  gate.Release();
+  search.Wait();
+  EXPECT_FALSE(search.Running());
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(found, kFiles);
+}
+
+TEST_F(BackgroundSearchTest, AStoppedSearchEndsAtItsNextEntryAndHandsNothingBack) {
+  TBackgroundSearch search;
+  bool called = false;
+  search.Start(finder, [&](auto, auto) { called = true; });
+  gate.WaitUntilHeld();
+  search.RequestStop();
+  gate.Release();
+  search.Stop();
+  QApplication::processEvents();
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(search.Running());
+  EXPECT_LT(gate.Listed(), 5);  // not the whole folder of kFiles entries
+}
+
+TEST_F(BackgroundSearchTest, TheWindowLivesWhileTheSearchRunsAndItsRowsComeAtTheEnd) {
+  std::vector<std::string> errors;
+  vcl::Application->OnException = [&](rtl::TObject*, const std::exception& e) {
+    errors.emplace_back(e.what());
+  };
+  auto form = std::make_unique<TForm1>(nullptr);
+  form->Show();
+  QApplication::processEvents();
+  form->Edit1->SetText("*.txt");
+  form->Edit2->SetText("/data");
+  form->Button1->ButtonWidget()->click();
+  gate.WaitUntilHeld();
+  EXPECT_TRUE(form->Searching());
+  EXPECT_EQ(form->ListView1->Cursor(), vcl::crHourGlass);
+  form->SetBounds(0, 0, 700, 500);  // resizes and repaints meanwhile
+  QApplication::processEvents();
+  EXPECT_EQ(form->Panel1->Width(), 700 - vcl::kFrameWidth);
+  EXPECT_FALSE(form->Widget()->grab().isNull());
+  form->Button1->ButtonWidget()->click();  // a second press while the first search runs adds nothing
+  gate.Release();
+  form->WaitForSearch();
+  EXPECT_EQ(form->ListView1->Items()->Count(), kFiles);
+  EXPECT_EQ(form->ListView1->Cursor(), vcl::crDefault);
+
+  // A window closed during a search ends it; nothing is left running or leaked (ASan watches).
+  form->Button1->ButtonWidget()->click();
+  form->Close();
+  form.reset();
+  QApplication::processEvents();
+  vcl::Application->OnException = nullptr;
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace quillon::demo

@@ -1,8 +1,10 @@
 // TrovixDemo: the demo program of the Quillon pack (see Unit1.h for what it does).
 //
 //   TrovixDemo                                  the window (needs a display)
-//   TrovixDemo --screenshot FILE [--mask MASK --dir DIR]
+//   TrovixDemo --screenshot FILE [--size WxH] [--mask MASK --dir DIR]
 //                                               off screen: load, search, click the first row, save a PNG
+//   TrovixDemo --version
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Unit1.h"
+#include "quillon/vcl/align.h"
 #include "quillon/vcl/application.h"
 #include "quillon/vcl/headless.h"
 #include "screenshot.h"
@@ -20,11 +24,31 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: TrovixDemo\n"
-    "       TrovixDemo --screenshot FILE [--mask MASK --dir DIR]\n"
+    "       TrovixDemo --screenshot FILE [--size WxH] [--mask MASK --dir DIR]\n"
+    "       TrovixDemo --version\n"
     "\n"
     "Without arguments it opens the demo window. With --screenshot it loads the window off screen, runs\n"
     "one search of DIR for MASK and clicks the first row when both are given, saves a PNG of the window\n"
-    "to FILE and exits.\n";
+    "to FILE and exits. --size gives the window's inside W pixels wide and H high instead of the whole\n"
+    "screen; it is never smaller than the window's least size, which keeps every control in sight.\n";
+
+// "WxH" with both at least 1 and at most what a window can be.
+std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view digits) -> std::optional<int> {
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || value < 1 ||
+        value > quillon::vcl::kMaxCoordinate)
+      return std::nullopt;
+    return value;
+  };
+  const auto width = number(text.substr(0, x));
+  const auto height = number(text.substr(x + 1));
+  if (!width || !height) return std::nullopt;
+  return std::pair{*width, *height};
+}
 
 // Reads the command line into `request`; false (after a message) when it makes no sense.
 bool ParseArguments(int argc, char** argv, bool& screenshot, quillon::demo::ScreenshotRequest& request) {
@@ -34,6 +58,13 @@ bool ParseArguments(int argc, char** argv, bool& screenshot, quillon::demo::Scre
     if (arg == "--screenshot" && has_value) {
       screenshot = true;
       request.File = argv[++i];
+    } else if (arg == "--size" && has_value) {
+      request.Size = ParseSize(argv[++i]);
+      if (!request.Size) {
+        std::fprintf(stderr, "TrovixDemo: --size takes WIDTHxHEIGHT in pixels, such as 800x600, not '%s'\n",
+                     argv[i]);
+        return false;
+      }
     } else if (arg == "--mask" && has_value) {
       request.Mask = argv[++i];
     } else if (arg == "--dir" && has_value) {
@@ -43,8 +74,8 @@ bool ParseArguments(int argc, char** argv, bool& screenshot, quillon::demo::Scre
       return false;
     }
   }
-  if (!screenshot && (request.Mask || request.Dir)) {
-    std::fprintf(stderr, "TrovixDemo: --mask and --dir go with --screenshot\n%s", kUsage);
+  if (!screenshot && (request.Mask || request.Dir || request.Size)) {
+    std::fprintf(stderr, "TrovixDemo: --size, --mask and --dir go with --screenshot\n%s", kUsage);
     return false;
   }
   if (request.Mask.has_value() != request.Dir.has_value()) {
@@ -60,6 +91,10 @@ int main(int argc, char** argv) {
   using namespace quillon;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("TrovixDemo " QUILLON_VERSION "\n", stdout);
     return 0;
   }
   bool screenshot = false;

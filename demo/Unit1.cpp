@@ -58,6 +58,14 @@ TForm1::TForm1(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
   Bind(*this, Edit1, "Edit1");
   Bind(*this, Label20, "Label20");
   Bind(*this, Edit2, "Edit2");
+  // Small enough for any screen, large enough that every control stays in sight: the search bar's row
+  // with the "Start" button at its place 10 pixels from the edge and clear of the folder box, the
+  // details' group, and the list's header with a few rows.
+  constexpr int32_t kGap = 8;
+  constexpr int32_t kListRoom = 80;
+  Constraints()->SetMinWidth(Edit2->Left() + Edit2->Width() + kGap + Button1->Width() + 10 +
+                             vcl::kFrameWidth);
+  Constraints()->SetMinHeight(GroupBox1->Height() + Panel1->Height() + kListRoom + vcl::kFrameHeight);
 }
 
 void AddFoundFileRows(vcl::TListView& list, const TFoundFileList& files, int32_t count) {

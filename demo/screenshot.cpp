@@ -15,6 +15,11 @@ int TakeScreenshot(const ScreenshotRequest& request) {
     std::fprintf(stderr, "TrovixDemo: %s\n", e.what());
     failed = true;
   };
+  if (request.Size) {
+    Form1->SetWindowState(vcl::TWindowState::wsNormal);
+    Form1->SetClientWidth(request.Size->first);
+    Form1->SetClientHeight(request.Size->second);
+  }
   Form1->Show();
   QApplication::processEvents();
   if (request.Mask && request.Dir) {

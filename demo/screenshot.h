@@ -4,12 +4,14 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quillon::demo {
 
 struct ScreenshotRequest {
-  std::string File;                 // where the PNG goes
-  std::optional<std::string> Mask;  // with Dir: typed into the form before "Start" is pressed
+  std::string File;                         // where the PNG goes
+  std::optional<std::pair<int, int>> Size;  // the window's inside, width and height; else maximized
+  std::optional<std::string> Mask;          // with Dir: typed into the form before "Start" is pressed
   std::optional<std::string> Dir;
 };
 

@@ -203,6 +203,17 @@ TEST(DemoForm, LayoutAsStoredThenMaximizedWithTheButtonTenPixelsFromTheEdge) {
   EXPECT_EQ(form.Panel1->Width(), 700);
   EXPECT_EQ(form.Panel1->Width() - form.Button1->Left() - form.Button1->Width(), 10);
   EXPECT_EQ(form.Button1->Widget()->geometry().right() + 1, 700 - 10);
+
+  // Made as small as it goes, by code and by the window manager, every control stays in sight: "Start"
+  // clear of the folder box, the list above the group, the group above the search bar.
+  form.SetBounds(0, 0, 100, 100);
+  form.Widget()->resize(50, 50);
+  QApplication::processEvents();
+  EXPECT_GE(form.Button1->Left(), form.Edit2->Left() + form.Edit2->Width() + 8);
+  EXPECT_EQ(form.Panel1->Width() - form.Button1->Left() - form.Button1->Width(), 10);
+  EXPECT_GE(form.ListView1->Height(), 80);
+  EXPECT_EQ(form.GroupBox1->Top(), form.ListView1->Height());
+  EXPECT_EQ(form.Panel1->Top() + form.Panel1->Height(), form.Widget()->height());
   form.Close();
 }
 

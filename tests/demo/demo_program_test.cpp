@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "support/temp_tree.h"
 
@@ -58,6 +59,46 @@ TEST(DemoProgram, ScreenshotAfterASearch) {
   };
   EXPECT_GE(be32(16), 536u);  // width
   EXPECT_GE(be32(20), 392u);  // height
+}
+
+// The size of a PNG picture, from its header.
+std::pair<uint32_t, uint32_t> PictureSize(const std::string& file) {
+  std::ifstream png(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 24) return {0, 0};
+  const auto be32 = [&](size_t at) {
+    return (uint32_t{static_cast<unsigned char>(bytes[at])} << 24) |
+           (uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 16) |
+           (uint32_t{static_cast<unsigned char>(bytes[at + 2])} << 8) |
+           static_cast<unsigned char>(bytes[at + 3]);
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST(DemoProgram, ScreenshotOfAGivenSizeNeverSmallerThanTheWindowsLeast) {
+  const quillon::test::TempTree tree;
+  const std::string picture = tree.Path("shot.png");
+  struct Case {
+    const char* size;
+    std::pair<uint32_t, uint32_t> expected;
+  } cases[] = {{"640x480", {640, 480}}, {"300x200", {470, 289}}};
+  for (const Case& c : cases) {
+    const ProgramRun run = RunDemo(kNoDisplay, "--screenshot '" + picture + "' --size " + c.size);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(PictureSize(picture), c.expected) << c.size;
+  }
+  for (const char* bad : {"640", "x480", "0x480", "640x-1", "640x480x2", "99999999x1"}) {
+    const ProgramRun run = RunDemo(kNoDisplay, "--screenshot '" + picture + "' --size " + bad);
+    EXPECT_EQ(run.exit_code, 2) << bad;
+    EXPECT_NE(run.output.find("--size takes WIDTHxHEIGHT"), std::string::npos) << run.output;
+  }
+}
+
+TEST(DemoProgram, SaysItsVersion) {
+  const ProgramRun run = RunDemo(kNoDisplay, "--version");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output.rfind("TrovixDemo ", 0), 0u) << run.output;
+  EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
 }
 
 TEST(DemoProgram, ScreenshotReportsAPictureItCannotWrite) {

@@ -170,6 +170,7 @@ TEST_F(DemoUser, ARowWhoseFileHasGoneReportsTheErrorAndKeepsTheLabels) {
   ::unlink(tree.Path("sub/readme.txt").c_str());
   ClickRow(1);
   ASSERT_EQ(errors.size(), 1u);  // the CRC's input error, through the application's handling
+  EXPECT_EQ(errors[0], "Cannot read " + tree.Path("sub/readme.txt") + ": No such file or directory");
   EXPECT_EQ(form.Label13->Caption(), "abc.txt");
   EXPECT_EQ(form.Label2->Caption(), "3395655888");
   ClickRow(0);  // the program goes on

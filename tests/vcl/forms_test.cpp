@@ -412,6 +412,28 @@ TEST(Forms, BoundsBeyondAWidgetsRangeAreRefusedOrClamped) {
   EXPECT_EQ(far->Widget()->geometry().width(), 0);
 }
 
+// The classic group box: the frame's top edge runs through the caption's middle, left of the caption
+// and right of it, and nothing crosses the room below it where the first row of children stands.
+TEST(Forms, AGroupBoxDrawsItsCaptionOnTheFrameLine) {
+  TGroupBox box(nullptr);
+  box.SetCaption("File");
+  box.SetBounds(0, 0, 200, 60);
+  const QImage image = box.Widget()->grab().toImage();
+  const QFontMetrics metrics(box.Widget()->font());
+  const int line = metrics.height() / 2;
+  const int caption_end = 8 + metrics.horizontalAdvance("File") + 4;
+  const QColor background = image.pixelColor(100, line + 8);
+  auto differs = [&](int x, int y) { return image.pixelColor(x, y) != background; };
+  EXPECT_TRUE(differs(4, line)) << "frame left of the caption";
+  EXPECT_TRUE(differs(150, line)) << "frame right of the caption";
+  EXPECT_FALSE(differs(4, line - 3)) << "nothing above the frame";
+  for (int y = line + 2; y < 16; ++y)
+    for (int x = 3; x < 197; x += 7)
+      if (y >= metrics.height() || x < 8 || x > caption_end) {
+        ASSERT_FALSE(differs(x, y)) << x << "," << y;
+      }
+}
+
 // A non-visual component, which cannot hold controls.
 class TPlainComponent : public rtl::TComponent {
   QUILLON_CLASS(TPlainComponent)

@@ -487,9 +487,13 @@ void TControl::ApplyBiDiMode() {
 void TControl::ApplyConstraints() {
   if (!widget_) return;
   const TSizeConstraints& c = *constraints_;
-  widget_->setMinimumSize(c.MinWidth(), c.MinHeight());
-  widget_->setMaximumSize(c.MaxWidth() > 0 ? c.MaxWidth() : QWIDGETSIZE_MAX,
-                          c.MaxHeight() > 0 ? c.MaxHeight() : QWIDGETSIZE_MAX);
+  // A window's widget is its client area; the limits are of its frame (a form's bounds).
+  const bool window = widget_->isWindow();
+  const int frame_width = window ? bounds_.Width - ClientWidth() : 0;
+  const int frame_height = window ? bounds_.Height - ClientHeight() : 0;
+  widget_->setMinimumSize(std::max(0, c.MinWidth() - frame_width), std::max(0, c.MinHeight() - frame_height));
+  widget_->setMaximumSize(c.MaxWidth() > 0 ? std::max(0, c.MaxWidth() - frame_width) : QWIDGETSIZE_MAX,
+                          c.MaxHeight() > 0 ? std::max(0, c.MaxHeight() - frame_height) : QWIDGETSIZE_MAX);
   SetBounds(bounds_.Left, bounds_.Top, bounds_.Width, bounds_.Height);
 }
 

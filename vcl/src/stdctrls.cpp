@@ -1,6 +1,8 @@
 #include "quillon/vcl/stdctrls.h"
 
 #include <QFontMetrics>
+#include <QPainter>
+#include <qdrawutil.h>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
@@ -10,6 +12,25 @@ namespace {
 QString ToQ(const std::string& s) {
   return QString::fromStdString(s);
 }
+
+// A group box drawn the framework's way: the frame's top edge runs through the middle of the caption,
+// which stands 8 pixels from the left on the box's own background. Qt's styles put the caption above a
+// frame that starts below it, where that top edge then crosses the children laid out for the classic box.
+class ClassicGroupBox final : public QGroupBox {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    // An etched line, as the classic box has; the styles' own group box frame keeps its caption's room
+    // free above it, whatever rectangle it is given.
+    qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1, 0);
+    if (title().isEmpty()) return;
+    const QRect caption(8, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+    painter.fillRect(caption, palette().brush(backgroundRole()));
+    style()->drawItemText(&painter, caption.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, palette(),
+                          isEnabled(), title(), QPalette::WindowText);
+  }
+};
 }  // namespace
 
 // ---- TLabel ---------------------------------------------------------------------------------------
@@ -121,7 +142,7 @@ const rtl::TClass& TGroupBox::StaticClass() {
   return cls;
 }
 
-TGroupBox::TGroupBox(rtl::TComponent* AOwner) : TWinControl(AOwner, new QGroupBox) {
+TGroupBox::TGroupBox(rtl::TComponent* AOwner) : TWinControl(AOwner, new ClassicGroupBox) {
   SetBounds(0, 0, 185, 105);
   InitTabStop(false);
   WatchClicks();

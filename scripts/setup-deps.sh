@@ -4,7 +4,8 @@
 # the one line to run and fails.
 set -eu
 PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
-libmount-dev libblkid-dev fonts-dejavu-core adwaita-icon-theme xvfb xauth e2fsprogs dosfstools trash-cli"
+libmount-dev libblkid-dev fonts-dejavu-core adwaita-icon-theme xvfb xauth e2fsprogs dosfstools trash-cli \
+desktop-file-utils"
 [ $# -gt 0 ] && PACKAGES="$*"
 missing=""
 for p in $PACKAGES; do

@@ -606,6 +606,14 @@ TEST(FileOperationCopy, AFolderIsNotCopiedOrMovedIntoItselfThroughABindMount) {
     }
     ::umount2(tree.Path("bind").c_str(), MNT_DETACH);
   }
+  // A folder mounted again inside itself: the walk would never end.
+  tree.MakeDir("src/loop");
+  ASSERT_EQ(::mount(tree.Path("src").c_str(), tree.Path("src/loop").c_str(), nullptr, MS_BIND, nullptr), 0);
+  ScriptedUi ui;
+  const auto result = RunOperation(FO_COPY, {tree.Path("src")}, {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui);
+  ::umount2(tree.Path("src/loop").c_str(), MNT_DETACH);
+  EXPECT_EQ(result.code, ELOOP) << result.failure.reason;
+  EXPECT_EQ(tree.List("out"), std::vector<std::string>{});
 }
 
 }  // namespace

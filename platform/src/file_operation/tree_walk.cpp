@@ -3,6 +3,8 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <set>
+#include <utility>
 
 namespace quillon::platform::fileop {
 
@@ -30,6 +32,9 @@ int ReadEntries(Context& ctx, const HeldFolder& folder, std::vector<FolderEntry>
 
 bool WalkTree(Context& ctx, const Spot& root, const struct stat& root_stat, TreeVisitor& visitor) {
   FolderChain chain(ctx);
+  // The folders the walk is in, by identity: one met again below itself (a bind mount of an
+  // ancestor) would make the walk endless.
+  std::set<std::pair<dev_t, ino_t>> ancestors;
   std::vector<Level> levels;
   std::string path = root.path;
 
@@ -39,10 +44,14 @@ bool WalkTree(Context& ctx, const Spot& root, const struct stat& root_stat, Tree
   auto enter = [&](const FolderRef& parent, const std::string& name, const struct stat& st) {
     FolderRef folder = OpenChildFolder(ctx, parent->fd(), name.c_str(), &st);
     if (!folder) return visitor.Failed(path, errno, false) ? kPast : kStop;
+    if (!ancestors.insert({folder->dev(), folder->ino()}).second)
+      return visitor.Failed(path, ELOOP, false) ? kPast : kStop;
     Level level;
     level.path_size = path.size();
-    if (const int error = ReadEntries(ctx, *folder, level.entries); error != 0)
+    if (const int error = ReadEntries(ctx, *folder, level.entries); error != 0) {
+      ancestors.erase({folder->dev(), folder->ino()});
       return visitor.Failed(path, error, true) ? kPast : kStop;
+    }
     chain.Push(folder);
     levels.push_back(std::move(level));
     return visitor.Entered(folder, path, st) ? kIn : kStop;
@@ -57,6 +66,7 @@ bool WalkTree(Context& ctx, const Spot& root, const struct stat& root_stat, Tree
   auto leave = [&](bool complete) {
     FolderRef folder;
     const bool parent_ok = chain.Pop(folder);
+    if (folder) ancestors.erase({folder->dev(), folder->ino()});
     const int error = errno;
     path.resize(levels.back().path_size);
     const FolderRef& parent = chain.empty() ? root.folder : chain.Top();

@@ -35,7 +35,10 @@ constexpr FlagOption kFlagOptions[] = {
     {F::ofMultiDestFiles, {"multi-dest", "", "one target per source"}},
     {F::ofSilent, {"silent", "", "no progress bar"}},
     {F::ofSimpleProgress, {"simple-progress", "", "a progress bar without file names"}},
-    {F::ofNoErrorUI, {"no-error-ui", "", "report a failure only when the command ends"}},
+    {F::ofNoErrorUI,
+     {"no-error-ui", "",
+      "stop at the first failure and report it when the command ends,\nrather than ask whether to skip it, "
+      "retry it or cancel"}},
 };
 
 constexpr auto kOptions = [] {
@@ -100,6 +103,7 @@ std::string NoAnswerMessage(QuestionRecord::Question question) {
              "name";
     case QuestionRecord::Question::kDelete:
       return message + "; --yes would delete without asking";
+    case QuestionRecord::Question::kFailure:
     case QuestionRecord::Question::kNone:
       break;
   }
@@ -180,8 +184,7 @@ int RunFileOperation(const CommandSpec& spec, TFileOperation operation, Args raw
     return 1;
   }
   if (failure.skipped > 0) {
-    std::string message =
-        ItemCount(failure.skipped) + " not done: the target name was taken and the item skipped";
+    std::string message = ItemCount(failure.skipped) + " not done (skipped)";
     if (questions.unanswered == QuestionRecord::Question::kCollision)
       message += "; " + NoAnswerMessage(questions.unanswered);
     Report(spec.name, message);

@@ -242,6 +242,19 @@ CollisionAnswer TerminalFileOperationUi::AskCollision(const platform::CollisionQ
   return {CollisionAction::kSkip, true};
 }
 
+platform::FailureAction TerminalFileOperationUi::AskAboutFailure(const std::string&,
+                                                                 const std::string& reason) {
+  const std::string text = ToolStyle(reason) + ": [s]kip, [r]etry, [c]ancel?";
+  std::string answer;
+  while (Ask(QuestionRecord::Question::kFailure, text, answer)) {
+    if (answer == "s" || answer == "S") return platform::FailureAction::kSkip;
+    if (answer == "r" || answer == "R") return platform::FailureAction::kRetry;
+    if (answer == "c" || answer == "C") return platform::FailureAction::kCancel;
+  }
+  // Nobody to answer: stop at the failure, as without a choice.
+  return platform::FailureAction::kCancel;
+}
+
 std::string TerminalFileOperationUi::ToolStyle(const std::string& reason) {
   const std::size_t colon = reason.rfind(": ");
   if (colon == std::string::npos) return reason;

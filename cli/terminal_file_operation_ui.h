@@ -18,7 +18,7 @@ namespace quillon::cli {
 // What the questions of one command came to, kept by the command across the UIs the engine
 // makes for it.
 struct QuestionRecord {
-  enum class Question { kNone, kMakeFolder, kCollision, kDelete };
+  enum class Question { kNone, kMakeFolder, kCollision, kDelete, kFailure };
   // The last question taken as "no" because standard input, not a terminal, gave no answer.
   Question unanswered = Question::kNone;
 };
@@ -54,6 +54,7 @@ class TerminalFileOperationUi final : public platform::FileOperationUi {
   bool ConfirmMakeFolder(const std::string& path) override;
   platform::CollisionAnswer AskCollision(const platform::CollisionQuestion& question) override;
   void ShowError(const std::string& path, const std::string& reason) override;
+  platform::FailureAction AskAboutFailure(const std::string& path, const std::string& reason) override;
 
   // A failure as the engine words it ("cannot copy 'a' to 'b': No space left on device") in
   // the tool's style: the system's reason in lower case, and none where it would only say

@@ -96,7 +96,7 @@ TEST_F(FileOperationCommand, CollisionsAreAnsweredOnStandardInputOrByOptions) {
     std::string err;      // a part of standard error
     int exit_code = 0;
   };
-  const std::string skipped = "quillon copy: 1 item not done: the target name was taken and the item skipped";
+  const std::string skipped = "quillon copy: 1 item not done (skipped)";
   for (const Case& c :
        {Case{"overwrite", {}, "o\n", "new", "<missing>", "already exists"},
         Case{"rename", {}, "r\n", "old", "new", "already exists"},
@@ -164,12 +164,39 @@ TEST_F(FileOperationCommand, AFailureNamesThePathAndTheReason) {
     args.insert(args.end(), {P("missing file"), P("out")});
     const ToolResult r = RunWithInput(args, "");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("cannot find '" + P("missing file") + "': no such file or directory\n"),
+    EXPECT_NE(r.err.find("cannot find '" + P("missing file") + "': no such file or directory" +
+                         (quiet ? "\n" : ": [s]kip, [r]etry, [c]ancel? (no answer: taken as no)\n")),
               std::string::npos)
         << r.err;
     // Said once, whoever says it.
     EXPECT_EQ(r.err.find("cannot find"), r.err.rfind("cannot find")) << r.err;
   }
+}
+
+TEST_F(FileOperationCommand, AFailedItemCanBeSkippedOrTriedAgain) {
+  Write("b", "b");
+  // Skipped: the rest is done, the skipped one counted.
+  ToolResult r = RunWithInput({"copy", "--no-mkdir-confirm", P("missing"), P("b"), P("out")}, "s\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Read("out/b"), "b");
+  EXPECT_TRUE(r.err.ends_with("quillon copy: 1 item not done (skipped)\n")) << r.err;
+  // Cancelled: it stops there, as --no-error-ui stops without asking.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"copy", "--no-mkdir-confirm", P("missing"), P("b"), P("out2")},
+        {"copy", "--no-mkdir-confirm", "--no-error-ui", P("missing"), P("b"), P("out2")}}) {
+    r = RunWithInput(args, "c\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(Read("out2/b"), "<missing>");
+  }
+  // Tried again after the file came: done.
+  RunningTool tool({"copy", "--no-mkdir-confirm", P("late"), P("b"), P("out3")}, {.keep_input_open = true});
+  tool.ReadErrorUntil("[c]ancel? ");
+  Write("late", "late");
+  tool.Answer("r\n");
+  r = tool.Wait();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("out3/late"), "late");
+  EXPECT_EQ(Read("out3/b"), "b");
 }
 
 TEST_F(FileOperationCommand, CtrlCCleansUpAndEndsTheToolBySigint) {

@@ -98,8 +98,15 @@ class RunningTool {
       close(err_);
       throw std::runtime_error("cannot start " + tool);
     }
-    written_ = setting.input.empty() || write(in[1], setting.input.data(), setting.input.size()) ==
-                                            static_cast<ssize_t>(setting.input.size());
+    // A tool that has ended already (it needed no answer) has closed its end: that is no
+    // fault of the test, and must not end it by SIGPIPE either.
+    if (!setting.input.empty()) {
+      sigaction(SIGPIPE, &ignore, &old);
+      written_ = write(in[1], setting.input.data(), setting.input.size()) ==
+                     static_cast<ssize_t>(setting.input.size()) ||
+                 errno == EPIPE;
+      sigaction(SIGPIPE, &old, nullptr);
+    }
     if (setting.keep_input_open)
       in_ = in[1];
     else
@@ -141,6 +148,17 @@ class RunningTool {
       result_.err.append(buffer, static_cast<std::size_t>(n));
     }
     return result_.err;
+  }
+
+  // Writes `text` on the standard input kept open (keep_input_open).
+  void Answer(const std::string& text) {
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    if (in_ >= 0 && write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      written_ = false;
+    sigaction(SIGPIPE, &old, nullptr);
   }
 
   // Sends the tool a signal, as a terminal does for Ctrl-C.

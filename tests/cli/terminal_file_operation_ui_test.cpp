@@ -128,6 +128,24 @@ TEST(TerminalFileOperationUi, NoAnswerFromAnInputThatIsNotATerminalIsRecorded) {
   EXPECT_EQ(answered.record.unanswered, QuestionRecord::Question::kNone);
 }
 
+TEST(TerminalFileOperationUi, AFailureOffersSkipRetryAndCancel) {
+  struct Case {
+    const char* input;
+    platform::FailureAction action;
+  };
+  for (const Case& c :
+       {Case{"s\n", platform::FailureAction::kSkip}, Case{"what\nr\n", platform::FailureAction::kRetry},
+        Case{"c\n", platform::FailureAction::kCancel}, Case{"", platform::FailureAction::kCancel}}) {
+    SCOPED_TRACE(c.input);
+    TerminalFixture terminal(c.input);
+    EXPECT_EQ(terminal.ui->AskAboutFailure("/p", "cannot read '/p': Permission denied"), c.action);
+    EXPECT_NE(terminal.output().find(
+                  "quillon copy: cannot read '/p': permission denied: [s]kip, [r]etry, [c]ancel?"),
+              std::string::npos)
+        << terminal.output();
+  }
+}
+
 TEST(TerminalFileOperationUi, TheBarShowsBytesRateAndTimeLeft) {
   ProgressTotals totals;
   totals.verb = "Copying";

@@ -88,6 +88,26 @@ TEST(FileOperationDialogs, CollisionsOfferEveryAnswerOnceOrForAll) {
   }
 }
 
+TEST(FileOperationDialogs, AFailedItemCanBeSkippedRetriedOrCancelled) {
+  FileOperationDialogs ui(nullptr);
+  struct Case {
+    const char* button;
+    platform::FailureAction action;
+  };
+  for (const Case& c :
+       {Case{"Skip", platform::FailureAction::kSkip}, Case{"Retry", platform::FailureAction::kRetry},
+        Case{"Cancel", platform::FailureAction::kCancel}}) {
+    SCOPED_TRACE(c.button);
+    QString text;
+    AnswerNextDialog([&](QWidget* dialog) {
+      text = static_cast<QMessageBox*>(dialog)->text();
+      Click(dialog, c.button);
+    });
+    EXPECT_EQ(ui.AskAboutFailure("/p", "cannot read '/p': Permission denied"), c.action);
+    EXPECT_EQ(text, "cannot read '/p': Permission denied");
+  }
+}
+
 TEST(FileOperationDialogs, TheProgressDialogShowsTheWorkAndItsCancelStopsIt) {
   QWidget parent;
   FileOperationDialogs ui(&parent);

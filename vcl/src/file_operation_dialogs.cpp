@@ -119,6 +119,24 @@ CollisionAnswer FileOperationDialogs::AskCollision(const CollisionQuestion& ques
   return {CollisionAction::kCancel, false};
 }
 
+platform::FailureAction FileOperationDialogs::AskAboutFailure(const std::string& path,
+                                                              const std::string& reason) {
+  QMessageBox box(parent_.data());
+  box.setIcon(QMessageBox::Warning);
+  box.setWindowTitle(QStringLiteral("File operation failed"));
+  box.setText(Text(reason));
+  if (!path.empty()) box.setDetailedText(Text(path));
+  QPushButton* skip = box.addButton(QStringLiteral("&Skip"), QMessageBox::AcceptRole);
+  QPushButton* retry = box.addButton(QStringLiteral("&Retry"), QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(retry);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == skip) return platform::FailureAction::kSkip;
+  if (box.clickedButton() == retry) return platform::FailureAction::kRetry;
+  return platform::FailureAction::kCancel;
+}
+
 void FileOperationDialogs::ShowError(const std::string& path, const std::string& reason) {
   QMessageBox box(parent_.data());
   box.setIcon(QMessageBox::Warning);

@@ -42,9 +42,27 @@ bool Context::Fail(const std::string& path, int code, const std::string& what) {
     failure_.code = code;
     failure_.path = path;
     failure_.reason = what + ": " + ReasonText(code);
-    if (!Has(FOF_NOERRORUI)) ui.ShowError(failure_.path, failure_.reason);
+    failure_shown_ = false;
   }
   return false;
+}
+
+FailureAction Context::SettleFailure() {
+  if (failure_.code == 0 || failure_.code == kFileOperationCancelled || Has(FOF_NOERRORUI))
+    return FailureAction::kCancel;
+  const FailureAction action = ui.AskAboutFailure(failure_.path, failure_.reason);
+  failure_shown_ = true;
+  if (action == FailureAction::kCancel) return action;
+  if (action == FailureAction::kSkip) Declined();
+  failure_ = {};
+  return action;
+}
+
+void Context::ShowUnsettledFailure() {
+  if (failure_.code == 0 || failure_.code == kFileOperationCancelled || failure_shown_ || Has(FOF_NOERRORUI))
+    return;
+  failure_shown_ = true;
+  ui.ShowError(failure_.path, failure_.reason);
 }
 
 bool Context::Cancel() {

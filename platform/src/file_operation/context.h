@@ -83,9 +83,15 @@ class Context {
 
   bool Has(FILEOP_FLAGS flag) const { return (flags & flag) != 0; }
 
-  // Records a failure of `path` (only the first one counts) as "`what`: <system reason>",
-  // shows it unless FOF_NOERRORUI, and returns false.
+  // Records a failure of `path` (only the first one counts) as "`what`: <system reason>" and
+  // returns false. It is shown when it is settled, or at the end (ShowUnsettledFailure).
   bool Fail(const std::string& path, int code, const std::string& what);
+  // After one item failed: unless FOF_NOERRORUI (or it was a cancel), asks the UI whether to
+  // skip the item, retry it or stop. kSkip and kRetry forget the failure (a skipped item is
+  // declined); kCancel keeps it and the operation is to stop.
+  FailureAction SettleFailure();
+  // Shows the failure the operation ends with, unless it was shown or FOF_NOERRORUI.
+  void ShowUnsettledFailure();
   // Records the user's cancel and returns false.
   bool Cancel();
   // Asks the UI whether the user wants to stop; false (after Cancel) when so.
@@ -130,6 +136,7 @@ class Context {
   bool progress_begun_ = false;
   ProgressState state_;
   bool aborted_ = false;
+  bool failure_shown_ = false;
   std::uint64_t declined_ = 0;
   FileOperationFailure failure_;
   bool umask_known_ = false;

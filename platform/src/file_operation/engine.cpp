@@ -86,23 +86,28 @@ bool RunCopyOrMove(Context& ctx, bool move, const SHFILEOPSTRUCTA& request) {
                             items))
     return false;
   BeginProgress(ctx, move ? "Moving" : "Copying", request.lpszProgressTitle, items, true);
+  const auto transfer = [&](const Item& item) {
+    fileop::Spot source;
+    if (!fileop::OpenItem(ctx, item.source, item.source_stat, source)) return false;
+    const fileop::Spot target = fileop::SpotOfPath(ctx, item.target);
+    if (!target.folder)
+      return ctx.Fail(item.target, errno,
+                      "cannot use the target folder of '" + fileop::ShortPath(item.target) + "'");
+    fileop::RemoveLeftovers(ctx, target.folder, fileop::DirName(item.target));
+    return move ? fileop::MoveItem(ctx, source, item.source_stat, target)
+                : fileop::CopyItem(ctx, source, item.source_stat, target, false);
+  };
   bool ok = true;
   for (std::size_t i = 0; ok && i < items.size(); ++i) {
-    const Item& item = items[i];
-    fileop::Spot source;
-    if (!fileop::OpenItem(ctx, item.source, item.source_stat, source)) {
-      ok = false;
-      break;
+    // An item that fails may be skipped or tried again, as the user says.
+    while (!(ok = transfer(items[i]))) {
+      const FailureAction action = ctx.SettleFailure();
+      if (action == FailureAction::kCancel) break;
+      if (action == FailureAction::kSkip) {
+        ok = true;
+        break;
+      }
     }
-    const fileop::Spot target = fileop::SpotOfPath(ctx, item.target);
-    if (!target.folder) {
-      ok = ctx.Fail(item.target, errno,
-                    "cannot use the target folder of '" + fileop::ShortPath(item.target) + "'");
-      break;
-    }
-    fileop::RemoveLeftovers(ctx, target.folder, fileop::DirName(item.target));
-    ok = move ? fileop::MoveItem(ctx, source, item.source_stat, target)
-              : fileop::CopyItem(ctx, source, item.source_stat, target, false);
   }
   // Also after a failure or a cancel: what was moved completely leaves its source.
   return fileop::RemoveMovedSources(ctx) && ok;
@@ -149,13 +154,20 @@ bool RunDelete(Context& ctx, const SHFILEOPSTRUCTA& request) {
   if (!ctx.Has(FOF_NOCONFIRMATION) && !ctx.ui.ConfirmDelete(items.front().source, items.size(), to_trash))
     return ctx.Cancel();
   BeginProgress(ctx, "Deleting", request.lpszProgressTitle, items, !to_trash);
-  for (const Item& item : items) {
-    if (!ctx.GoOn()) return false;
+  const auto remove = [&](const Item& item) {
     fileop::Spot source;
     if (!fileop::OpenItem(ctx, item.source, item.source_stat, source)) return false;
-    const bool ok = to_trash ? fileop::TrashItem(ctx, source, item.source_stat)
-                             : fileop::RemoveTree(ctx, source, item.source_stat);
-    if (!ok) return false;
+    return to_trash ? fileop::TrashItem(ctx, source, item.source_stat)
+                    : fileop::RemoveTree(ctx, source, item.source_stat);
+  };
+  for (const Item& item : items) {
+    if (!ctx.GoOn()) return false;
+    // An item that fails may be skipped or tried again, as the user says.
+    while (!remove(item)) {
+      const FailureAction action = ctx.SettleFailure();
+      if (action == FailureAction::kCancel) return false;
+      if (action == FailureAction::kSkip) break;
+    }
   }
   return true;
 }
@@ -194,6 +206,7 @@ int PosixFileOperationEngine::Run(SHFILEOPSTRUCTA& request) {
         break;
     }
     ctx.EndProgress();
+    ctx.ShowUnsettledFailure();
     last_failure_ = ctx.failure();
     last_failure_.skipped = ctx.declined();
     // Something asked was left undone: a part the user declined, or all that a failure or a

@@ -103,6 +103,22 @@ bool ExpandSource(Context& ctx, const std::string& raw, std::vector<Item>& items
   return true;
 }
 
+namespace {
+
+// ExpandSource, where a source that cannot be found may be skipped (nothing found) or looked
+// for again, as the user says; false when the operation is to stop.
+bool ExpandSettled(Context& ctx, const std::string& raw, std::vector<Item>& found, bool& expanded) {
+  while (!ExpandSource(ctx, raw, found, expanded)) {
+    found.clear();
+    const FailureAction action = ctx.SettleFailure();
+    if (action == FailureAction::kCancel) return false;
+    if (action == FailureAction::kSkip) return true;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PlanTransfer(Context& ctx, bool move, const std::vector<std::string>& sources,
                   const std::vector<std::string>& targets, std::vector<Item>& items) {
   if (sources.empty()) return ctx.Fail({}, EINVAL, "no source given");
@@ -117,7 +133,7 @@ bool PlanTransfer(Context& ctx, bool move, const std::vector<std::string>& sourc
   for (std::size_t i = 0; i < sources.size(); ++i) {
     std::vector<Item> found;
     bool expanded = false;
-    if (!ExpandSource(ctx, sources[i], found, expanded)) return false;
+    if (!ExpandSettled(ctx, sources[i], found, expanded)) return false;
     const std::string& raw_target = pairs ? targets[i] : targets[0];
     const std::string target = StripTrailingSlashes(raw_target);
     struct stat target_stat;
@@ -179,7 +195,9 @@ bool PlanDelete(Context& ctx, const std::vector<std::string>& sources, std::vect
     if (source.empty() || name == "/" || name == "." || name == "..")
       return ctx.Fail(source, EINVAL, "refusing to delete '" + raw + "'");
     bool expanded = false;
-    if (!ExpandSource(ctx, source, items, expanded)) return false;
+    std::vector<Item> found;
+    if (!ExpandSettled(ctx, source, found, expanded)) return false;
+    for (Item& item : found) items.push_back(std::move(item));
   }
   return true;
 }

@@ -26,6 +26,9 @@ struct CollisionQuestion {
   bool target_is_folder = false;
 };
 
+// What to do after one item failed (it could not be read, it was missing among several).
+enum class FailureAction { kSkip, kRetry, kCancel };
+
 // The whole work, known before the first byte moves.
 struct ProgressTotals {
   std::string title;        // the request's title; may be empty
@@ -63,6 +66,13 @@ class FileOperationUi {
   virtual CollisionAnswer AskCollision(const CollisionQuestion& question) = 0;
   // Tells the user that `path` failed and why; the operation stops after it.
   virtual void ShowError(const std::string& path, const std::string& reason) = 0;
+  // Tells the user that the item `path` failed and why, and asks whether to skip it (it
+  // counts as not done), try it again, or stop. A UI that cannot ask shows the error and
+  // stops, as before there was a choice.
+  virtual FailureAction AskAboutFailure(const std::string& path, const std::string& reason) {
+    ShowError(path, reason);
+    return FailureAction::kCancel;
+  }
 };
 
 // For programs that can neither show a window nor ask on a terminal: no progress, every

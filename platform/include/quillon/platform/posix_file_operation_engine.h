@@ -30,8 +30,10 @@
 //   home file system, $topdir/.Trash/$uid or $topdir/.Trash-$uid on another one); when no
 //   trash can take an item it fails and the item stays. An item already in a trash is
 //   deleted for good, with its entry.
-// - It stops at the first failure, which it reports through LastFailure() and, unless
-//   FOF_NOERRORUI, through the UI.
+// - An item that fails (a source missing among several, a file that cannot be read) is put to
+//   the UI, which may skip it (it counts as declined), retry it or stop; under FOF_NOERRORUI,
+//   or with a UI that cannot ask, it stops at the first failure. The failure it stops at is
+//   reported through LastFailure() and, unless FOF_NOERRORUI, through the UI.
 // - fAnyOperationsAborted is set whenever something asked was left undone: an item the user
 //   declined (counted in LastFailure().skipped), or what a failure or a cancel stopped.
 #pragma once

@@ -34,6 +34,8 @@ class FileOperationDialogs final : public platform::FileOperationUi {
   bool ConfirmMakeFolder(const std::string& path) override;
   platform::CollisionAnswer AskCollision(const platform::CollisionQuestion& question) override;
   void ShowError(const std::string& path, const std::string& reason) override;
+  // The failure with Skip, Retry and Cancel, as the desktop's file managers offer them.
+  platform::FailureAction AskAboutFailure(const std::string& path, const std::string& reason) override;
 
   // The progress dialog while one is open, for tests and for programs that style it.
   QProgressDialog* ProgressDialog() const;

@@ -27,6 +27,7 @@
 //   remove_tree.*       Deleting for good: a file, or a folder with its whole tree; what
 //                       killed operations left in a folder.
 //   trash.*, trash_info.*  Deleting into the freedesktop trash, and its ".trashinfo" text.
+//   trash_can.cpp       The home trash's items listed, restored and emptied.
 //   folder_entries.*    Reading a folder's names through the system-call seam.
 //
 // Nothing below a path that a request names is ever opened by path: every call is made

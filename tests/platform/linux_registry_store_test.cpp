@@ -1,6 +1,7 @@
 // The Linux store in temporary folders: desktop entries and systemd units as values.
 #include "quillon/platform/linux_registry_store.h"
 
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -523,6 +525,30 @@ class RootOnlyAbove : public FileSystemCalls {
   std::string root_;
 };
 
+// The first bytes of a compiled program for this machine, whose loader (PT_INTERP) is `loader`; a static
+// one without a loader when it is empty.
+std::string CompiledProgram(const std::string& loader) {
+  Elf64_Ehdr header{};
+  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+  header.e_ident[EI_CLASS] = ELFCLASS64;
+  header.e_ident[EI_DATA] = ELFDATA2LSB;
+  header.e_ident[EI_VERSION] = EV_CURRENT;
+  header.e_type = ET_EXEC;
+  header.e_phoff = sizeof header;
+  header.e_phentsize = sizeof(Elf64_Phdr);
+  header.e_phnum = loader.empty() ? 0 : 1;
+  Elf64_Phdr interp{};
+  interp.p_type = PT_INTERP;
+  interp.p_offset = sizeof header + sizeof interp;
+  interp.p_filesz = loader.size() + 1;
+  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+  if (!loader.empty()) {
+    bytes.append(reinterpret_cast<const char*>(&interp), sizeof interp);
+    bytes.append(loader.c_str(), loader.size() + 1);
+  }
+  return bytes;
+}
+
 // A root-owned script starts whatever its "#!" line names, as root: that program, and its own
 // interpreter, must be root's alone too, or another user could put code there that root runs.
 TEST(CheckRootOwnedProgram, FollowsTheInterpretersOfScripts) {
@@ -567,6 +593,14 @@ TEST(CheckRootOwnedProgram, FollowsTheInterpretersOfScripts) {
       {too_deep, "nests interpreters deeper than the system starts them"},
       {script("plain", "echo no interpreter line"), "neither a compiled program nor a script"},
       {script("not-executable", "#!/bin/sh", 0644), "is not executable"},
+      {tree.WriteFile("bin/prog", CompiledProgram(open_shell), 0755),
+       "its loader " + open_shell + ": " + tree.Path("open") + " may be written by others than root"},
+      {tree.WriteFile("bin/static", CompiledProgram(""), 0755), ""},
+      {tree.WriteFile("bin/truncated",
+                      "\x7f"
+                      "ELF\x02\x01",
+                      0755),
+       "headers cannot be read"},
   };
   for (const Case& c : cases) {
     const std::optional<std::string> why = CheckRootOwnedProgram(c.program);

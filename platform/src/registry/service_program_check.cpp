@@ -1,3 +1,4 @@
+#include <elf.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -75,6 +76,54 @@ std::optional<std::string> ReadHeader(const std::string& path, std::string& head
   return std::nullopt;
 }
 
+// Reads exactly `size` bytes at `offset`; false when the file is shorter or cannot be read.
+bool ReadAt(FileSystemCalls& os, int fd, void* buffer, size_t size, off_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n =
+        os.Pread(fd, static_cast<char*>(buffer) + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The program interpreter (PT_INTERP, the dynamic loader) that the kernel starts for a compiled
+// program, read from its program headers: empty for a static one, nothing when the headers cannot be
+// read. Only the machine's own byte order is read; a foreign program cannot be started here anyway.
+template <class Header, class ProgramHeader>
+std::optional<std::string> ElfInterpreter(FileSystemCalls& os, int fd) {
+  Header header{};
+  if (!ReadAt(os, fd, &header, sizeof header, 0) || header.e_phentsize != sizeof(ProgramHeader))
+    return std::nullopt;
+  for (unsigned i = 0; i < header.e_phnum; ++i) {
+    ProgramHeader entry{};
+    if (!ReadAt(os, fd, &entry, sizeof entry, static_cast<off_t>(header.e_phoff + i * sizeof entry)))
+      return std::nullopt;
+    if (entry.p_type != PT_INTERP) continue;
+    if (entry.p_filesz < 2 || entry.p_filesz > PATH_MAX) return std::nullopt;
+    std::string path(entry.p_filesz, '\0');
+    if (!ReadAt(os, fd, path.data(), path.size(), static_cast<off_t>(entry.p_offset)) || path.back() != '\0')
+      return std::nullopt;
+    path.pop_back();
+    if (path.find('\0') != std::string::npos) return std::nullopt;
+    return path;
+  }
+  return std::string();
+}
+
+std::optional<std::string> ElfInterpreterOf(const std::string& file, const std::string& header) {
+  FileSystemCalls& os = CurrentFileSystemCalls();
+  const int fd = os.OpenAt(AT_FDCWD, file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) return std::nullopt;
+  const bool wide = header.size() > EI_CLASS && header[EI_CLASS] == ELFCLASS64;
+  std::optional<std::string> interpreter =
+      wide ? ElfInterpreter<Elf64_Ehdr, Elf64_Phdr>(os, fd) : ElfInterpreter<Elf32_Ehdr, Elf32_Phdr>(os, fd);
+  os.Close(fd);
+  return interpreter;
+}
+
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
   size_t i = 0;
@@ -122,8 +171,15 @@ std::optional<std::string> CheckChain(const std::string& program, int depth) {
   if (auto why = ReadHeader(file, header)) return why;
   if (header.rfind("\x7f"
                    "ELF",
-                   0) == 0)
+                   0) == 0) {
+    // The kernel starts the program's loader first, as root: it must be root's alone too.
+    const std::optional<std::string> loader = ElfInterpreterOf(file, header);
+    if (!loader) return program + " is a compiled program whose headers cannot be read";
+    if (loader->empty()) return std::nullopt;
+    if (depth > kMaxScripts) return program + " nests interpreters deeper than the system starts them";
+    if (auto why = CheckChain(*loader, depth + 1)) return "its loader " + *loader + ": " + *why;
     return std::nullopt;
+  }
   if (header.rfind("#!", 0) != 0)
     return program + " is neither a compiled program nor a script with a #! line, so it cannot be started";
   const size_t end = header.find_first_of("\n", 2);

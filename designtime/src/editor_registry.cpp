@@ -3,6 +3,7 @@
 #include <limits>
 #include <mutex>
 
+#include "module_unload.h"
 #include "quillon/designtime/standard_editors.h"
 
 namespace quillon::designtime {
@@ -45,6 +46,7 @@ struct Specificity {
 void RegisterPropertyEditor(const rtl::TTypeInfo* PropertyType, const rtl::TClass* ComponentClass,
                             std::string_view PropertyName, const TPropertyEditorClass* EditorClass) {
   if (!PropertyType || !EditorClass) return;
+  WatchModuleUnloads();
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);
   r.bindings.push_back(TEditorBinding{PropertyType, ComponentClass, std::string(PropertyName), EditorClass});

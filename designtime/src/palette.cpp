@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "module_unload.h"
 #include "quillon/rtl/form_stream.h"
 
 namespace quillon::designtime {
@@ -26,6 +27,7 @@ bool OnPalette(const std::vector<TPalettePage>& pages, const rtl::TClass* cls) {
 }  // namespace
 
 void RegisterComponents(std::string_view Page, std::initializer_list<const rtl::TClass*> ComponentClasses) {
+  WatchModuleUnloads();
   Palette& palette = ThePalette();
   {
     std::lock_guard lock(palette.mutex);

@@ -30,6 +30,12 @@ void RegisterClasses(std::initializer_list<const TClass*> classes) {
   for (const TClass* c : classes) RegisterClass(*c);
 }
 
+void UnregisterClassesIf(const std::function<bool(const TClass&)>& remove) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  std::erase_if(r.classes, [&](const TClass* c) { return remove(*c); });
+}
+
 const TClass* FindClass(std::string_view name) {
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);

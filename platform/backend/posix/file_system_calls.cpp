@@ -122,4 +122,20 @@ FileSystemCalls& SystemFileSystemCalls() {
   return calls;
 }
 
+void* FileSystemCalls::DlOpen(const char* path, int flags) {
+  return ::dlopen(path, flags);
+}
+void* FileSystemCalls::DlSym(void* handle, const char* name) {
+  return ::dlsym(handle, name);
+}
+int FileSystemCalls::DlClose(void* handle) {
+  return ::dlclose(handle);
+}
+int FileSystemCalls::DlAddr(const void* address, Dl_info* info) {
+  return ::dladdr(address, info);
+}
+const char* FileSystemCalls::DlError() {
+  return ::dlerror();
+}
+
 }  // namespace quillon::platform

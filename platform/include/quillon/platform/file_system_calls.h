@@ -14,6 +14,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -79,6 +80,15 @@ class FileSystemCalls {
   virtual struct tm* LocalTime(const time_t* instant, struct tm* result);
   // sched_getaffinity(2) of the calling process: the processors it may run on.
   virtual int SchedGetAffinity(size_t size, cpu_set_t* result);
+
+  // The dynamic loader, for packages: dlopen(3), dlsym(3), dlclose(3) and dladdr(3). These
+  // report failure as the loader does: a null pointer (dladdr: 0), with the reason in
+  // DlError(), not in errno.
+  virtual void* DlOpen(const char* path, int flags);
+  virtual void* DlSym(void* handle, const char* name);
+  virtual int DlClose(void* handle);
+  virtual int DlAddr(const void* address, Dl_info* info);
+  virtual const char* DlError();
 };
 
 // The calls as the system makes them.

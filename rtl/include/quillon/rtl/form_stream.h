@@ -18,6 +18,7 @@
 // ( 'a' 'b' ) and collections <item ... end>.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ namespace quillon::rtl {
 // Makes `cls` creatable by name from stored forms. Registering a class twice is harmless.
 void RegisterClass(const TClass& cls);
 void RegisterClasses(std::initializer_list<const TClass*> classes);
+// Forgets every registered class for which `remove` says true (a package being unloaded).
+void UnregisterClassesIf(const std::function<bool(const TClass&)>& remove);
 // The registered class named `name` (letter case ignored), or nullptr.
 const TClass* FindClass(std::string_view name);
 

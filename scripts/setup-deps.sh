@@ -5,7 +5,7 @@
 set -eu
 PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
 libmount-dev libblkid-dev fonts-dejavu-core adwaita-icon-theme xvfb xauth e2fsprogs dosfstools trash-cli \
-desktop-file-utils"
+desktop-file-utils imagemagick"
 [ $# -gt 0 ] && PACKAGES="$*"
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,2 @@
+// Trovix4 on vcl40.
+#include "package_cases.h"

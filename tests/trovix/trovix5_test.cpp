@@ -1,0 +1,2 @@
+// Trovix5 on vcl50.
+#include "package_cases.h"

@@ -19,5 +19,6 @@ int RunRename(Args args);
 int RunAutorun(Args args);
 int RunTrash(Args args);
 int RunDrives(Args args);
+int RunPackageInfo(Args args);
 
 }  // namespace quillon::cli

@@ -35,6 +35,7 @@ constexpr Command kCommands[] = {
     {"trash", "list, restore or empty the trash", RunTrash},
     {"autorun", "register a program to start automatically, or show where one is", RunAutorun},
     {"drives", "list the machine's drives as the drive pickers show them", RunDrives},
+    {"package-info", "show what a package file carries: units, version, resources", RunPackageInfo},
 };
 
 std::string ToolHelp() {
@@ -43,9 +44,11 @@ std::string ToolHelp() {
       "       quillon --help | --version\n"
       "\n"
       "commands:\n";
+  size_t width = 0;
+  for (const Command& command : kCommands) width = std::max(width, command.name.size());
   for (const Command& command : kCommands) {
     std::string line = "  " + std::string(command.name);
-    line.resize(12, ' ');
+    line.resize(width + 4, ' ');
     text += line + std::string(command.summary) + "\n";
   }
   text += "\n'quillon COMMAND --help' explains a command.\n";

@@ -10,12 +10,10 @@
 
 #include "quillon/design/auto_runner.h"
 #include "quillon/design/crc.h"
-#include "quillon/design/files_comp.h"
-#include "quillon/platform/modules.h"
-#ifdef QUILLON_PACKAGE_HAS_DRIVES
 #include "quillon/design/drives.h"
+#include "quillon/design/files_comp.h"
 #include "quillon/drives.h"
-#endif
+#include "quillon/platform/modules.h"
 
 namespace quillon::package {
 
@@ -38,9 +36,7 @@ const platform::TPackageUnitEntry kUnits[] = {
     {"SysInit", nullptr, nullptr, nullptr},
     {"FilesComp", nullptr, nullptr, &FilesComp::Register},
     {"CRC", nullptr, nullptr, &CRC::Register},
-#ifdef QUILLON_PACKAGE_HAS_DRIVES
     {"Drives", &Drives::Initialization, &Drives::Finalization, &Drives::Register},
-#endif
     {"AutoRunner", nullptr, nullptr, &AutoRunner::Register},
 };
 constexpr auto kUnitCount = static_cast<int32_t>(std::size(kUnits));

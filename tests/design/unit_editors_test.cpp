@@ -7,9 +7,11 @@
 #include "quillon/crc.h"
 #include "quillon/design/auto_runner.h"
 #include "quillon/design/crc.h"
+#include "quillon/design/drives.h"
 #include "quillon/design/files_comp.h"
 #include "quillon/designtime/editor_registry.h"
 #include "quillon/designtime/palette.h"
+#include "quillon/drives.h"
 #include "quillon/f_operation.h"
 #include "quillon/file_properties.h"
 #include "quillon/find_files.h"
@@ -95,6 +97,7 @@ class UnitEditors : public testing::Test {
     ClearRegistrations();
     FilesComp::Register();
     CRC::Register();
+    Drives::Register();
     AutoRunner::Register();
   }
   ~UnitEditors() override { ClearRegistrations(); }
@@ -140,15 +143,20 @@ TEST(UnitRegister, EachUnitPutsItsComponentsOnFilesThenBindsItsEditors) {
   EXPECT_EQ(Bindings(), "TFileName,-,-,TFileNameProperty;TAboutString,-,About,TAboutProperty;");
   ASSERT_EQ(designtime::PropertyEditorBindings()[0].EditorClass, &FilesComp::FileNamePropertyClass());
   CRC::Register();
+  Drives::Register();
   AutoRunner::Register();
-  EXPECT_EQ(Palette(), "Files: TFOperation TFindFiles TFileProperties TCRC TAutoRunner");
+  EXPECT_EQ(Palette(),
+            "Files: TFOperation TFindFiles TFileProperties TCRC TDrivesComboBox TDrivesListBox TAutoRunner");
   EXPECT_EQ(Bindings(),
             "TFileName,-,-,TFileNameProperty;TAboutString,-,About,TAboutProperty;"
             "TFileName,TCRC,-,TFileNameProperty;string,TCRC,About,TAboutProperty;"
+            "string,TDrivesComboBox,About,TAboutProperty;string,TDrivesListBox,About,TAboutProperty;"
             "string,TAutoRunner,About,TAboutProperty;");
   const auto bindings = designtime::PropertyEditorBindings();
   EXPECT_EQ(bindings[2].EditorClass, &CRC::FileNamePropertyClass());
-  EXPECT_EQ(bindings[4].EditorClass, &AutoRunner::AboutPropertyClass());
+  EXPECT_EQ(bindings[4].EditorClass, &Drives::AboutPropertyClass());
+  EXPECT_EQ(bindings[5].EditorClass, &Drives::AboutPropertyClass());
+  EXPECT_EQ(bindings[6].EditorClass, &AutoRunner::AboutPropertyClass());
   EXPECT_EQ(rtl::FindClass("TFOperation"), &TFOperation::StaticClass());
   EXPECT_EQ(rtl::FindClass("TAutoRunner"), &TAutoRunner::StaticClass());
   ClearRegistrations();
@@ -161,6 +169,10 @@ TEST_F(UnitEditors, WhichEditorEachPropertyGets) {
   TCRC crc(nullptr);
   TAutoRunner runner(nullptr);
   TForeign foreign(nullptr);
+  TDrivesComboBox combo(nullptr);
+  TDrivesListBox list(nullptr);
+  EXPECT_EQ(ClassOf(combo, "About"), &Drives::AboutPropertyClass());
+  EXPECT_EQ(ClassOf(list, "About"), &Drives::AboutPropertyClass());
   EXPECT_EQ(ClassOf(finder, "About"), &FilesComp::AboutPropertyClass());
   EXPECT_EQ(ClassOf(operation, "About"), &FilesComp::AboutPropertyClass());
   EXPECT_EQ(ClassOf(props, "About"), &FilesComp::AboutPropertyClass());
@@ -202,9 +214,13 @@ TEST_F(UnitEditors, AboutLineReadsAboutAndShowsTheVersionMessage) {
   TFOperation operation(nullptr);
   TCRC crc(nullptr);
   TAutoRunner runner(nullptr);
+  TDrivesComboBox combo(nullptr);
+  TDrivesListBox list(nullptr);
   const std::vector<std::pair<rtl::TComponent*, std::string>> cases = {
-      {&finder, "TFindFiles v1.0"}, {&props, "TFileProperties v1.0"}, {&operation, "TFOperation v1.0"},
-      {&crc, "TCRC v1.0"},          {&runner, "TAutoRunner v1.0"},
+      {&finder, "TFindFiles v1.0"},     {&props, "TFileProperties v1.0"},
+      {&operation, "TFOperation v1.0"}, {&crc, "TCRC v1.0"},
+      {&runner, "TAutoRunner v1.0"},    {&combo, "TDrivesComboBox v1.5"},
+      {&list, "TDrivesListBox v1.5"},
   };
   for (const auto& [component, first_line] : cases) {
     auto about = EditorOf(*component, "About");

@@ -242,6 +242,14 @@ TEST(Package, ALanguageModuleBesideThePackageIsFoundFirst) {
 
 TEST(Package, TheFrameworkGenerationsDiffer) {
   EXPECT_EQ(sizeof(designtime::TPropertyAttributes), kGeneration50 ? 2u : 1u);
+  const HMODULE module = platform::LoadPackage(PACKAGE_FILE);
+  for (const char* picker : {"TDrivesComboBox", "TDrivesListBox"}) {
+    const rtl::TClass* cls = rtl::FindClass(picker);
+    ASSERT_NE(cls, nullptr) << picker;
+    EXPECT_EQ(cls->FindProperty("OnConTextPopup") != nullptr, kGeneration50) << picker;
+    EXPECT_NE(cls->FindProperty("OnStartDock"), nullptr);  // the neighbour stays
+  }
+  platform::UnloadPackage(module);
 }
 
 }  // namespace

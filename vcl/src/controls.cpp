@@ -549,47 +549,47 @@ bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
 }
 
 const rtl::TClass& TControl::PublishableProperties() {
-  static const rtl::TClass cls =
-      rtl::ClassBuilder<TControl>("TControl (publishable)", nullptr)
-          .Property(
-              "BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode,
-              {.IsStored =
-                   [](const rtl::TObject& o) { return !static_cast<const TControl&>(o).ParentBiDiMode(); }})
-          .Property("Constraints", &TControl::Constraints, &TControl::SetConstraints)
-          .Property("DragKind", &TControl::DragKind, &TControl::SetDragKind,
-                    rtl::DefaultValue(TDragKind::dkDrag))
-          .Property("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode,
-                    rtl::DefaultValue(true))
-          .Event("OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock)
-          .Event("OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock)
-          .Event("OnMouseWheelDown", &TControl::OnMouseWheelDown, &TControl::SetOnMouseWheelDown)
-          .Event("OnMouseWheelUp", &TControl::OnMouseWheelUp, &TControl::SetOnMouseWheelUp)
-          .Event("OnConTextPopup", &TControl::OnConTextPopup, &TControl::SetOnConTextPopup)
-          .Property(
-              "Color", &TControl::Color, &TControl::SetColor,
-              {.Default = int64_t{clWindow},
-               .Type = &ColorTypeInfo(),
-               .IsStored =
-                   [](const rtl::TObject& o) { return !static_cast<const TControl&>(o).ParentColor(); }})
-          .Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor,
-                    {.Default = int64_t{crDrag}, .Type = &CursorTypeInfo()})
-          .Property("DragMode", &TControl::DragMode, &TControl::SetDragMode,
-                    rtl::DefaultValue(TDragMode::dmManual))
-          .Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor,
-                    rtl::DefaultValue(false))
-          .Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint,
-                    rtl::DefaultValue(true))
-          .Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
-          .Property(
-              "ShowHint", &TControl::ShowHint, &TControl::SetShowHint,
-              {.IsStored =
-                   [](const rtl::TObject& o) { return !static_cast<const TControl&>(o).ParentShowHint(); }})
-          .Event("OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick)
-          .Event("OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop)
-          .Event("OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver)
-          .Event("OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag)
-          .Event("OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag)
-          .Build();
+  static const rtl::TClass cls = [] {
+    rtl::ClassBuilder<TControl> b("TControl (publishable)", nullptr);
+    b.Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode,
+               {.IsStored =
+                    [](const rtl::TObject& o) { return !static_cast<const TControl&>(o).ParentBiDiMode(); }})
+        .Property("Constraints", &TControl::Constraints, &TControl::SetConstraints)
+        .Property("DragKind", &TControl::DragKind, &TControl::SetDragKind,
+                  rtl::DefaultValue(TDragKind::dkDrag))
+        .Property("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode,
+                  rtl::DefaultValue(true))
+        .Event("OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock)
+        .Event("OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock)
+        .Event("OnMouseWheelDown", &TControl::OnMouseWheelDown, &TControl::SetOnMouseWheelDown)
+        .Event("OnMouseWheelUp", &TControl::OnMouseWheelUp, &TControl::SetOnMouseWheelUp)
+        .Property("Color", &TControl::Color, &TControl::SetColor,
+                  {.Default = int64_t{clWindow},
+                   .Type = &ColorTypeInfo(),
+                   .IsStored =
+                       [](const rtl::TObject& o) { return !static_cast<const TControl&>(o).ParentColor(); }})
+        .Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor,
+                  {.Default = int64_t{crDrag}, .Type = &CursorTypeInfo()})
+        .Property("DragMode", &TControl::DragMode, &TControl::SetDragMode,
+                  rtl::DefaultValue(TDragMode::dmManual))
+        .Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, rtl::DefaultValue(false))
+        .Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint,
+                  rtl::DefaultValue(true))
+        .Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
+        .Property(
+            "ShowHint", &TControl::ShowHint, &TControl::SetShowHint,
+            {.IsStored =
+                 [](const rtl::TObject& o) { return !static_cast<const TControl&>(o).ParentShowHint(); }})
+        .Event("OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick)
+        .Event("OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop)
+        .Event("OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver)
+        .Event("OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag)
+        .Event("OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
+    // Generation 40 of the framework has no context-popup event.
+    if constexpr (kHasContextPopup)
+      b.Event("OnConTextPopup", &TControl::OnConTextPopup, &TControl::SetOnConTextPopup);
+    return b.Build();
+  }();
   return cls;
 }
 

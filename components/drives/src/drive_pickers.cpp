@@ -128,7 +128,8 @@ rtl::ClassBuilder<C>& OwnProperties(rtl::ClassBuilder<C>& b) {
 template <class C>
 void PublishInherited(rtl::ClassBuilder<C>& b, std::initializer_list<const rtl::TClass*> sources,
                       std::initializer_list<std::string_view> names) {
-  for (std::string_view name : names) b.Publish(vcl::FindPublishable(sources, name));
+  for (std::string_view name : names)
+    if (vcl::kHasContextPopup || name != "OnConTextPopup") b.Publish(vcl::FindPublishable(sources, name));
 }
 
 }  // namespace

@@ -128,11 +128,14 @@ void Finalization() {
 
 namespace {
 
-// The unit's start-up and shut-down with the program's.
+// The unit's start-up and shut-down with the program's. In a package, the package's
+// Initialize and Finalize run them instead, in the order of its unit table.
+#ifndef QUILLON_PACKAGE_UNIT
 struct UnitLifetime {
   UnitLifetime() { Drives::Initialization(); }
   ~UnitLifetime() { Drives::Finalization(); }
 } unit_lifetime;
+#endif
 
 }  // namespace
 

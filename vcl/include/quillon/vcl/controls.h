@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quillon/rtl/component.h"
+#include "quillon/rtl/framework_version.h"
 #include "quillon/rtl/properties.h"
 #include "quillon/vcl/align.h"
 #include "quillon/vcl/graphics.h"
@@ -56,6 +57,9 @@ const rtl::TTypeInfo& CoordinateTypeInfo();
 const rtl::TTypeInfo& CursorTypeInfo();
 
 class TWinControl;
+
+// Whether controls publish OnConTextPopup: generation 40 of the framework has no such event.
+inline constexpr bool kHasContextPopup = rtl::kFrameworkVersion >= 50;
 
 // Right-to-left reading and layout; any right-to-left mode mirrors the widget's layout.
 enum class TBiDiMode : uint8_t {

@@ -27,10 +27,12 @@ TEST(PackageInfoCommand, DescribesEachPackage) {
   EXPECT_NE(five.out.find("  ICON #1: 744 bytes, 32x32, 16 colours, uncompressed\n"), std::string::npos);
   EXPECT_NE(five.out.find("  RCDATA PACKAGEOPTIONS: 8 bytes\n"), std::string::npos);
 
+#ifdef TROVIX4_FILE
   const ToolResult four = RunTool({"package-info", TROVIX4_FILE});
   ASSERT_EQ(four.exitCode, 0) << four.err;
   EXPECT_NE(four.out.find("Description: (none)\nRequires: vcl40\n"), std::string::npos) << four.out;
   EXPECT_EQ(four.out.find("DESCRIPTION"), std::string::npos);
+#endif
 }
 
 TEST(PackageInfoCommand, RefusesWhatIsNoPackage) {

@@ -2,6 +2,8 @@
 // sources build both: generation 50 (the default, linked by every program of the pack) and
 // generation 40, which lacks what that older framework lacked (the context-popup event of
 // controls, the ninth property-editor attribute). Set QUILLON_VCL_VERSION to 40 to build it.
+// Only the visual and design-time layers may depend on it: the packages of both generations
+// share the objects of the run-time library and the platform.
 #pragma once
 
 #ifndef QUILLON_VCL_VERSION

@@ -8,7 +8,6 @@
 #include <sys/mount.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -64,12 +63,12 @@ class LoopDevice {
   std::string device_;
 };
 
-// Handles events until the combo box has had `count` device changes (or two seconds have
-// passed), then once more, so that a second message would be seen too.
+// Handles events until the combo box has had `count` device changes, then once more, so
+// that a second message would be seen too. The kernel marks the mount table changed before
+// mount(2) returns, so there is no deadline to miss under load; a message that never comes
+// holds the test until its time limit.
 void AwaitDeviceChanges(const CountingCombo& combo, int count) {
-  const QDeadlineTimer deadline(2000);
-  while (combo.device_changes < count && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (combo.device_changes < count) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QCoreApplication::processEvents();
 }
 

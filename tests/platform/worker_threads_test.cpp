@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -143,7 +142,6 @@ TEST(ForEachOnWorkers, TakesHelpersThatComeFreeWhileItRuns) {
   }
   // The second work starts with no helper to be had; its first item lets the first work
   // end, and its later items must find a helper at their side.
-  bool grew = true;
   ForEachOnWorkers(1000, 2, [&](uint64_t index, unsigned) {
     std::unique_lock<std::mutex> hold(lock);
     second_threads.insert(std::this_thread::get_id());
@@ -152,38 +150,107 @@ TEST(ForEachOnWorkers, TakesHelpersThatComeFreeWhileItRuns) {
       release = true;
       changed.notify_all();
       changed.wait(hold, [&] { return first_done; });
-    } else if (grew &&
-               !changed.wait_for(hold, std::chrono::seconds(10), [&] { return second_threads.size() > 1; })) {
-      grew = false;
+    } else {
+      // Were no helper to come, this would wait until the test's time limit.
+      changed.wait(hold, [&] { return second_threads.size() > 1; });
     }
   });
   first.join();
-  EXPECT_TRUE(grew);
   EXPECT_EQ(second_threads.size(), 2u);
 }
 
+// Tells when the thread that watches it ends (one per thread): a helper ends after its last
+// item, its last look at the team's failure and the return of its place in the budget.
+class ThreadEnd {
+ public:
+  void Watch() { thread_local const Watcher watcher(*this); }
+  void Wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] { return ended_; });
+  }
+  bool Ended() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return ended_;
+  }
+
+ private:
+  struct Watcher {
+    explicit Watcher(ThreadEnd& watched) : end(watched) {}
+    ~Watcher() {
+      const std::lock_guard<std::mutex> hold(end.lock_);
+      end.ended_ = true;
+      end.changed_.notify_all();
+    }
+    ThreadEnd& end;
+  };
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool ended_ = false;
+};
+
 TEST(ForEachOnWorkers, StopsAtTheFirstFailureAndPassesItBackAfterEveryThreadEnded) {
-  std::atomic<int> ran{0};
-  EXPECT_THROW(ForEachOnWorkers(100'000, 4,
-                                [&](uint64_t index, unsigned) {
-                                  ++ran;
-                                  if (index == 10) throw std::runtime_error("failed");
-                                }),
-               std::runtime_error);
-  EXPECT_LT(ran.load(), 100'000);
+  if (UsableProcessorCount() >= 2) {
+    // The calling thread always takes item 0, so item 1 falls to the helper. The calling
+    // thread's item waits until that helper has failed and ended; after it, nothing more
+    // may start on either thread.
+    ThreadEnd helper_end;
+    std::atomic<int> ran{0};
+    try {
+      ForEachOnWorkers(100'000, 2, [&](uint64_t index, unsigned worker) {
+        ++ran;
+        if (index == 0) {
+          helper_end.Wait();
+        } else if (index == 1) {
+          EXPECT_EQ(worker, 1u);
+          helper_end.Watch();
+          throw std::runtime_error("item 1");
+        }
+      });
+      ADD_FAILURE() << "the failure was not passed back";
+    } catch (const std::runtime_error& failure) {
+      EXPECT_STREQ(failure.what(), "item 1");
+    }
+    EXPECT_EQ(ran.load(), 2);
+  }
+
+  // Items that all fail: whichever threads take them, each stops after its first, and the
+  // failure comes back once every helper has ended.
+  std::atomic<int> tried{0};
+  ThreadEnd ends[4];
+  std::atomic<bool> on_helper[4] = {};
+  try {
+    ForEachOnWorkers(100'000, 4, [&](uint64_t, unsigned worker) {
+      ++tried;
+      if (worker > 0) {
+        on_helper[worker] = true;
+        ends[worker].Watch();
+      }
+      throw std::runtime_error("failed");
+    });
+    ADD_FAILURE() << "the failure was not passed back";
+  } catch (const std::runtime_error&) {
+    for (unsigned worker = 1; worker < 4; ++worker) {
+      if (on_helper[worker]) {
+        EXPECT_TRUE(ends[worker].Ended()) << "helper " << worker << " still running";
+      }
+    }
+  }
+  EXPECT_GE(tried.load(), 1);
+  EXPECT_LE(tried.load(), 4);
+
   // Everything borrowed was given back: a later call has every processor at once again.
+  // (Were a helper missing, the items would wait here until the test's time limit.)
   const unsigned all = UsableProcessorCount();
   std::mutex lock;
   std::condition_variable changed;
   std::set<std::thread::id> threads;
-  bool together = true;
   ForEachOnWorkers(all, all, [&](uint64_t, unsigned) {
     std::unique_lock<std::mutex> hold(lock);
     threads.insert(std::this_thread::get_id());
     changed.notify_all();
-    together &= changed.wait_for(hold, std::chrono::seconds(10), [&] { return threads.size() == all; });
+    changed.wait(hold, [&] { return threads.size() == all; });
   });
-  EXPECT_TRUE(together);
+  EXPECT_EQ(threads.size(), all);
 }
 
 }  // namespace

@@ -95,6 +95,29 @@ TEST_F(TrashCommand, RestoreMakesMissingFoldersAndTakesNamesAsTheyAre) {
   EXPECT_EQ(tree_.List("data/Trash/info"), std::vector<std::string>{"other.trashinfo"});
 }
 
+// An entry made by hand to lead a restore elsewhere: a "." or ".." step or a NUL in its
+// path. No writer records one; it is neither listed nor restored, and emptying removes it.
+TEST_F(TrashCommand, AnEntryWhosePathStepsOutIsNeitherListedNorRestored) {
+  tree_.MakeDir("work");
+  tree_.MakeDir("etc");
+  Trashed("up", tree_.Path("work") + "/../etc/cron-job", "2024-07-03T11:46:40");
+  Trashed("here", tree_.Path("work") + "/./notes", "2024-07-03T11:46:40");
+  Trashed("relative", "../../etc/passwd", "2024-07-03T11:46:40");
+  Trashed("nul", tree_.Path("work") + "/a%00b", "2024-07-03T11:46:40");
+  EXPECT_EQ(Run({"list"}).out, "");
+  for (const std::string& path : {tree_.Path("etc/cron-job"), tree_.Path("work/notes")}) {
+    const ToolResult r = Run({"restore", path});
+    EXPECT_EQ(r.exitCode, 1) << path;
+    EXPECT_EQ(r.err, "quillon trash restore: nothing in the trash was deleted from '" + path + "'\n");
+  }
+  EXPECT_EQ(tree_.List("etc"), std::vector<std::string>{});
+  EXPECT_EQ(tree_.List("work"), std::vector<std::string>{});
+  EXPECT_EQ(tree_.List("data/Trash/files").size(), 4u);
+  ASSERT_EQ(Run({"empty"}).exitCode, 0);
+  EXPECT_EQ(tree_.List("data/Trash/files"), std::vector<std::string>{});
+  EXPECT_EQ(tree_.List("data/Trash/info"), std::vector<std::string>{});
+}
+
 TEST_F(TrashCommand, EmptyOlderThanKeepsWhatIsRecent) {
   char today[32];
   const std::time_t now = std::time(nullptr);

@@ -1,5 +1,6 @@
 #include "trash_info.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quillon::platform::fileop {
@@ -44,6 +45,23 @@ std::string PercentDecodePath(std::string_view text) {
   return result;
 }
 
+namespace {
+
+// No writer records a path with a NUL or a "." or ".." step: such an entry was made by hand
+// to lead a restore somewhere else than where its item came from.
+bool IsPlainPath(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return false;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view step = path.substr(start, end - start);
+    if (step == "." || step == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<TrashInfo> ParseTrashInfo(std::string_view text) {
   TrashInfo info;
   bool in_group = false;
@@ -69,7 +87,7 @@ std::optional<TrashInfo> ParseTrashInfo(std::string_view text) {
       info.deletion_date = std::string(value);
     }
   }
-  if (!has_path || info.path.empty()) return std::nullopt;
+  if (!has_path || info.path.empty() || !IsPlainPath(info.path)) return std::nullopt;
   return info;
 }
 

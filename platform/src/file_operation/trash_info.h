@@ -17,7 +17,8 @@ std::string PercentEncodePath(std::string_view path);
 std::string PercentDecodePath(std::string_view text);
 
 // What a ".trashinfo" text says: the decoded path and the deletion date as written; nothing
-// when its [Trash Info] group lacks a Path.
+// when its [Trash Info] group lacks a Path, or the path holds a NUL or a "." or ".." step
+// ("/home/u/../../etc/passwd", "../x"), which no trash writer records.
 struct TrashInfo {
   std::string path;
   std::string deletion_date;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor.h"
 #include "quillon/platform/file_system_calls.h"
 
 namespace quillon::platform {
@@ -34,13 +35,11 @@ bool ProcessStartTime(long pid, std::uint64_t& start) {
   if (pid <= 0) return false;
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
   FileSystemCalls& os = CurrentFileSystemCalls();
-  const int fd = os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return false;
+  const Descriptor fd(os, os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC, 0));
+  if (!fd.valid()) return false;
   char buffer[1024];
-  const ssize_t n = os.Read(fd, buffer, sizeof buffer - 1);
-  const int error = errno;
-  os.Close(fd);
-  errno = n < 0 ? error : EIO;
+  const ssize_t n = os.Read(fd.get(), buffer, sizeof buffer - 1);
+  if (n == 0) errno = EIO;
   if (n <= 0) return false;
   std::string_view text(buffer, static_cast<std::size_t>(n));
   // The command name, in parentheses, may itself hold spaces and parentheses.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
 
 #include "file_operation/paths.h"
 #include "file_operation/request_lists.h"
 #include "file_operation/trash_info.h"
+#include "support/injected_faults.h"
 #include "temporary_names.h"
 
 namespace quillon::platform::fileop {
@@ -109,6 +111,31 @@ TEST(TemporaryNames, CarryTheirWritersIdAndStartTimeSoThatALeftoverOfAnEndedOneI
                             "x.~qop-1-2-3", ".x.~qop-0-2-3"}) {
     SCOPED_TRACE(other);
     EXPECT_FALSE(ParseTemporaryName(other, owner));
+  }
+}
+
+// A leftover is removed only on proof that its writer ended: /proc saying "no such process".
+// A /proc that cannot be opened or read proves nothing, and the look leaves nothing open.
+TEST(TemporaryNames, OnlyAMissingProcessProvesItsWriterEnded) {
+  using Call = test::InjectedFaults::Call;
+  TemporaryOwner self;
+  ASSERT_TRUE(ParseTemporaryName(TemporaryNames().Next("a"), self));
+  struct Case {
+    Call call;
+    int error;
+    bool ended;
+  };
+  for (const Case& c :
+       {Case{Call::kOpen, ENOENT, true}, Case{Call::kOpen, EACCES, false}, Case{Call::kOpen, EMFILE, false},
+        Case{Call::kRead, EIO, false}, Case{Call::kRead, EINTR, false}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.call)) + " " + std::strerror(c.error));
+    const int open_before = test::InjectedFaults::OpenDescriptors();
+    test::InjectedFaults faults;
+    faults.Fail(c.call, c.error, "/stat");
+    const ScopedFileSystemCalls installed(faults);
+    EXPECT_EQ(OwnerEnded(self), c.ended);
+    EXPECT_EQ(faults.Injected(), 1);
+    EXPECT_EQ(test::InjectedFaults::OpenDescriptors(), open_before);
   }
 }
 

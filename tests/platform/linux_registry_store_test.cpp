@@ -507,6 +507,24 @@ TEST(CheckRootOwnedProgram, RefusesAProgramSomeoneElseCouldChange) {
   EXPECT_EQ(CheckRootOwnedProgram(program).value_or(""), folder + " may be written by others than root");
 }
 
+// A program whose path cannot be resolved (a link loop, a folder that may not be searched, a
+// failing disk) is refused with the reason: what it leads to is unknown, so it is not root's alone.
+TEST(CheckRootOwnedProgram, RefusesAProgramWhoseFileCannotBeFound) {
+  class UnresolvedPaths : public FileSystemCalls {
+   public:
+    int error = 0;
+    char* RealPath(const char*, char*) override {
+      errno = error;
+      return nullptr;
+    }
+  } calls;
+  const ScopedFileSystemCalls installed(calls);
+  for (const int error : {ELOOP, EACCES, EIO}) {
+    calls.error = error;
+    EXPECT_EQ(CheckRootOwnedProgram("/bin/sh").value_or(""), std::string("/bin/sh: ") + std::strerror(error));
+  }
+}
+
 // The temporary folder (/tmp, which everyone may write) and the folders above a test tree, seen as
 // root's alone, so that a tree of root's own files can stand in for /usr.
 class RootOnlyAbove : public FileSystemCalls {

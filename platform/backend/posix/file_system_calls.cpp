@@ -11,6 +11,7 @@
 #include "quillon/platform/file_system_calls.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace quillon::platform {
 
@@ -96,6 +97,9 @@ int FileSystemCalls::SymlinkAt(const char* target, int dir_fd, const char* path)
 }
 ssize_t FileSystemCalls::ReadlinkAt(int dir_fd, const char* path, char* buffer, size_t size) {
   return ::readlinkat(dir_fd, path, buffer, size);
+}
+char* FileSystemCalls::RealPath(const char* path, char* resolved) {
+  return ::realpath(path, resolved);
 }
 DIR* FileSystemCalls::FdOpenDir(int fd) {
   return ::fdopendir(fd);

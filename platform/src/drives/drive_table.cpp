@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "quillon/platform/drives.h"
+#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::platform::drives {
 
@@ -60,7 +61,8 @@ std::string ReadFirstLine(const std::string& path) {
 }
 
 std::string RealPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> resolved(
+      CurrentFileSystemCalls().RealPath(path.c_str(), nullptr), &std::free);
   return resolved ? std::string(resolved.get()) : std::string();
 }
 

@@ -51,7 +51,7 @@ Spot SpotOfPath(Context& ctx, const std::string& raw) {
   if (name == "." || name == "..") {
     // The folder that "." or ".." stands for, named in its own parent.
     char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) return {nullptr, name, path};
+    if (ctx.os.RealPath(path.c_str(), resolved) == nullptr) return {nullptr, name, path};
     name = BaseName(resolved);
     folder = DirName(resolved);
   }

@@ -23,9 +23,9 @@ bool LStat(Context& ctx, const std::string& path, struct stat& result) {
   return ctx.os.FstatAt(AT_FDCWD, path.c_str(), &result, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-std::string RealPath(const std::string& path) {
+std::string RealPath(Context& ctx, const std::string& path) {
   char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+  return ctx.os.RealPath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
 }
 
 bool MakeFolders(Context& ctx, const std::string& path) {
@@ -54,7 +54,7 @@ bool EnsureFolder(Context& ctx, const std::string& path) {
 // The name a source takes in a target folder.
 bool NameIn(Context& ctx, const std::string& source, std::string& name) {
   name = BaseName(source);
-  if (name == "." || name == "..") name = BaseName(RealPath(source));
+  if (name == "." || name == "..") name = BaseName(RealPath(ctx, source));
   if (name.empty() || name == "/") return ctx.Fail(source, EINVAL, "cannot copy or move the root folder");
   return true;
 }

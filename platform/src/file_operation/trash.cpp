@@ -171,7 +171,8 @@ bool TrashItem(Context& ctx, const Spot& item, const struct stat& item_stat) {
   const std::string what = "cannot move '" + ShortPath(item.path) + "' to the trash";
   // The item's absolute path, for its entry only.
   char resolved[PATH_MAX];
-  if (::realpath(DirName(item.path).c_str(), resolved) == nullptr) return ctx.Fail(item.path, errno, what);
+  if (ctx.os.RealPath(DirName(item.path).c_str(), resolved) == nullptr)
+    return ctx.Fail(item.path, errno, what);
   const std::string parent = resolved;
   const std::string absolute = JoinPath(parent, item.name);
   const bool is_folder = S_ISDIR(item_stat.st_mode);

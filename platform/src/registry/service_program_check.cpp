@@ -162,7 +162,8 @@ std::optional<std::string> CheckChain(const std::string& program, int depth) {
   // The path as given (a user could re-point a link in a folder of theirs) and the file it
   // leads to (a user could rewrite a file of theirs) must both be root's alone.
   if (auto why = WhyNotRootOnlyUpwards(program)) return why;
-  const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(program.c_str(), nullptr), &::free);
+  const std::unique_ptr<char, decltype(&::free)> resolved(
+      CurrentFileSystemCalls().RealPath(program.c_str(), nullptr), &::free);
   if (!resolved) return Why(program, errno);
   const std::string file = resolved.get();
   if (auto why = WhyNotRootOnlyUpwards(file)) return why;

@@ -69,6 +69,9 @@ class FileSystemCalls {
   virtual int LinkAt(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path, int flags);
   virtual int SymlinkAt(const char* target, int dir_fd, const char* path);
   virtual ssize_t ReadlinkAt(int dir_fd, const char* path, char* buffer, size_t size);
+  // realpath(3): the absolute path with every link, "." and ".." resolved, into `resolved`
+  // (PATH_MAX bytes) or, when that is null, into memory the caller frees with free(3).
+  virtual char* RealPath(const char* path, char* resolved);
   // fdopendir(3): on success the stream owns fd.
   virtual DIR* FdOpenDir(int fd);
   // readdir(3): null at the end (errno unchanged) or on failure (errno set).

@@ -199,6 +199,27 @@ TEST_F(FileOperationCommand, AFailedItemCanBeSkippedOrTriedAgain) {
   EXPECT_EQ(Read("out3/b"), "b");
 }
 
+TEST_F(FileOperationCommand, AFailedRenameCanBeSkippedOrStopsTheRest) {
+  Write("one", "1");
+  const std::vector<std::string> renames = {P("missing"), P("one"), "m2", "uno"};
+  std::vector<std::string> args = {"rename"};
+  args.insert(args.end(), renames.begin(), renames.end());
+  ToolResult r = RunWithInput(args, "s\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(
+      r.err.find("cannot find '" + P("missing") + "': no such file or directory: [s]kip, [r]etry, [c]ancel?"),
+      std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("quillon rename: 1 item not done (skipped)\n")) << r.err;
+  EXPECT_EQ(Read("uno"), "1");
+  // Without the question it stops at the failure.
+  args = {"rename", "--no-error-ui", P("missing"), P("uno"), "m2", "one"};
+  r = RunWithInput(args, "s\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.find("[s]kip"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("uno"), "1");
+}
+
 TEST_F(FileOperationCommand, CtrlCCleansUpAndEndsTheToolBySigint) {
   Write("a.txt", "new");
   Write("out/a.txt", "old");

@@ -223,5 +223,52 @@ TEST(FileOperationRename, ARenameStaysInItsFolderAndNeedsOneNamePerSource) {
   EXPECT_EQ(tree.Read("b c"), "a");
 }
 
+TEST(FileOperationRename, AFailedItemIsSkippedTriedAgainOrStopsTheRest) {
+  struct Case {
+    const char* name;
+    FILEOP_FLAGS flags;
+    std::vector<FailureAction> answers;
+    std::size_t questions;
+    std::vector<std::string> listing;
+    int code;
+    std::uint64_t skipped;
+  };
+  // "b" is missing among three sources.
+  const std::vector<Case> cases = {
+      {"skipped", 0, {FailureAction::kSkip}, 1, {"a2", "c2"}, 0, 1},
+      {"tried again, then skipped", 0, {FailureAction::kRetry, FailureAction::kSkip}, 2, {"a2", "c2"}, 0, 1},
+      {"cancelled", 0, {FailureAction::kCancel}, 1, {"a", "c"}, ENOENT, 0},
+      {"not asked", FOF_NOERRORUI, {FailureAction::kSkip}, 0, {"a", "c"}, ENOENT, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    tree.WriteFile("a", "a");
+    tree.WriteFile("c", "c");
+    ScriptedUi ui;
+    ui.failure_answers = c.answers;
+    const auto result = RunOperation(FO_RENAME, {tree.Path("a"), tree.Path("b"), tree.Path("c")},
+                                     {"a2", "b2", "c2"}, c.flags, ui);
+    EXPECT_EQ(result.code, c.code) << result.failure.reason;
+    EXPECT_TRUE(result.aborted);
+    EXPECT_EQ(result.failure.skipped, c.skipped);
+    EXPECT_EQ(ui.failed, std::vector<std::string>(c.questions, tree.Path("b")));
+    EXPECT_EQ(tree.List(), c.listing);
+  }
+  // A rename that fails when it is made is asked about the same way.
+  TempTree tree;
+  tree.WriteFile("a", "a");
+  tree.WriteFile("c", "c");
+  FaultyCalls calls;
+  calls.renames_cross_devices = true;
+  ScriptedUi ui;
+  ui.failure_answers = {FailureAction::kSkip, FailureAction::kSkip};
+  const auto result = RunOperation(FO_RENAME, {tree.Path("a"), tree.Path("c")}, {"a2", "c2"}, 0, ui, calls);
+  EXPECT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_EQ(result.failure.skipped, 2u);
+  EXPECT_EQ(ui.failed, (std::vector<std::string>{tree.Path("a"), tree.Path("c")}));
+  EXPECT_EQ(tree.List(), (std::vector<std::string>{"a", "c"}));
+}
+
 }  // namespace
 }  // namespace quillon::platform

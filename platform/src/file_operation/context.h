@@ -90,6 +90,17 @@ class Context {
   // skip the item, retry it or stop. kSkip and kRetry forget the failure (a skipped item is
   // declined); kCancel keeps it and the operation is to stop.
   FailureAction SettleFailure();
+  // Runs `attempt`, one item's work that returns false when it failed, until it succeeds or
+  // the user skips the item (true), or until the operation is to stop (false).
+  template <typename Attempt>
+  bool Settled(Attempt&& attempt) {
+    while (!attempt()) {
+      const FailureAction action = SettleFailure();
+      if (action == FailureAction::kCancel) return false;
+      if (action == FailureAction::kSkip) return true;
+    }
+    return true;
+  }
   // Shows the failure the operation ends with, unless it was shown or FOF_NOERRORUI.
   void ShowUnsettledFailure();
   // Records the user's cancel and returns false.

@@ -99,17 +99,8 @@ bool RunCopyOrMove(Context& ctx, bool move, const SHFILEOPSTRUCTA& request) {
                 : fileop::CopyItem(ctx, source, item.source_stat, target, false);
   };
   bool ok = true;
-  for (std::size_t i = 0; ok && i < items.size(); ++i) {
-    // An item that fails may be skipped or tried again, as the user says.
-    while (!(ok = transfer(items[i]))) {
-      const FailureAction action = ctx.SettleFailure();
-      if (action == FailureAction::kCancel) break;
-      if (action == FailureAction::kSkip) {
-        ok = true;
-        break;
-      }
-    }
-  }
+  // An item that fails may be skipped or tried again, as the user says.
+  for (std::size_t i = 0; ok && i < items.size(); ++i) ok = ctx.Settled([&] { return transfer(items[i]); });
   // Also after a failure or a cancel: what was moved completely leaves its source.
   return fileop::RemoveMovedSources(ctx) && ok;
 }
@@ -119,8 +110,8 @@ bool RunRename(Context& ctx, const SHFILEOPSTRUCTA& request) {
   if (!fileop::PlanRename(ctx, fileop::ParseList(request.pFrom), fileop::ParseList(request.pTo), items))
     return false;
   BeginProgress(ctx, "Renaming", request.lpszProgressTitle, items, false);
-  for (const Item& item : items) {
-    if (!ctx.GoOn()) return false;
+  // False when the item failed; a skipped collision is settled, a cancel stops.
+  const auto rename = [&](const Item& item) {
     fileop::Spot source;
     if (!fileop::OpenItem(ctx, item.source, item.source_stat, source)) return false;
     // A rename stays in its folder: the new name is in the folder already open.
@@ -128,7 +119,7 @@ bool RunRename(Context& ctx, const SHFILEOPSTRUCTA& request) {
     fileop::Target target =
         fileop::ResolveTarget(ctx, fileop::Verb::kRename, item.source, item.source_stat, at);
     ctx.StartItem(item.source);
-    if (target.how == fileop::Placement::kSkip) continue;
+    if (target.how == fileop::Placement::kSkip) return true;
     if (target.how == fileop::Placement::kStop) return false;
     const int error = fileop::PlaceSettlingCollisions(
         ctx, fileop::Verb::kRename, item.source, item.source_stat, target, [&](const fileop::Target& t) {
@@ -138,11 +129,13 @@ bool RunRename(Context& ctx, const SHFILEOPSTRUCTA& request) {
       return ctx.Fail(item.source, error,
                       "cannot rename '" + fileop::ShortPath(item.source) + "' to '" +
                           fileop::ShortPath(target.at.path) + "'");
-    if (error == 0) {
-      ctx.FinishItems(1, 0);
-    } else if (target.how == fileop::Placement::kStop) {
-      return false;
-    }
+    if (error == 0) ctx.FinishItems(1, 0);
+    return error == 0 || target.how != fileop::Placement::kStop;
+  };
+  for (const Item& item : items) {
+    if (!ctx.GoOn()) return false;
+    // An item that fails may be skipped or tried again, as the user says.
+    if (!ctx.Settled([&] { return rename(item); })) return false;
   }
   return true;
 }
@@ -164,11 +157,7 @@ bool RunDelete(Context& ctx, const SHFILEOPSTRUCTA& request) {
   for (const Item& item : items) {
     if (!ctx.GoOn()) return false;
     // An item that fails may be skipped or tried again, as the user says.
-    while (!remove(item)) {
-      const FailureAction action = ctx.SettleFailure();
-      if (action == FailureAction::kCancel) return false;
-      if (action == FailureAction::kSkip) break;
-    }
+    if (!ctx.Settled([&] { return remove(item); })) return false;
   }
   return true;
 }

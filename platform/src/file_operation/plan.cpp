@@ -108,13 +108,11 @@ namespace {
 // ExpandSource, where a source that cannot be found may be skipped (nothing found) or looked
 // for again, as the user says; false when the operation is to stop.
 bool ExpandSettled(Context& ctx, const std::string& raw, std::vector<Item>& found, bool& expanded) {
-  while (!ExpandSource(ctx, raw, found, expanded)) {
+  return ctx.Settled([&] {
+    if (ExpandSource(ctx, raw, found, expanded)) return true;
     found.clear();
-    const FailureAction action = ctx.SettleFailure();
-    if (action == FailureAction::kCancel) return false;
-    if (action == FailureAction::kSkip) return true;
-  }
-  return true;
+    return false;
+  });
 }
 
 }  // namespace
@@ -163,8 +161,14 @@ bool PlanRename(Context& ctx, const std::vector<std::string>& sources,
   for (std::size_t i = 0; i < sources.size(); ++i) {
     Item item;
     item.source = StripTrailingSlashes(sources[i]);
-    if (!LStat(ctx, item.source, item.source_stat))
-      return ctx.Fail(item.source, errno, "cannot find '" + item.source + "'");
+    // A source that cannot be found may be skipped or looked for again, as the user says.
+    bool found = false;
+    if (!ctx.Settled([&] {
+          found = LStat(ctx, item.source, item.source_stat);
+          return found || ctx.Fail(item.source, errno, "cannot find '" + item.source + "'");
+        }))
+      return false;
+    if (!found) continue;
     const std::string target = StripTrailingSlashes(targets[i]);
     const std::string name = BaseName(target);
     if (name == "." || name == ".." || name == "/")

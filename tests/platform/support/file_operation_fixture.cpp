@@ -36,6 +36,12 @@ platform::CollisionAnswer ScriptedUi::AskCollision(const platform::CollisionQues
   return {platform::CollisionAction::kSkip, false};
 }
 
+platform::FailureAction ScriptedUi::AskAboutFailure(const std::string& path, const std::string& reason) {
+  failed.push_back(path);
+  if (next_failure_answer_ < failure_answers.size()) return failure_answers[next_failure_answer_++];
+  return FileOperationUi::AskAboutFailure(path, reason);
+}
+
 void ScriptedUi::ShowError(const std::string& path, const std::string& reason) {
   errors.push_back(path + ": " + reason);
 }
@@ -222,6 +228,9 @@ class UiProxy final : public platform::FileOperationUi {
     return ui_.AskCollision(question);
   }
   void ShowError(const std::string& path, const std::string& reason) override { ui_.ShowError(path, reason); }
+  platform::FailureAction AskAboutFailure(const std::string& path, const std::string& reason) override {
+    return ui_.AskAboutFailure(path, reason);
+  }
 
  private:
   platform::FileOperationUi& ui_;

@@ -29,11 +29,14 @@ class ScriptedUi : public platform::FileOperationUi {
   bool confirm_delete = true;
   bool confirm_mkdir = true;
   std::vector<platform::CollisionAnswer> collision_answers;  // taken in turn; then skip
+  // Answers to failed items, taken in turn; then the error is shown and the operation stops.
+  std::vector<platform::FailureAction> failure_answers;
   // Cancel once this many progress updates came in (0: never).
   int cancel_after_updates = 0;
 
   int updates = 0;
-  std::vector<std::string> asked;  // "delete:<first>:<count>:<trash>", "mkdir:<path>", "collision:<target>"
+  std::vector<std::string> asked;   // "delete:<first>:<count>:<trash>", "mkdir:<path>", "collision:<target>"
+  std::vector<std::string> failed;  // the paths asked about after they failed
   std::vector<std::string> errors;
   std::vector<platform::ProgressTotals> begun;
   std::vector<platform::ProgressState> states;
@@ -51,9 +54,11 @@ class ScriptedUi : public platform::FileOperationUi {
   bool ConfirmMakeFolder(const std::string& path) override;
   platform::CollisionAnswer AskCollision(const platform::CollisionQuestion& question) override;
   void ShowError(const std::string& path, const std::string& reason) override;
+  platform::FailureAction AskAboutFailure(const std::string& path, const std::string& reason) override;
 
  private:
   std::size_t next_answer_ = 0;
+  std::size_t next_failure_answer_ = 0;
   int cancel_checks_ = 0;
 };
 

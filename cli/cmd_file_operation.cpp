@@ -171,16 +171,21 @@ int RunFileOperation(const CommandSpec& spec, TFileOperation operation, Args raw
     std::signal(SIGINT, SIG_DFL);
     std::raise(SIGINT);
   }
-  if (!done && failure.code == platform::kFileOperationCancelled) {
-    Report(spec.name, questions.unanswered != QuestionRecord::Question::kNone
-                          ? NoAnswerMessage(questions.unanswered)
-                          : std::string("cancelled by the user"));
-    return 1;
-  }
   if (!done) {
-    // The terminal UI has shown the failure already, unless told not to.
-    if (flags.Contains(TOperationFlag::ofNoErrorUI))
+    if (failure.code == platform::kFileOperationCancelled) {
+      Report(spec.name, questions.unanswered != QuestionRecord::Question::kNone
+                            ? NoAnswerMessage(questions.unanswered)
+                            : std::string("cancelled by the user"));
+    } else if (flags.Contains(TOperationFlag::ofNoErrorUI)) {
+      // Otherwise the terminal UI has shown the failure already.
       Report(spec.name, TerminalFileOperationUi::ToolStyle(failure.reason));
+    }
+    // What the stop left undone, with what was skipped before it.
+    if (failure.not_done > 0) {
+      std::string message = ItemCount(failure.not_done) + " not done";
+      if (failure.skipped > 0) message += " (" + std::to_string(failure.skipped) + " skipped)";
+      Report(spec.name, message);
+    }
     return 1;
   }
   if (failure.skipped > 0) {

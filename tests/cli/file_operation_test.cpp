@@ -64,8 +64,13 @@ TEST_F(FileOperationCommand, CopiesIntoATargetFolderAfterAskingToMakeIt) {
                              false,
                              "quillon copy: no answer could be asked, as standard input is not a terminal; "
                              "--no-mkdir-confirm or "
-                             "--yes would make the missing folder\n"},
-                        Case{"answered no", {}, "n\n", 1, false, "quillon copy: cancelled by the user\n"},
+                             "--yes would make the missing folder\nquillon copy: 1 item not done\n"},
+                        Case{"answered no",
+                             {},
+                             "n\n",
+                             1,
+                             false,
+                             "quillon copy: cancelled by the user\nquillon copy: 1 item not done\n"},
                         Case{"--no-mkdir-confirm", {"--no-mkdir-confirm"}, "", 0, true, ""}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_ / "out");
@@ -187,6 +192,7 @@ TEST_F(FileOperationCommand, AFailedItemCanBeSkippedOrTriedAgain) {
     r = RunWithInput(args, "c\n");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(Read("out2/b"), "<missing>");
+    EXPECT_TRUE(r.err.ends_with("quillon copy: 2 items not done\n")) << r.err;
   }
   // Tried again after the file came: done.
   RunningTool tool({"copy", "--no-mkdir-confirm", P("late"), P("b"), P("out3")}, {.keep_input_open = true});

@@ -616,5 +616,63 @@ TEST(FileOperationCopy, AFolderIsNotCopiedOrMovedIntoItselfThroughABindMount) {
   EXPECT_EQ(tree.List("out"), std::vector<std::string>{});
 }
 
+TEST(FileOperationCopy, EverythingAStopLeftUndoneIsCounted) {
+  struct Case {
+    const char* name;
+    std::uint32_t function;
+    std::vector<std::string> sources;  // in the tree, each holding 4 bytes
+    FILEOP_FLAGS flags;
+    std::int64_t fail_writes_after_bytes;
+    std::vector<FailureAction> answers;
+    bool confirm_delete;
+    std::uint64_t done;  // items in "out" afterwards
+    std::uint64_t skipped;
+    std::uint64_t not_done;
+  };
+  const std::vector<Case> cases = {
+      {"all done", FO_COPY, {"a", "b", "c"}, 0, -1, {}, true, 3, 0, 0},
+      {"missing while planned", FO_COPY, {"a", "missing", "b", "c"}, FOF_NOERRORUI, -1, {}, true, 0, 0, 4},
+      {"missing, skipped", FO_COPY, {"a", "missing", "b"}, 0, -1, {FailureAction::kSkip}, true, 2, 1, 1},
+      {"failed half way", FO_COPY, {"a", "b", "c"}, FOF_NOERRORUI, 4, {}, true, 1, 0, 2},
+      {"failed, skipped, then cancelled",
+       FO_COPY,
+       {"a", "b", "c", "d"},
+       0,
+       4,
+       {FailureAction::kSkip, FailureAction::kCancel},
+       true,
+       1,
+       1,
+       3},
+      {"moved, failed half way", FO_MOVE, {"a", "b", "c"}, FOF_NOERRORUI, 4, {}, true, 1, 0, 2},
+      {"delete declined", FO_DELETE, {"a", "b", "c"}, 0, -1, {}, false, 0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    std::vector<std::string> sources;
+    for (const std::string& name : c.sources) {
+      if (name != "missing") tree.WriteFile(name, "data");
+      sources.push_back(tree.Path(name));
+    }
+    tree.MakeDir("out");
+    FaultyCalls calls;
+    calls.fail_writes_after_bytes = c.fail_writes_after_bytes;
+    calls.no_clone = calls.no_copy_range = true;
+    calls.renames_cross_devices = c.function == FO_MOVE;
+    ScriptedUi ui;
+    ui.failure_answers = c.answers;
+    ui.confirm_delete = c.confirm_delete;
+    const auto result = RunOperation(
+        c.function, sources,
+        c.function == FO_DELETE ? std::vector<std::string>{} : std::vector<std::string>{tree.Path("out")},
+        c.flags, ui, calls);
+    EXPECT_EQ(result.failure.skipped, c.skipped) << result.failure.reason;
+    EXPECT_EQ(result.failure.not_done, c.not_done) << result.failure.reason;
+    EXPECT_EQ(result.aborted, c.not_done > 0);
+    EXPECT_EQ(tree.List("out").size(), c.done);
+  }
+}
+
 }  // namespace
 }  // namespace quillon::platform

@@ -232,13 +232,21 @@ TEST(FileOperationRename, AFailedItemIsSkippedTriedAgainOrStopsTheRest) {
     std::vector<std::string> listing;
     int code;
     std::uint64_t skipped;
+    std::uint64_t not_done;
   };
   // "b" is missing among three sources.
   const std::vector<Case> cases = {
-      {"skipped", 0, {FailureAction::kSkip}, 1, {"a2", "c2"}, 0, 1},
-      {"tried again, then skipped", 0, {FailureAction::kRetry, FailureAction::kSkip}, 2, {"a2", "c2"}, 0, 1},
-      {"cancelled", 0, {FailureAction::kCancel}, 1, {"a", "c"}, ENOENT, 0},
-      {"not asked", FOF_NOERRORUI, {FailureAction::kSkip}, 0, {"a", "c"}, ENOENT, 0},
+      {"skipped", 0, {FailureAction::kSkip}, 1, {"a2", "c2"}, 0, 1, 1},
+      {"tried again, then skipped",
+       0,
+       {FailureAction::kRetry, FailureAction::kSkip},
+       2,
+       {"a2", "c2"},
+       0,
+       1,
+       1},
+      {"cancelled", 0, {FailureAction::kCancel}, 1, {"a", "c"}, ENOENT, 0, 3},
+      {"not asked", FOF_NOERRORUI, {FailureAction::kSkip}, 0, {"a", "c"}, ENOENT, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,6 +260,7 @@ TEST(FileOperationRename, AFailedItemIsSkippedTriedAgainOrStopsTheRest) {
     EXPECT_EQ(result.code, c.code) << result.failure.reason;
     EXPECT_TRUE(result.aborted);
     EXPECT_EQ(result.failure.skipped, c.skipped);
+    EXPECT_EQ(result.failure.not_done, c.not_done);
     EXPECT_EQ(ui.failed, std::vector<std::string>(c.questions, tree.Path("b")));
     EXPECT_EQ(tree.List(), c.listing);
   }

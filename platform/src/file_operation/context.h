@@ -112,6 +112,12 @@ class Context {
     aborted_ = true;
     ++declined_;
   }
+  // A stop (a failure or a cancel) kept `items` asked for from being done.
+  void LeftUndone(std::uint64_t items) {
+    if (items == 0) return;
+    aborted_ = true;
+    left_undone_ += items;
+  }
 
   // Progress: only reported when the UI shows it and FOF_SILENT is off.
   bool progress_shown() const { return progress_shown_; }
@@ -140,6 +146,8 @@ class Context {
 
   bool aborted() const { return aborted_; }
   std::uint64_t declined() const { return declined_; }
+  // Every item asked and not done: the declined ones and those a stop left undone.
+  std::uint64_t not_done() const { return declined_ + left_undone_; }
   const FileOperationFailure& failure() const { return failure_; }
 
  private:
@@ -149,6 +157,7 @@ class Context {
   bool aborted_ = false;
   bool failure_shown_ = false;
   std::uint64_t declined_ = 0;
+  std::uint64_t left_undone_ = 0;
   FileOperationFailure failure_;
   bool umask_known_ = false;
   mode_t umask_ = 0;

@@ -81,6 +81,20 @@ void BeginProgress(Context& ctx, const char* verb, const char* title, const std:
   ctx.BeginProgress(totals);
 }
 
+// Does each item in turn with `work(item)`, false when it failed, which may then be skipped
+// or tried again as the user says; a cancel between items, or a stop, leaves the item it
+// came at and all after it undone.
+template <class Work>
+bool SettleEach(Context& ctx, const std::vector<Item>& items, const Work& work) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!ctx.GoOn() || !ctx.Settled([&] { return work(items[i]); })) {
+      ctx.LeftUndone(items.size() - i);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool RunCopyOrMove(Context& ctx, bool move, const SHFILEOPSTRUCTA& request) {
   std::vector<Item> items;
   if (!fileop::PlanTransfer(ctx, move, fileop::ParseList(request.pFrom), fileop::ParseList(request.pTo),
@@ -98,9 +112,7 @@ bool RunCopyOrMove(Context& ctx, bool move, const SHFILEOPSTRUCTA& request) {
     return move ? fileop::MoveItem(ctx, source, item.source_stat, target)
                 : fileop::CopyItem(ctx, source, item.source_stat, target, false);
   };
-  bool ok = true;
-  // An item that fails may be skipped or tried again, as the user says.
-  for (std::size_t i = 0; ok && i < items.size(); ++i) ok = ctx.Settled([&] { return transfer(items[i]); });
+  const bool ok = SettleEach(ctx, items, transfer);
   // Also after a failure or a cancel: what was moved completely leaves its source.
   return fileop::RemoveMovedSources(ctx) && ok;
 }
@@ -132,12 +144,7 @@ bool RunRename(Context& ctx, const SHFILEOPSTRUCTA& request) {
     if (error == 0) ctx.FinishItems(1, 0);
     return error == 0 || target.how != fileop::Placement::kStop;
   };
-  for (const Item& item : items) {
-    if (!ctx.GoOn()) return false;
-    // An item that fails may be skipped or tried again, as the user says.
-    if (!ctx.Settled([&] { return rename(item); })) return false;
-  }
-  return true;
+  return SettleEach(ctx, items, rename);
 }
 
 bool RunDelete(Context& ctx, const SHFILEOPSTRUCTA& request) {
@@ -145,8 +152,10 @@ bool RunDelete(Context& ctx, const SHFILEOPSTRUCTA& request) {
   if (!fileop::PlanDelete(ctx, fileop::ParseList(request.pFrom), items)) return false;
   if (items.empty()) return true;
   const bool to_trash = ctx.Has(FOF_ALLOWUNDO);
-  if (!ctx.Has(FOF_NOCONFIRMATION) && !ctx.ui.ConfirmDelete(items.front().source, items.size(), to_trash))
+  if (!ctx.Has(FOF_NOCONFIRMATION) && !ctx.ui.ConfirmDelete(items.front().source, items.size(), to_trash)) {
+    ctx.LeftUndone(items.size());
     return ctx.Cancel();
+  }
   BeginProgress(ctx, "Deleting", request.lpszProgressTitle, items, !to_trash);
   const auto remove = [&](const Item& item) {
     fileop::Spot source;
@@ -154,12 +163,7 @@ bool RunDelete(Context& ctx, const SHFILEOPSTRUCTA& request) {
     return to_trash ? fileop::TrashItem(ctx, source, item.source_stat)
                     : fileop::RemoveTree(ctx, source, item.source_stat);
   };
-  for (const Item& item : items) {
-    if (!ctx.GoOn()) return false;
-    // An item that fails may be skipped or tried again, as the user says.
-    if (!ctx.Settled([&] { return remove(item); })) return false;
-  }
-  return true;
+  return SettleEach(ctx, items, remove);
 }
 
 }  // namespace
@@ -199,6 +203,7 @@ int PosixFileOperationEngine::Run(SHFILEOPSTRUCTA& request) {
     ctx.ShowUnsettledFailure();
     last_failure_ = ctx.failure();
     last_failure_.skipped = ctx.declined();
+    last_failure_.not_done = ctx.not_done();
     // Something asked was left undone: a part the user declined, or all that a failure or a
     // cancel kept from being done.
     request.fAnyOperationsAborted = ctx.aborted() || last_failure_.code != 0 ? 1 : 0;

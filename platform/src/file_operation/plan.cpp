@@ -115,6 +115,19 @@ bool ExpandSettled(Context& ctx, const std::string& raw, std::vector<Item>& foun
   });
 }
 
+// Plans each of `count` sources in turn with `plan(i)`; when one stops the operation, what
+// was planned so far and every source from that one on are left undone.
+template <class PlanOne>
+bool PlanEach(Context& ctx, std::size_t count, const std::vector<Item>& items, PlanOne&& plan) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!plan(i)) {
+      ctx.LeftUndone(items.size() + (count - i));
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PlanTransfer(Context& ctx, bool move, const std::vector<std::string>& sources,
@@ -128,7 +141,7 @@ bool PlanTransfer(Context& ctx, bool move, const std::vector<std::string>& sourc
         std::to_string(sources.size()) + " sources but " + std::to_string(targets.size()) +
             " targets (give one target folder, or one target per source with FOF_MULTIDESTFILES)");
   std::set<std::string> ensured;
-  for (std::size_t i = 0; i < sources.size(); ++i) {
+  return PlanEach(ctx, sources.size(), items, [&](std::size_t i) {
     std::vector<Item> found;
     bool expanded = false;
     if (!ExpandSettled(ctx, sources[i], found, expanded)) return false;
@@ -150,15 +163,15 @@ bool PlanTransfer(Context& ctx, bool move, const std::vector<std::string>& sourc
       if (!RefuseIntoItself(ctx, item, move)) return false;
       items.push_back(std::move(item));
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool PlanRename(Context& ctx, const std::vector<std::string>& sources,
                 const std::vector<std::string>& targets, std::vector<Item>& items) {
   if (sources.empty()) return ctx.Fail({}, EINVAL, "no source given");
   if (sources.size() != targets.size()) return ctx.Fail({}, EINVAL, "a rename needs one new name per source");
-  for (std::size_t i = 0; i < sources.size(); ++i) {
+  return PlanEach(ctx, sources.size(), items, [&](std::size_t i) {
     Item item;
     item.source = StripTrailingSlashes(sources[i]);
     // A source that cannot be found may be skipped or looked for again, as the user says.
@@ -168,7 +181,7 @@ bool PlanRename(Context& ctx, const std::vector<std::string>& sources,
           return found || ctx.Fail(item.source, errno, "cannot find '" + item.source + "'");
         }))
       return false;
-    if (!found) continue;
+    if (!found) return true;
     const std::string target = StripTrailingSlashes(targets[i]);
     const std::string name = BaseName(target);
     if (name == "." || name == ".." || name == "/")
@@ -187,13 +200,14 @@ bool PlanRename(Context& ctx, const std::vector<std::string>& sources,
       item.target = target;
     }
     items.push_back(std::move(item));
-  }
-  return true;
+    return true;
+  });
 }
 
 bool PlanDelete(Context& ctx, const std::vector<std::string>& sources, std::vector<Item>& items) {
   if (sources.empty()) return ctx.Fail({}, EINVAL, "no source given");
-  for (const std::string& raw : sources) {
+  return PlanEach(ctx, sources.size(), items, [&](std::size_t i) {
+    const std::string& raw = sources[i];
     const std::string source = StripTrailingSlashes(raw);
     const std::string name = BaseName(source);
     if (source.empty() || name == "/" || name == "." || name == "..")
@@ -202,8 +216,8 @@ bool PlanDelete(Context& ctx, const std::vector<std::string>& sources, std::vect
     std::vector<Item> found;
     if (!ExpandSettled(ctx, source, found, expanded)) return false;
     for (Item& item : found) items.push_back(std::move(item));
-  }
-  return true;
+    return true;
+  });
 }
 
 bool OpenItem(Context& ctx, const std::string& path, const struct stat& planned, Spot& spot) {

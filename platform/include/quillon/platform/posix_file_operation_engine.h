@@ -35,7 +35,8 @@
 //   or with a UI that cannot ask, it stops at the first failure. The failure it stops at is
 //   reported through LastFailure() and, unless FOF_NOERRORUI, through the UI.
 // - fAnyOperationsAborted is set whenever something asked was left undone: an item the user
-//   declined (counted in LastFailure().skipped), or what a failure or a cancel stopped.
+//   declined (counted in LastFailure().skipped), or what a failure or a cancel stopped (all
+//   counted in LastFailure().not_done).
 #pragma once
 
 #include <cstddef>
@@ -53,6 +54,9 @@ struct FileOperationFailure {
   std::string path;           // the path that failed; empty for a request error or a cancel
   std::string reason;         // "cannot copy 'a' to 'b': No space left on device"
   std::uint64_t skipped = 0;  // items left undone because the user declined them (a skipped collision)
+  // Every item asked and not done: the skipped ones, and on a stop (a failure, a cancel) the
+  // item it came at and every item after it.
+  std::uint64_t not_done = 0;
 };
 
 struct FileOperationEngineOptions {

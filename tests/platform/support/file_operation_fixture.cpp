@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -174,11 +175,25 @@ std::string FolderPathOf(int fd) {
   return path;
 }
 
+namespace {
+
+// Moves this process into a mount namespace of its own, once, so that its mounts are seen by
+// no other process (a trash client scanning every mount, a test beside it) and vanish with it.
+// Where that is refused, mounts are made where everyone sees them, as before.
+void KeepMountsToThisProcess() {
+  static const bool kept =
+      ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  (void)kept;
+}
+
+}  // namespace
+
 TmpfsMount::TmpfsMount() {
   if (::geteuid() != 0) {
     why_not_ = "mounting a tmpfs needs root";
     return;
   }
+  KeepMountsToThisProcess();
   std::string pattern = test::TempFolder() + "/quillon-tmpfs-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     why_not_ = std::string("mkdtemp: ") + std::strerror(errno);

@@ -121,7 +121,8 @@ class FaultyCalls : public platform::FileSystemCalls {
 std::string FolderPathOf(int fd);
 
 // A tmpfs mounted on a fresh folder, when the test runs as root and may mount; ok() says
-// whether it is there.
+// whether it is there. The mount is made in the test process's own mount namespace, so that
+// the trash it holds is not seen by a trash client run beside the test.
 class TmpfsMount {
  public:
   TmpfsMount();

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "quillon/platform/linux_drives.h"
+#include "support/injected_faults.h"
 #include "support/temp_tree.h"
 
 namespace quillon::platform {
@@ -189,6 +190,41 @@ TEST(LinuxDrives, BtrfsSubvolumesAreDrivesOfTheirOwnAndBindMountsAreNot) {
   EXPECT_EQ(service->RootPath('D'), "/home");
   EXPECT_EQ(service->RootPath('E'), "/data");
   EXPECT_EQ(service->RootPath('F'), "") << "a bind mount inside a listed subvolume";
+}
+
+// A label that cannot be looked up (the by-label folder or its entry unreadable, the device
+// refused) is no label: a clean "none", with nothing left open.
+TEST(LinuxDrives, ALabelThatCannotBeReadIsNoneAndLeavesNothingOpen) {
+  struct stat st {};
+  if (::stat("/dev/loop0", &st) != 0 || !S_ISBLK(st.st_mode))
+    GTEST_SKIP() << "no block device /dev/loop0 to name";
+  const test::TempTree tree;
+  tree.MakeDir("by-label");
+  tree.Symlink("by-label/My\\x20Disk", "/dev/loop0");
+  const std::string table = tree.WriteFile("mountinfo", "20 1 7:0 / / rw - ext4 /dev/loop0 rw\n");
+  const auto service =
+      MakeLinuxDrives({.MountInfo = table, .Sysfs = tree.Path("sys"), .ByLabel = tree.Path("by-label")});
+  std::string label;
+  ASSERT_TRUE(service->GetVolumeLabel("/", label));
+  EXPECT_EQ(label, "My Disk");
+  using Call = test::InjectedFaults::Call;
+  struct Case {
+    Call call;
+    int error;
+    const char* path_end;
+  };
+  for (const Case& c : {Case{Call::kOpen, EMFILE, "by-label"}, Case{Call::kOpen, EACCES, "by-label"},
+                        Case{Call::kExamine, EIO, "Disk"}}) {
+    SCOPED_TRACE(c.path_end);
+    const int open_before = test::InjectedFaults::OpenDescriptors();
+    test::InjectedFaults faults;
+    faults.Fail(c.call, c.error, c.path_end);
+    faults.Fail(Call::kOpen, EACCES, "/dev/loop0");  // and the device itself refuses a probe
+    const ScopedFileSystemCalls installed(faults);
+    EXPECT_FALSE(service->GetVolumeLabel("/", label));
+    EXPECT_EQ(faults.Injected(), 2);
+    EXPECT_EQ(test::InjectedFaults::OpenDescriptors(), open_before);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The system-call seam over Linux: each call is the system's own.
 #include <fcntl.h>
+#include <linux/cdrom.h>
 #include <linux/fs.h>
 #include <linux/openat2.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -113,6 +116,15 @@ int FileSystemCalls::CloseDir(DIR* dir) {
 
 ssize_t FileSystemCalls::GetDents64(int fd, void* buffer, size_t size) {
   return ::getdents64(fd, buffer, size);
+}
+int FileSystemCalls::Poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
+  return ::poll(fds, count, timeout_ms);
+}
+int FileSystemCalls::EventFd(unsigned initial, int flags) {
+  return ::eventfd(initial, flags);
+}
+int FileSystemCalls::CdromDriveStatus(int fd) {
+  return ::ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
 }
 struct tm* FileSystemCalls::LocalTime(const time_t* instant, struct tm* result) {
   return ::localtime_r(instant, result);

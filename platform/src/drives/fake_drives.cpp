@@ -1,18 +1,18 @@
 #include "quillon/platform/fake_drives.h"
 
 #include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <cstdint>
 
 #include "drives/drive_table.h"
+#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::platform {
 
-FakeDrives::FakeDrives() : event_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+FakeDrives::FakeDrives() : event_fd_(CurrentFileSystemCalls().EventFd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 FakeDrives::~FakeDrives() {
-  if (event_fd_ >= 0) ::close(event_fd_);
+  if (event_fd_ >= 0) CurrentFileSystemCalls().Close(event_fd_);
 }
 
 void FakeDrives::Set(char letter, FakeDrive drive) {
@@ -26,12 +26,13 @@ void FakeDrives::Remove(char letter) {
 
 void FakeDrives::SignalChange() {
   const uint64_t one = 1;
-  if (event_fd_ >= 0) (void)!::write(event_fd_, &one, sizeof one);
+  if (event_fd_ >= 0) (void)!CurrentFileSystemCalls().Write(event_fd_, &one, sizeof one);
 }
 
 bool FakeDrives::TakeChanges() {
   uint64_t count = 0;
-  return event_fd_ >= 0 && ::read(event_fd_, &count, sizeof count) == sizeof count && count > 0;
+  return event_fd_ >= 0 && CurrentFileSystemCalls().Read(event_fd_, &count, sizeof count) == sizeof count &&
+         count > 0;
 }
 
 const FakeDrive* FakeDrives::Find(std::string_view root, char* letter) const {

@@ -5,9 +5,7 @@
 #include <libmount/libmount.h>
 #include <linux/cdrom.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <dirent.h>
 #include <algorithm>
@@ -16,7 +14,9 @@
 #include <mutex>
 #include <optional>
 
+#include "descriptor.h"
 #include "drives/drive_table.h"
+#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::platform {
 
@@ -37,20 +37,6 @@ struct MonitorDeleter {
 };
 struct ProbeDeleter {
   void operator()(blkid_struct_probe* p) const { blkid_free_probe(p); }
-};
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 std::string Str(const char* s) {
@@ -80,7 +66,8 @@ std::vector<DriveEntry> ReadDrives(const LinuxDrivesPaths& paths) {
       d.mount.subvolume.assign(subvolume, subvolume_size);
     // Only a node in /dev is looked at: stat of a device node never waits on a server.
     struct stat st {};
-    const bool block = d.mount.source.rfind("/dev/", 0) == 0 && ::stat(d.mount.source.c_str(), &st) == 0 &&
+    const bool block = d.mount.source.rfind("/dev/", 0) == 0 &&
+                       CurrentFileSystemCalls().FstatAt(AT_FDCWD, d.mount.source.c_str(), &st, 0) == 0 &&
                        S_ISBLK(st.st_mode);
     switch (drives::ClassifyMount(d.mount, block)) {
       case MountClass::NotADrive:
@@ -131,28 +118,34 @@ int32_t IconOf(uint32_t type) {
 
 // The label udev recorded for the device, from its by-label links.
 std::optional<std::string> UdevLabel(const std::string& by_label, dev_t rdev) {
-  DIR* dir = ::opendir(by_label.c_str());
+  FileSystemCalls& os = CurrentFileSystemCalls();
+  Descriptor fd(os, os.OpenAt(AT_FDCWD, by_label.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!fd.valid()) return std::nullopt;
+  DIR* dir = os.FdOpenDir(fd.get());
   if (!dir) return std::nullopt;
+  fd.release();  // the listing owns it now
   std::optional<std::string> label;
-  while (const dirent* e = ::readdir(dir)) {
+  while (const dirent* e = os.ReadDir(dir)) {
     if (e->d_name[0] == '.') continue;
     struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == rdev) {
+    if (os.FstatAt(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == rdev) {
       label = drives::DecodeUdevName(e->d_name);
       break;
     }
   }
-  ::closedir(dir);
+  os.CloseDir(dir);
   return label;
 }
 
 // The label in the file system's superblock, read from the device itself.
 std::optional<std::string> ProbedLabel(const std::string& device, uint32_t type, bool fail_critical) {
   // O_NONBLOCK: an optical drive whose tray is open answers at once instead of spinning up.
-  Fd fd(::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) return std::nullopt;
+  FileSystemCalls& os = CurrentFileSystemCalls();
+  const Descriptor fd(os,
+                      os.OpenAt(AT_FDCWD, device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0));
+  if (!fd.valid()) return std::nullopt;
   if (fail_critical && type == DRIVE_CDROM) {
-    const int status = ::ioctl(fd.get(), CDROM_DRIVE_STATUS, CDSL_CURRENT);
+    const int status = os.CdromDriveStatus(fd.get());
     // A loop-mounted image is no drive and answers ENOTTY: it always has its medium.
     if (status >= 0 && status != CDS_DISC_OK) return std::nullopt;
   }
@@ -169,7 +162,10 @@ std::optional<std::string> ProbedLabel(const std::string& device, uint32_t type,
 class LinuxDrives final : public Drives {
  public:
   explicit LinuxDrives(LinuxDrivesPaths paths)
-      : paths_(std::move(paths)), table_fd_(::open(paths_.MountInfo.c_str(), O_RDONLY | O_CLOEXEC)) {
+      : paths_(std::move(paths)),
+        table_fd_(
+            CurrentFileSystemCalls(),
+            CurrentFileSystemCalls().OpenAt(AT_FDCWD, paths_.MountInfo.c_str(), O_RDONLY | O_CLOEXEC, 0)) {
     Reload();
   }
 
@@ -272,9 +268,9 @@ class LinuxDrives final : public Drives {
   // Reads the table again when the kernel says it changed since the last look: the mount
   // table polls POLLPRI once per change, and polling takes the notice.
   void Sync() {
-    if (table_fd_.get() < 0) return;
+    if (!table_fd_.valid()) return;
     pollfd p{.fd = table_fd_.get(), .events = POLLPRI, .revents = 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR)) != 0) Reload();
+    if (CurrentFileSystemCalls().Poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR)) != 0) Reload();
   }
 
   void Reload() {
@@ -291,7 +287,7 @@ class LinuxDrives final : public Drives {
 
   const LinuxDrivesPaths paths_;
   std::mutex mutex_;
-  Fd table_fd_;
+  Descriptor table_fd_;
   std::vector<DriveEntry> drives_;
   drives::DriveLetters letters_;
   std::atomic<uint32_t> error_mode_{0};

@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -79,6 +80,12 @@ class FileSystemCalls {
   virtual int CloseDir(DIR* dir);
   // getdents64(2): the next entries of the directory open as fd; 0 at its end.
   virtual ssize_t GetDents64(int fd, void* buffer, size_t size);
+  // poll(2).
+  virtual int Poll(struct pollfd* fds, nfds_t count, int timeout_ms);
+  // eventfd(2): a counter that a descriptor reads and writes.
+  virtual int EventFd(unsigned initial, int flags);
+  // The CDROM_DRIVE_STATUS ioctl: the state of an optical drive's tray and medium (CDS_*).
+  virtual int CdromDriveStatus(int fd);
   // localtime_r(3): the local calendar fields of an instant, by the rules in force then.
   virtual struct tm* LocalTime(const time_t* instant, struct tm* result);
   // sched_getaffinity(2) of the calling process: the processors it may run on.

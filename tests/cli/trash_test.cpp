@@ -17,12 +17,27 @@ namespace fs = std::filesystem;
 
 class TrashCommand : public ::testing::Test {
  protected:
-  // The tool or a trash-cli program, with the trash in the temporary folder.
+  // The tool or a trash-cli program, with the trash in the temporary folder. trash-cli also
+  // reads and empties the trash of its user on every mounted volume: as root it runs as a
+  // user of its own, so that it sees no real trash and none of a test beside this one.
   ToolResult Run(std::vector<std::string> args, const std::string& program = QUILLON_CLI) {
-    if (program == QUILLON_CLI) args.insert(args.begin(), "trash");
-    return RunToolWithInput(args, "", program, &env_);
+    if (program == QUILLON_CLI) {
+      args.insert(args.begin(), "trash");
+      return RunToolWithInput(args, "", program, &env_);
+    }
+    if (::geteuid() != 0) return RunToolWithInput(args, "", program, &env_);
+    const std::string user = std::to_string(kTrashCliUser);
+    for (const auto& entry : fs::recursive_directory_iterator(tree_.Root()))
+      (void)::lchown(entry.path().c_str(), kTrashCliUser, kTrashCliUser);
+    (void)::lchown(tree_.Root().c_str(), kTrashCliUser, kTrashCliUser);
+    args.insert(args.begin(), {"--reuid=" + user, "--regid=" + user, "--clear-groups", "--", program});
+    return RunToolWithInput(args, "", "/usr/bin/setpriv", &env_);
   }
-  static bool HaveTrashCli() { return ::access("/usr/bin/trash-put", X_OK) == 0; }
+  static constexpr uid_t kTrashCliUser = 65534;
+  static bool HaveTrashCli() {
+    return ::access("/usr/bin/trash-put", X_OK) == 0 &&
+           (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) == 0);
+  }
   // An entry written as any trash writer writes it.
   void Trashed(const std::string& name, const std::string& original, const std::string& date) {
     for (const char* folder : {"data", "data/Trash", "data/Trash/files", "data/Trash/info"})

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,19 @@ namespace {
 // waits for the calling thread to take them.
 constexpr size_t kBatch = 256;
 constexpr size_t kUnitCapacity = 4096;
+// Per thread: the entries all units ahead of the one being handed out may hold together, and
+// the units workers may have taken ahead of it. With a slow consumer (or a fast tree) the
+// workers wait here, so what the walk holds does not grow with the tree.
+constexpr size_t kBufferedPerThread = 8192;
+constexpr size_t kUnitsAheadPerThread = 64;
+
+std::atomic<ParallelWalk::Probe*> probe{nullptr};
+
+size_t BudgetPerThread() {
+  const ParallelWalk::Probe* watcher = probe.load();
+  return watcher != nullptr && watcher->BufferedPerThread() != 0 ? watcher->BufferedPerThread()
+                                                                 : kBufferedPerThread;
+}
 // Below this depth a unit is always walked whole, so the units never nest too deep.
 constexpr size_t kMaxSplitDepth = 48;
 
@@ -45,13 +59,22 @@ struct Unit {
   std::shared_ptr<const std::vector<DirectoryId>> ancestors =
       std::make_shared<const std::vector<DirectoryId>>();
   size_t depth = 0;
+  // Its place in the walk's order: the index of each unit on the way down from the start.
+  std::vector<uint32_t> order;
 
   // Under Shared::lock from here on.
   State state = State::kWaiting;
   std::deque<Item> items;
   std::vector<std::unique_ptr<Unit>> children;  // of a split unit, in listing order
   bool done = false;
+  bool blocked = false;  // its worker waits for room
   std::exception_ptr error;
+};
+
+// Earlier in the walk's order first: a unit comes before its subunits, which come before
+// its next sibling.
+struct Earlier {
+  bool operator()(const Unit* a, const Unit* b) const { return a->order < b->order; }
 };
 
 struct Shared {
@@ -59,8 +82,15 @@ struct Shared {
   std::condition_variable work;   // a unit waits, or the walk is over
   std::condition_variable items;  // a unit has entries, or is done
   std::condition_variable space;  // a unit has room again, or the walk stopped
-  std::deque<Unit*> waiting;      // in the walk's order, as far as it is known: the front first
+  std::set<Unit*, Earlier> waiting;
   unsigned threads = 1;
+  Unit* head = nullptr;  // the taken unit the calling thread hands out now; exempt from `budget`
+  size_t buffered = 0;   // the entries in every unit's `items`
+  size_t budget = 0;     // what the units other than `head` may hold together
+  size_t ahead = 0;      // units taken by workers and not yet handed out
+  size_t aheadLimit = 0;
+  size_t blocked = 0;               // workers waiting for room
+  size_t idle = 0;                  // workers waiting for a unit
   bool finished = false;            // no unit will be taken any more
   bool stopped = false;             // and none finished: the consumer wants no more
   std::atomic<bool> cancel{false};  // `stopped`, for walks to look at without the lock
@@ -90,15 +120,40 @@ class BufferSink final : public TreeWalk::Sink {
 
   bool Stopped() const override { return shared_.cancel.load(std::memory_order_relaxed); }
 
-  // Hands the batch over, waiting while the unit is full; false once the walk stopped.
+  // Hands the batch over, waiting while the unit is full or, unless the calling thread is
+  // taking from this unit now, while the units ahead hold their budget; false once the walk
+  // stopped. The unit being handed out never waits on the budget, so the walk always moves.
   bool Flush() {
     std::unique_lock<std::mutex> hold(shared_.lock);
-    shared_.space.wait(hold, [&] { return unit_.items.size() < kUnitCapacity || shared_.stopped; });
+    const auto room = [&] {
+      if (shared_.stopped) return true;
+      if (unit_.items.size() >= kUnitCapacity) return false;
+      return &unit_ == shared_.head || shared_.buffered + batch_.size() <= shared_.budget;
+    };
+    if (!room()) {
+      if (ParallelWalk::Probe* watcher = probe.load()) watcher->WorkerWaits();
+      // Once held back, it waits until half the budget is free, so that the calling thread
+      // wakes the workers now and then rather than at every entry it takes.
+      unit_.blocked = true;
+      ++shared_.blocked;
+      shared_.space.wait(hold, [&] {
+        return shared_.stopped ||
+               (unit_.items.size() < kUnitCapacity &&
+                (&unit_ == shared_.head || shared_.buffered + batch_.size() <= shared_.budget / 2));
+      });
+      --shared_.blocked;
+      unit_.blocked = false;
+    }
     if (shared_.stopped) return false;
     for (Item& item : batch_) unit_.items.push_back(std::move(item));
+    shared_.buffered += batch_.size();
+    if (ParallelWalk::Probe* watcher = probe.load())
+      watcher->Held(shared_.buffered - (shared_.head != nullptr ? shared_.head->items.size() : 0));
     batch_.clear();
+    // Only the calling thread waits for entries, and only for the unit it hands out.
+    const bool wanted = &unit_ == shared_.head;
     hold.unlock();
-    shared_.items.notify_all();
+    if (wanted) shared_.items.notify_one();
     return true;
   }
 
@@ -114,6 +169,14 @@ class BufferSink final : public TreeWalk::Sink {
 ParallelWalk::ParallelWalk(uint32_t attrMask, std::string_view mask, bool examine, TreeWalk::Sink& sink)
     : attrMask_(attrMask), mask_(mask), examine_(examine), sink_(sink) {}
 
+void ParallelWalk::SetProbe(Probe* watcher) {
+  probe.store(watcher);
+}
+
+size_t ParallelWalk::BudgetAhead(unsigned threads) {
+  return BudgetPerThread() * std::max(threads, 1u);
+}
+
 unsigned ParallelWalk::ThreadsFor() {
   const bool system_services = &platform::CurrentFileSystem() == &platform::PosixFileSystem() &&
                                &platform::CurrentFileSystemCalls() == &platform::SystemFileSystemCalls();
@@ -127,6 +190,8 @@ class Walk {
   Walk(uint32_t attrMask, std::string_view mask, bool examine, TreeWalk::Sink& sink, unsigned threads)
       : attrMask_(attrMask), mask_(mask), examine_(examine), sink_(sink) {
     shared_.threads = threads;
+    shared_.budget = BudgetPerThread() * threads;
+    shared_.aheadLimit = kUnitsAheadPerThread * threads;
     // Each whole unit holds its share of the descriptors the sequential walk may hold.
     maxOpen_ = std::max<size_t>(8, TreeWalk::kMaxOpenDirectories / threads);
   }
@@ -175,6 +240,9 @@ class Walk {
       if (next == unit->children.size()) {
         unit->children.clear();  // all handed out
         stack.pop_back();
+        // Nobody looks at a unit handed out whole any more: a wide folder's subunits go as
+        // they are done, not with the folder.
+        if (!stack.empty()) stack.back().first->children[stack.back().second - 1].reset();
         continue;
       }
       Unit* child = unit->children[next++].get();
@@ -191,17 +259,25 @@ class Walk {
     std::unique_lock<std::mutex> hold(shared_.lock);
     if (unit.state == Unit::State::kWaiting) {
       unit.state = Unit::State::kMine;
-      shared_.waiting.erase(std::find(shared_.waiting.begin(), shared_.waiting.end(), &unit));
+      shared_.waiting.erase(&unit);
       hold.unlock();
       return Execute(unit, sink_);
     }
+    // Its worker may be waiting on the budget, which no longer applies to it.
+    shared_.head = &unit;
+    if (unit.blocked) shared_.space.notify_all();
     for (;;) {
       shared_.items.wait(hold, [&] { return !unit.items.empty() || unit.done; });
       std::deque<Item> taken;
       taken.swap(unit.items);
+      shared_.buffered -= taken.size();
       const bool done = unit.done;
+      const bool room = shared_.blocked > 0 && (unit.blocked || shared_.buffered <= shared_.budget / 2);
+      const bool unit_free = done && shared_.ahead-- == shared_.aheadLimit;
+      if (done) shared_.head = nullptr;
       hold.unlock();
-      shared_.space.notify_all();
+      if (room) shared_.space.notify_all();
+      if (unit_free) shared_.work.notify_one();
       for (Item& item : taken) {
         if (!Deliver(item)) return false;
       }
@@ -224,14 +300,20 @@ class Walk {
   void Work() {
     for (;;) {
       std::unique_lock<std::mutex> hold(shared_.lock);
-      shared_.work.wait(hold, [&] { return shared_.finished || !shared_.waiting.empty(); });
+      ++shared_.idle;
+      shared_.work.wait(hold, [&] {
+        return shared_.finished || (!shared_.waiting.empty() && shared_.ahead < shared_.aheadLimit);
+      });
+      --shared_.idle;
       if (shared_.finished) return;
       // The first waiting unit is, most often, the one the calling thread needs next: it
       // walks that one itself, while the workers take the units after it.
-      const auto taken = shared_.waiting.begin() + (shared_.waiting.size() >= 2 ? 1 : 0);
+      auto taken = shared_.waiting.begin();
+      if (shared_.waiting.size() >= 2) ++taken;
       Unit& unit = **taken;
       shared_.waiting.erase(taken);
       unit.state = Unit::State::kTaken;
+      ++shared_.ahead;
       hold.unlock();
       BufferSink sink(shared_, unit);
       std::exception_ptr error;
@@ -245,12 +327,14 @@ class Walk {
         } catch (...) {  // out of memory: the error stands for what is lost with it
         }
       }
+      bool wanted = false;
       {
         std::lock_guard<std::mutex> done(shared_.lock);
         unit.error = error;
         unit.done = true;
+        wanted = &unit == shared_.head;
       }
-      shared_.items.notify_all();
+      if (wanted) shared_.items.notify_one();
     }
   }
 
@@ -288,21 +372,27 @@ class Walk {
         child->name = std::move(name);
         child->ancestors = ancestors;
         child->depth = unit.depth + 1;
+        child->order = unit.order;
+        child->order.push_back(static_cast<uint32_t>(children.size()));
         children.push_back(std::move(child));
       }
     }
     return Done(unit, std::move(children));
   }
 
-  // Publishes a unit's subunits, earliest first in the queue.
+  // Publishes a unit's subunits in the queue, and wakes workers that may take them.
   bool Done(Unit& unit, std::vector<std::unique_ptr<Unit>> children) {
+    size_t takers = 0;
     {
       std::lock_guard<std::mutex> hold(shared_.lock);
-      for (auto child = children.rbegin(); child != children.rend(); ++child)
-        shared_.waiting.push_front(child->get());
+      if (shared_.ahead < shared_.aheadLimit)
+        takers = std::min({children.size(), shared_.idle, shared_.aheadLimit - shared_.ahead});
+      for (const auto& child : children) shared_.waiting.insert(child.get());
       unit.children = std::move(children);
     }
-    shared_.work.notify_all();
+    // Waking only as many as there is work for: a broadcast per folder costs more than the
+    // folder.
+    for (size_t i = 0; i < takers; ++i) shared_.work.notify_one();
     return true;
   }
 

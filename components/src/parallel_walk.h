@@ -8,12 +8,16 @@
 // the sequential order: a unit's entries, then its subunits', depth first. When the unit it
 // needs next is still waiting, the calling thread walks it itself, straight into the sink,
 // so it never waits on work nobody does. A unit whose buffer is full makes its worker wait
-// until the calling thread has taken from it: with a slow consumer, memory stays at a few
-// thousand entries per thread. Directories are opened relative to their parent's
+// until the calling thread has taken from it, and so do the units ahead of the one handed
+// out once they hold their budget together, and workers take no further unit once a few per
+// thread wait to be handed out: with a slow consumer or a fast tree, what the walk holds
+// stays at a few thousand entries per thread, whatever the tree. The unit being handed out
+// is never held back, so the walk always moves. Directories are opened relative to their parent's
 // descriptor and checked against the loop guard as in the sequential walk, and the first
 // error (a date outside the years 1 to 9999) ends the walk after the entries before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +37,25 @@ class ParallelWalk {
   // The threads worth using: the usable processors, or one where the services in use are
   // test doubles (a fake file system, injected system calls), which see calls in order.
   static unsigned ThreadsFor();
+
+  // The most accepted entries a walk on `threads` threads holds in the units ahead of the one
+  // it hands out (which holds a few thousand more at most).
+  static size_t BudgetAhead(unsigned threads);
+
+  // For tests: sees, under the walk's lock, what the walk holds for the sink.
+  class Probe {
+   public:
+    virtual ~Probe() = default;
+    // The entries held ahead of the unit handed out, each time more are buffered.
+    virtual void Held(size_t entries) = 0;
+    // A worker begins to wait because the units ahead hold their budget.
+    virtual void WorkerWaits() = 0;
+    // The budget per thread to use instead of the usual one; 0 keeps it. At least 512, so
+    // that a worker's batch fits in half of it.
+    virtual size_t BufferedPerThread() const { return 0; }
+  };
+  // Null, the default, watches nothing.
+  static void SetProbe(Probe* probe);
 
  private:
   uint32_t attrMask_;

@@ -2,11 +2,17 @@
 // same order, the same early end when the consumer stops or a date cannot be converted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "parallel_walk.h"
 #include "quillon/find_files.h"
 #include "quillon/platform/file_system_calls.h"
+#include "quillon/platform/worker_threads.h"
 #include "quillon/rtl/exceptions.h"
 #include "support/temp_tree.h"
 
@@ -135,6 +141,76 @@ TEST_F(ParallelTree, ADateErrorEndsTheSearchAfterTheEntriesBeforeIt) {
   }
   EXPECT_FALSE(kept[0].empty());
   EXPECT_EQ(kept[1], kept[0]);
+}
+
+// Watches the walk's buffers; the first worker held back by the budget releases the visitor.
+class BufferProbe final : public detail::ParallelWalk::Probe {
+ public:
+  static constexpr size_t kPerThread = 512;
+
+  void Held(size_t entries) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    peak_ = std::max(peak_, entries);
+  }
+  void WorkerWaits() override {
+    std::lock_guard<std::mutex> hold(lock_);
+    held_back_ = true;
+    changed_.notify_all();
+  }
+  size_t BufferedPerThread() const override { return kPerThread; }
+
+  void AwaitHeldBack() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] { return held_back_; });
+  }
+  size_t Peak() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return peak_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool held_back_ = false;
+  size_t peak_ = 0;
+};
+
+TEST(ParallelWalkBuffers, ASlowConsumerHoldsTheWorkersAtTheBudget) {
+  if (platform::UsableProcessorCount() < 2) GTEST_SKIP() << "needs a second processor for the worker";
+  test::TempTree tree;
+  for (int d = 0; d < 6; ++d) {
+    const std::string folder = "d" + std::to_string(d);
+    tree.MakeDir(folder);
+    for (int i = 0; i < 600; ++i) tree.WriteFile(folder + "/file" + std::to_string(i));
+  }
+  const auto walk = [&](unsigned threads, const std::function<void()>& first) {
+    TFindFiles finder(nullptr);
+    finder.SetSearchDir(tree.Root());
+    finder.SetFileMask("*");
+    finder.SetThreads(threads);
+    Paths walked;
+    EXPECT_TRUE(finder.Walk(
+        [&](const FoundEntry& entry) {
+          if (walked.empty()) first();
+          walked.emplace_back(entry.path);
+          return true;
+        },
+        WalkDetail::kPathsOnly));
+    return walked;
+  };
+  const Paths sequential = walk(1, [] {});
+  ASSERT_EQ(sequential.size(), 3600u);
+
+  BufferProbe probe;
+  detail::ParallelWalk::SetProbe(&probe);
+  // The visitor stops at the first entry until a worker has filled the budget and waits.
+  const Paths parallel = walk(2, [&] { probe.AwaitHeldBack(); });
+  const size_t budget = detail::ParallelWalk::BudgetAhead(2);
+  detail::ParallelWalk::SetProbe(nullptr);
+  EXPECT_EQ(budget, 2 * BufferProbe::kPerThread);
+  EXPECT_EQ(parallel, sequential);
+  EXPECT_GT(probe.Peak(), 0u);
+  EXPECT_LE(probe.Peak(), budget);
 }
 
 }  // namespace

@@ -156,10 +156,6 @@ int RunFind(Args raw_args) {
   finder.SetDirectory(args.Has("directories"));
   finder.SetSearchDir(dir);
   finder.SetFileMask(mask);
-  // One thread: the parallel walk reads ahead of what is written, and what it holds grows with
-  // the tree (48 to 82 MB on / here, against 4 MB walking alone, at the same speed), while
-  // the tool's memory is to stay the same whatever the number found.
-  finder.SetThreads(1);
   // Each entry is written as it is found, so memory does not grow with their number and a
   // closed pipe ends the walk at the next write.
   OutputBuffer out(STDOUT_FILENO);

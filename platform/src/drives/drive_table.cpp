@@ -1,14 +1,15 @@
 #include "drives/drive_table.h"
 
+#include <fcntl.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 
+#include "descriptor.h"
 #include "quillon/platform/drives.h"
 #include "quillon/platform/file_system_calls.h"
 
@@ -53,11 +54,16 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+// Enough for the one-value files of sysfs that are read here.
 std::string ReadFirstLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
+  FileSystemCalls& os = CurrentFileSystemCalls();
+  const Descriptor fd(os, os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC, 0));
+  if (!fd.valid()) return {};
+  char buffer[256];
+  const ssize_t n = os.Read(fd.get(), buffer, sizeof buffer);
+  if (n <= 0) return {};
+  const std::string_view text(buffer, static_cast<std::size_t>(n));
+  return std::string(text.substr(0, text.find('\n')));
 }
 
 std::string RealPath(const std::string& path) {

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "descriptor.h"
 
 namespace quillon::platform::fileop {
 
@@ -15,17 +18,19 @@ Context::Context(FileSystemCalls& calls, FileOperationUi& the_ui, FILEOP_FLAGS t
   progress_shown_ = !Has(FOF_SILENT) && ui.ShowsProgress();
   // The umask is read where the kernel reports it: umask(2) can only read it by changing it,
   // which other threads would see.
-  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-      unsigned value = 0;
-      if (std::sscanf(line, "Umask: %o", &value) == 1) {
-        umask_ = static_cast<mode_t>(value);
-        umask_known_ = true;
-        break;
-      }
-    }
-    std::fclose(status);
+  const Descriptor status(os, os.OpenAt(AT_FDCWD, "/proc/self/status", O_RDONLY | O_CLOEXEC, 0));
+  if (!status.valid()) return;
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = os.Read(status.get(), buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
+  if (n < 0) return;  // a part of the text proves nothing
+  const std::size_t at = text.find("\nUmask:");
+  unsigned value = 0;
+  if (at != std::string::npos && std::sscanf(text.c_str() + at, "\nUmask: %o", &value) == 1) {
+    umask_ = static_cast<mode_t>(value);
+    umask_known_ = true;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "trash_info.h"
 
+#include "quillon/platform/file_system_calls.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -93,7 +95,7 @@ std::optional<TrashInfo> ParseTrashInfo(std::string_view text) {
 
 std::string TrashInfoText(std::string_view path, std::time_t when) {
   struct tm local {};
-  ::localtime_r(&when, &local);
+  CurrentFileSystemCalls().LocalTime(&when, &local);
   char date[96];
   std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

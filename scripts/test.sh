@@ -7,14 +7,14 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=$(nproc)
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
-cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON
+"$ROOT/scripts/configure.sh" "$ROOT/build"
 cmake --build "$ROOT/build" -j "$JOBS"
 "$ROOT/scripts/layer-graph.sh" "$ROOT/build"
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
 
 # The generation-40 packages are the same code compiled again; the plain run checks them.
-cmake -S "$ROOT" -B "$ROOT/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_WERROR=ON \
-  -DQUILLON_SANITIZE=ON -DQUILLON_BUILD_BENCH=OFF -DQUILLON_BUILD_PACKAGES_40=OFF
+"$ROOT/scripts/configure.sh" "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON \
+  -DQUILLON_BUILD_BENCH=OFF -DQUILLON_BUILD_PACKAGES_40=OFF
 cmake --build "$ROOT/build-sanitize" -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$ROOT/build-sanitize" --output-on-failure -j "$JOBS"

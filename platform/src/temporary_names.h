@@ -16,11 +16,12 @@
 #include <string_view>
 
 #include "quillon/platform/file_system_calls.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
 // Safe to use from several threads at once.
-class TemporaryNames {
+class QUILLON_PLATFORM_EXPORT TemporaryNames {
  public:
   // A fresh name for something that will be called `base`, within the name limit.
   std::string Next(std::string_view base);
@@ -53,11 +54,11 @@ struct TemporaryOwner {
 };
 
 // The owner a temporary's name carries; false when `name` is not such a name.
-bool ParseTemporaryName(std::string_view name, TemporaryOwner& owner);
+QUILLON_PLATFORM_EXPORT bool ParseTemporaryName(std::string_view name, TemporaryOwner& owner);
 
 // Whether the process that wrote a temporary has provably ended: no process has its id, or
 // the one that has it started at another time.
-bool OwnerEnded(const TemporaryOwner& owner);
+QUILLON_PLATFORM_EXPORT bool OwnerEnded(const TemporaryOwner& owner);
 
 // Calls `found(name, st)` for each entry of the folder open as `dir_fd` that is a
 // temporary (by its name) of a writer that has provably ended, and that belongs to this

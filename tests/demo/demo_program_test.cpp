@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -112,8 +113,13 @@ TEST(DemoProgram, WithoutADisplayItSaysSoInOneLine) {
   const ProgramRun run = RunDemo(kNoDisplay, "");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
-  EXPECT_NE(run.output.find("xvfb-run"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("quillon"), std::string::npos) << run.output;
+  // The commands name the programs where they are, not as if they were on the search path.
+  EXPECT_NE(run.output.find(std::string("xvfb-run ") + TROVIXDEMO + ";"), std::string::npos) << run.output;
+  const std::string tool = std::string(TROVIXDEMO).substr(0, std::string(TROVIXDEMO).rfind('/')) + "/quillon";
+  if (::access(tool.c_str(), X_OK) == 0)
+    EXPECT_NE(run.output.find(tool + " --help"), std::string::npos) << run.output;
+  else
+    EXPECT_NE(run.output.find("quillon --help"), std::string::npos) << run.output;
 }
 
 TEST(DemoProgram, ADisplayThatCannotBeOpenedIsOneLineToo) {

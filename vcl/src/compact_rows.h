@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "quillon/vcl_export.h"
+
 namespace quillon::vcl {
 
-class TCompactRows {
+class QUILLON_VCL_EXPORT TCompactRows {
  public:
   TCompactRows() = default;
   TCompactRows(const TCompactRows&) = delete;

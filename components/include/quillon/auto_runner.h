@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/components_export.h"
 #include "quillon/rtl/component.h"
 #include "quillon/rtl/properties.h"
 
@@ -27,7 +28,7 @@ enum class TAutoRun : std::uint8_t { Run, RunServices };
 //
 // "RunServices" goes with the machine only: with Location CurrentUser, AutoRunAs is always
 // Run (VerifyRun), and so is the key the component uses.
-class TAutoRunner : public rtl::TComponent {
+class QUILLON_COMPONENTS_EXPORT TAutoRunner : public rtl::TComponent {
   QUILLON_CLASS(TAutoRunner)
 
  public:

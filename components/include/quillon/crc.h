@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "quillon/components_export.h"
 #include "quillon/crc32.h"
 #include "quillon/rtl/component.h"
 
@@ -17,7 +18,7 @@ class IFileInput;
 
 namespace quillon {
 
-class TCRC : public rtl::TComponent {
+class QUILLON_COMPONENTS_EXPORT TCRC : public rtl::TComponent {
   QUILLON_CLASS(TCRC)
 
  public:

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/components_export.h"
 #include "quillon/platform/shell_file_operation.h"
 #include "quillon/rtl/about_string.h"
 #include "quillon/rtl/component.h"
@@ -48,7 +49,7 @@ enum class TOperationFlag : uint8_t {
 // Bit n stands for the element of ordinal n.
 using TOpFlag = rtl::TSet<TOperationFlag, uint16_t>;
 
-class TFOperation : public rtl::TComponent {
+class QUILLON_COMPONENTS_EXPORT TFOperation : public rtl::TComponent {
   QUILLON_CLASS(TFOperation)
 
  public:

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/components_export.h"
 #include "quillon/platform/search.h"
 #include "quillon/rtl/about_string.h"
 #include "quillon/rtl/component.h"
@@ -42,7 +43,7 @@ struct quillon::rtl::EnumNames<quillon::TFAttrValues> {
 
 namespace quillon {
 
-class TFileProperties : public rtl::TComponent {
+class QUILLON_COMPONENTS_EXPORT TFileProperties : public rtl::TComponent {
   QUILLON_CLASS(TFileProperties)
 
  public:

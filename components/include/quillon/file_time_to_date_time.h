@@ -2,6 +2,7 @@
 // report file times.
 #pragma once
 
+#include "quillon/components_export.h"
 #include "quillon/platform/file_time.h"
 #include "quillon/rtl/datetime.h"
 
@@ -11,6 +12,6 @@ namespace quillon {
 // as a TDateTime; west of Greenwich the first file times give dates of 31 December 1600.
 // Only a local date outside the years 1 to 9999 fails, with EConvertError "Invalid argument
 // to date encode".
-rtl::TDateTime FileTimeToDateTime(const platform::FILETIME& FileTime);
+QUILLON_COMPONENTS_EXPORT rtl::TDateTime FileTimeToDateTime(const platform::FILETIME& FileTime);
 
 }  // namespace quillon

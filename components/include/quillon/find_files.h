@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/components_export.h"
 #include "quillon/found_file.h"
 #include "quillon/platform/file_time.h"
 #include "quillon/rtl/about_string.h"
@@ -44,7 +45,7 @@
 namespace quillon {
 
 // One accepted entry as TFindFiles::Walk hands it out; valid only during the call.
-struct FoundEntry {
+struct QUILLON_COMPONENTS_EXPORT FoundEntry {
   std::string_view path;     // the full path, as FileNames would hold it
   std::string_view name;     // its last component
   const TFoundFile* record;  // its full record; null in a walk of WalkDetail::kPathsOnly
@@ -56,7 +57,7 @@ enum class WalkDetail { kRecords, kPathsOnly };
 // Takes one accepted entry; false stops the walk at once.
 using FoundVisitor = std::function<bool(const FoundEntry&)>;
 
-class TFindFiles : public rtl::TComponent {
+class QUILLON_COMPONENTS_EXPORT TFindFiles : public rtl::TComponent {
   QUILLON_CLASS(TFindFiles)
 
  public:

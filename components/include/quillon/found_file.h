@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "quillon/components_export.h"
 #include "quillon/rtl/datetime.h"
 #include "quillon/rtl/list.h"
 #include "quillon/rtl/persistent.h"
@@ -14,7 +15,7 @@ namespace quillon {
 
 // One found entry: its names, size, times (local time) and attribute flags. Its fields are
 // also its published properties, read and written directly.
-class TFoundFile : public rtl::TPersistent {
+class QUILLON_COMPONENTS_EXPORT TFoundFile : public rtl::TPersistent {
   QUILLON_CLASS(TFoundFile)
 
  public:
@@ -49,7 +50,7 @@ class TFoundFile : public rtl::TPersistent {
 
 // An ordered list that owns its records: it frees every record it holds when the record is
 // replaced, deleted or cleared, and when the list is destroyed.
-class TFoundFileList : public rtl::TPersistent {
+class QUILLON_COMPONENTS_EXPORT TFoundFileList : public rtl::TPersistent {
   QUILLON_CLASS(TFoundFileList)
 
  public:

@@ -5,22 +5,24 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/platform_export.h"
+
 namespace quillon::platform::fileop {
 
 // "dir" + "name" -> "dir/name" ("/" + "x" -> "/x").
-std::string JoinPath(std::string_view dir, std::string_view name);
+QUILLON_PLATFORM_EXPORT std::string JoinPath(std::string_view dir, std::string_view name);
 // The last part: "a/b" -> "b", "b" -> "b", "/" -> "/".
-std::string BaseName(std::string_view path);
+QUILLON_PLATFORM_EXPORT std::string BaseName(std::string_view path);
 // All before the last part: "a/b" -> "a", "b" -> ".", "/b" -> "/".
-std::string DirName(std::string_view path);
+QUILLON_PLATFORM_EXPORT std::string DirName(std::string_view path);
 // "a/b//" -> "a/b"; "/" and "//" stay "/".
 std::string StripTrailingSlashes(std::string_view path);
 // Whether `name` holds "*" or "?".
-bool HasWildcard(std::string_view name);
+QUILLON_PLATFORM_EXPORT bool HasWildcard(std::string_view name);
 // Wildcard match of one name, by the rules of wildcard.h.
-bool WildcardMatch(std::string_view pattern, std::string_view name);
+QUILLON_PLATFORM_EXPORT bool WildcardMatch(std::string_view pattern, std::string_view name);
 // "name.ext" -> "name (n).ext"; a leading dot does not start an extension, and a folder
 // never has one.
-std::string NumberedName(std::string_view name, unsigned n, bool is_folder);
+QUILLON_PLATFORM_EXPORT std::string NumberedName(std::string_view name, unsigned n, bool is_folder);
 
 }  // namespace quillon::platform::fileop

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/platform_export.h"
+
 namespace quillon::platform::fileop {
 
 // The path as a URI path: every byte but the unreserved ones (letters, digits, "-._~")
 // and "/" becomes "%XX" ("a b%c" -> "a%20b%25c"; "é" -> "%C3%A9").
-std::string PercentEncodePath(std::string_view path);
+QUILLON_PLATFORM_EXPORT std::string PercentEncodePath(std::string_view path);
 
 // Undoes PercentEncodePath: each "%XX" becomes its byte; a "%" without two hex digits stays.
 std::string PercentDecodePath(std::string_view text);
@@ -27,6 +29,6 @@ std::optional<TrashInfo> ParseTrashInfo(std::string_view text);
 
 // "[Trash Info]\nPath=<encoded path>\nDeletionDate=YYYY-MM-DDThh:mm:ss\n" with the local
 // time of `when`.
-std::string TrashInfoText(std::string_view path, std::time_t when);
+QUILLON_PLATFORM_EXPORT std::string TrashInfoText(std::string_view path, std::time_t when);
 
 }  // namespace quillon::platform::fileop

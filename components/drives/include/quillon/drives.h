@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/drives_export.h"
 #include "quillon/platform/shell_file_info.h"
 #include "quillon/rtl/properties.h"
 #include "quillon/rtl/set.h"
@@ -39,7 +40,7 @@ inline constexpr TDrivesType kDefaultDrivesType = TDrivesType::FromBits(124);
 
 // Clears `List` and fills it with the letters ("C", "D", ...) of the drives whose type is in
 // `DrivesType`, in alphabetical order. Bits of the drive mask beyond "Z" are never looked at.
-void ListDrives(rtl::TStrings* List, TDrivesType DrivesType);
+QUILLON_DRIVES_EXPORT void ListDrives(rtl::TStrings* List, TDrivesType DrivesType);
 
 // Paints the drive item `Text` (its letter) into `Rect` of `Canvas` with the canvas's brush,
 // font and text colour: the fill, then the drive's small icon 2 pixels from the left edge
@@ -50,30 +51,31 @@ void ListDrives(rtl::TStrings* List, TDrivesType DrivesType);
 // The label is asked with the error mode SEM_FAILCRITICALERRORS, and the mode in force is
 // put back afterwards, also when the query fails or raises (a raising query gives an empty
 // label). Sets no colour of its own.
-void DrawDriveItem(const std::string& Text, vcl::TCanvas* Canvas, vcl::TRect Rect, bool DisplayLabel,
-                   bool DisplaySysName, bool DisplayBrackets, bool DisplayIcons);
+QUILLON_DRIVES_EXPORT void DrawDriveItem(const std::string& Text, vcl::TCanvas* Canvas, vcl::TRect Rect,
+                                         bool DisplayLabel, bool DisplaySysName, bool DisplayBrackets,
+                                         bool DisplayIcons);
 
 // The item height for `Font`: its text-metric height on the screen plus 1. The 16-pixel
 // icon is not taken into account.
-int32_t ItemHeightForFont(vcl::TFont* Font);
+QUILLON_DRIVES_EXPORT int32_t ItemHeightForFont(vcl::TFont* Font);
 
 // The shared image list over the system's small-icon list, made at the unit's start-up and
 // freed at its shut-down (sharing its images, so the system's list survives); nullptr
 // outside that time.
-extern vcl::TImageList* SmallIcon;
+extern QUILLON_DRIVES_EXPORT vcl::TImageList* SmallIcon;
 // What the start-up query of the system's small-icon list filled in and returned (the
 // list's handle, 0 when there is none). Nothing reads them later.
-extern platform::SHFILEINFOA SFI;
-extern uintptr_t Ret;
+extern QUILLON_DRIVES_EXPORT platform::SHFILEINFOA SFI;
+extern QUILLON_DRIVES_EXPORT uintptr_t Ret;
 
 namespace Drives {
 // The unit's start-up: makes SmallIcon and registers the pickers for stored forms. Runs by
 // itself when the program starts (before any Qt application exists); a package's start-up
 // may call it again, which does nothing more.
-void Initialization();
+QUILLON_DRIVES_EXPORT void Initialization();
 // The unit's shut-down: frees SmallIcon. Runs by itself at program end; calling it before
 // is harmless. (The unit's design-time Register is in the design-time library.)
-void Finalization();
+QUILLON_DRIVES_EXPORT void Finalization();
 }  // namespace Drives
 
 // What the two pickers share: the display switches, the chosen drive, the filter, and how
@@ -138,7 +140,7 @@ class TDrivePicker : public Base {
 
 // A combo box of drives. It refreshes its list each time it drops down (with AutoUpdate)
 // and whenever the machine's drives change (WM_DEVICECHANGE), whatever AutoUpdate says.
-class TDrivesComboBox : public TDrivePicker<vcl::TCustomComboBox> {
+class QUILLON_DRIVES_EXPORT TDrivesComboBox : public TDrivePicker<vcl::TCustomComboBox> {
   QUILLON_CLASS(TDrivesComboBox)
 
  public:
@@ -162,7 +164,7 @@ class TDrivesComboBox : public TDrivePicker<vcl::TCustomComboBox> {
 
 // A list box of drives. It is refreshed only when its window is made, when DrivesType is
 // set and when UpdateDrives is called; device changes leave it as it is.
-class TDrivesListBox : public TDrivePicker<vcl::TCustomListBox> {
+class QUILLON_DRIVES_EXPORT TDrivesListBox : public TDrivePicker<vcl::TCustomListBox> {
   QUILLON_CLASS(TDrivesListBox)
 
  public:
@@ -175,8 +177,8 @@ class TDrivesListBox : public TDrivePicker<vcl::TCustomListBox> {
   const rtl::TNotifyEvent& SelectEvent() const override { return OnClick(); }
 };
 
-extern template class TDrivePicker<vcl::TCustomComboBox>;
-extern template class TDrivePicker<vcl::TCustomListBox>;
+extern QUILLON_DRIVES_EXPORT template class TDrivePicker<vcl::TCustomComboBox>;
+extern QUILLON_DRIVES_EXPORT template class TDrivePicker<vcl::TCustomListBox>;
 
 }  // namespace quillon
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "quillon/designtime/property_editor.h"
+#include "quillon/designtime_export.h"
 #include "quillon/rtl/object.h"
 
 namespace quillon::designtime {
@@ -22,31 +23,35 @@ namespace quillon::designtime {
 // Binds `EditorClass` to the properties of `PropertyType`, on components of
 // `ComponentClass` and its descendants (nullptr: any component) and named `PropertyName`
 // (empty: any name). The type information and classes must outlive the binding.
-void RegisterPropertyEditor(const rtl::TTypeInfo* PropertyType, const rtl::TClass* ComponentClass,
-                            std::string_view PropertyName, const TPropertyEditorClass* EditorClass);
+QUILLON_DESIGNTIME_EXPORT void RegisterPropertyEditor(const rtl::TTypeInfo* PropertyType,
+                                                      const rtl::TClass* ComponentClass,
+                                                      std::string_view PropertyName,
+                                                      const TPropertyEditorClass* EditorClass);
 
 // The bound editor class that wins for `Prop` on a component of `ComponentClass`, or nullptr.
-const TPropertyEditorClass* FindRegisteredEditor(const rtl::TPropInfo& Prop,
-                                                 const rtl::TClass& ComponentClass);
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass* FindRegisteredEditor(const rtl::TPropInfo& Prop,
+                                                                           const rtl::TClass& ComponentClass);
 // The editor class `Prop` gets: the winning binding's, else the standard one of its kind.
-const TPropertyEditorClass& GetEditorClass(const rtl::TPropInfo& Prop, const rtl::TClass& ComponentClass);
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& GetEditorClass(const rtl::TPropInfo& Prop,
+                                                                     const rtl::TClass& ComponentClass);
 
 // The property lines a designer shows for the selected objects, in the first object's
 // declaration order: the published properties that every selected object has (same name
 // and type) and that get the same editor class on each, each editor initialized. With
 // several objects selected, an editor without paMultiSelect is left out.
-std::vector<std::unique_ptr<TPropertyEditor>> GetComponentProperties(
+QUILLON_DESIGNTIME_EXPORT std::vector<std::unique_ptr<TPropertyEditor>> GetComponentProperties(
     const std::vector<rtl::TPersistent*>& Selection, IDesigner* Designer);
 
 // Removes every binding for which `remove` says true (a package being unloaded).
-struct TEditorBinding {
+struct QUILLON_DESIGNTIME_EXPORT TEditorBinding {
   const rtl::TTypeInfo* PropertyType;
   const rtl::TClass* ComponentClass;
   std::string PropertyName;
   const TPropertyEditorClass* EditorClass;
 };
-void UnregisterPropertyEditorsIf(const std::function<bool(const TEditorBinding&)>& remove);
+QUILLON_DESIGNTIME_EXPORT void UnregisterPropertyEditorsIf(
+    const std::function<bool(const TEditorBinding&)>& remove);
 // The bindings in registration order, for inspection.
-std::vector<TEditorBinding> PropertyEditorBindings();
+QUILLON_DESIGNTIME_EXPORT std::vector<TEditorBinding> PropertyEditorBindings();
 
 }  // namespace quillon::designtime

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillon/designtime_export.h"
 #include "quillon/rtl/component.h"
 #include "quillon/rtl/framework_version.h"
 #include "quillon/rtl/object.h"
@@ -58,7 +59,7 @@ using TPropertyAttributes = rtl::TSet<TPropertyAttribute, uint8_t>;
 #endif
 
 // What an editor needs of the designer that made it.
-class IDesigner {
+class QUILLON_DESIGNTIME_EXPORT IDesigner {
  public:
   virtual ~IDesigner() = default;
   // The component being designed (a form): it owns the components that references can
@@ -73,7 +74,7 @@ using TGetStrProc = std::function<void(const std::string& Value)>;
 using TGetPropEditProc = std::function<void(std::unique_ptr<TPropertyEditor> Prop)>;
 
 // An editor class: its name and how to make one (the framework's virtual constructor).
-struct TPropertyEditorClass {
+struct QUILLON_DESIGNTIME_EXPORT TPropertyEditorClass {
   std::string_view Name;
   std::unique_ptr<TPropertyEditor> (*Create)();
 };
@@ -86,12 +87,12 @@ constexpr TPropertyEditorClass EditorClassOf(std::string_view name) {
 }
 
 // One selected object and the published property the editor edits on it.
-struct TInstProp {
+struct QUILLON_DESIGNTIME_EXPORT TInstProp {
   rtl::TPersistent* Instance = nullptr;
   const rtl::TPropInfo* PropInfo = nullptr;
 };
 
-class TPropertyEditor {
+class QUILLON_DESIGNTIME_EXPORT TPropertyEditor {
  public:
   TPropertyEditor() = default;
   TPropertyEditor(const TPropertyEditor&) = delete;
@@ -171,7 +172,7 @@ class TPropertyEditor {
 };
 
 // The editor of text properties: the value as it is, typed in as it is.
-class TStringProperty : public TPropertyEditor {
+class QUILLON_DESIGNTIME_EXPORT TStringProperty : public TPropertyEditor {
  public:
   // True when every selected object holds the same text.
   bool AllEqual() override;
@@ -181,7 +182,7 @@ class TStringProperty : public TPropertyEditor {
   void SetValue(const std::string& Value) override { SetStrValue(Value); }
 };
 
-const TPropertyEditorClass& PropertyEditorClass();
-const TPropertyEditorClass& StringPropertyClass();
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& PropertyEditorClass();
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& StringPropertyClass();
 
 }  // namespace quillon::designtime

@@ -5,12 +5,13 @@
 #pragma once
 
 #include "quillon/designtime/property_editor.h"
+#include "quillon/designtime_export.h"
 
 namespace quillon::designtime {
 
 // Integer properties: decimal text, or the type's symbolic name when it has one for the
 // value (colours); typed text is checked against the type's range.
-class TIntegerProperty : public TPropertyEditor {
+class QUILLON_DESIGNTIME_EXPORT TIntegerProperty : public TPropertyEditor {
  public:
   bool AllEqual() override;
   std::string GetValue() override;
@@ -18,7 +19,7 @@ class TIntegerProperty : public TPropertyEditor {
 };
 
 // Enumeration and Boolean properties: the member's name, picked from the list of members.
-class TEnumProperty : public TPropertyEditor {
+class QUILLON_DESIGNTIME_EXPORT TEnumProperty : public TPropertyEditor {
  public:
   bool AllEqual() override;
   TPropertyAttributes GetAttributes() override;
@@ -28,7 +29,7 @@ class TEnumProperty : public TPropertyEditor {
 };
 
 // Set properties: "[a,b]", read-only; one True/False line per member below it.
-class TSetProperty : public TPropertyEditor {
+class QUILLON_DESIGNTIME_EXPORT TSetProperty : public TPropertyEditor {
  public:
   bool AllEqual() override;
   TPropertyAttributes GetAttributes() override;
@@ -37,7 +38,7 @@ class TSetProperty : public TPropertyEditor {
 };
 
 // One member of a set property: "True" when the set holds it.
-class TSetElementProperty : public TPropertyEditor {
+class QUILLON_DESIGNTIME_EXPORT TSetElementProperty : public TPropertyEditor {
  public:
   TSetElementProperty(int Element, std::string Name) : element_(Element), name_(std::move(Name)) {}
   bool AllEqual() override;
@@ -53,7 +54,7 @@ class TSetElementProperty : public TPropertyEditor {
 };
 
 // Floating-point properties: the shortest text that reads back as the same number.
-class TFloatProperty : public TPropertyEditor {
+class QUILLON_DESIGNTIME_EXPORT TFloatProperty : public TPropertyEditor {
  public:
   bool AllEqual() override;
   std::string GetValue() override;
@@ -62,7 +63,7 @@ class TFloatProperty : public TPropertyEditor {
 
 // Object properties that the component owns (a font, a string list): "(TFont)", read-only,
 // with the object's own published properties below it.
-class TClassProperty : public TPropertyEditor {
+class QUILLON_DESIGNTIME_EXPORT TClassProperty : public TPropertyEditor {
  public:
   TPropertyAttributes GetAttributes() override;
   void GetProperties(const TGetPropEditProc& Proc) override;
@@ -71,7 +72,7 @@ class TClassProperty : public TPropertyEditor {
 
 // References to other components: the component's name, picked from the designed root's
 // components of a fitting class; empty for none.
-class TComponentProperty : public TPropertyEditor {
+class QUILLON_DESIGNTIME_EXPORT TComponentProperty : public TPropertyEditor {
  public:
   bool AllEqual() override;
   TPropertyAttributes GetAttributes() override;
@@ -82,7 +83,7 @@ class TComponentProperty : public TPropertyEditor {
 
 // Events: the handler's name, picked from the designed root's published methods; empty for
 // none.
-class TMethodProperty : public TPropertyEditor {
+class QUILLON_DESIGNTIME_EXPORT TMethodProperty : public TPropertyEditor {
  public:
   bool AllEqual() override;
   TPropertyAttributes GetAttributes() override;
@@ -92,23 +93,23 @@ class TMethodProperty : public TPropertyEditor {
 };
 
 // A component's Name: typed as an identifier, never for several components at once.
-class TComponentNameProperty : public TStringProperty {
+class QUILLON_DESIGNTIME_EXPORT TComponentNameProperty : public TStringProperty {
  public:
   TPropertyAttributes GetAttributes() override;
   int32_t GetEditLimit() override { return 63; }
 };
 
-const TPropertyEditorClass& IntegerPropertyClass();
-const TPropertyEditorClass& EnumPropertyClass();
-const TPropertyEditorClass& SetPropertyClass();
-const TPropertyEditorClass& FloatPropertyClass();
-const TPropertyEditorClass& ClassPropertyClass();
-const TPropertyEditorClass& ComponentPropertyClass();
-const TPropertyEditorClass& MethodPropertyClass();
-const TPropertyEditorClass& ComponentNamePropertyClass();
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& IntegerPropertyClass();
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& EnumPropertyClass();
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& SetPropertyClass();
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& FloatPropertyClass();
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& ClassPropertyClass();
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& ComponentPropertyClass();
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& MethodPropertyClass();
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& ComponentNamePropertyClass();
 
 // The standard editor class of `prop`: by the kind of its type, and TComponent's Name
 // gets the name editor.
-const TPropertyEditorClass& StandardEditorClass(const rtl::TPropInfo& prop);
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& StandardEditorClass(const rtl::TPropInfo& prop);
 
 }  // namespace quillon::designtime

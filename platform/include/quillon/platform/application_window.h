@@ -5,10 +5,11 @@
 #pragma once
 
 #include "quillon/platform/shell_file_operation.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
-class ApplicationWindows {
+class QUILLON_PLATFORM_EXPORT ApplicationWindows {
  public:
   virtual ~ApplicationWindows() = default;
   virtual bool HasMainForm() const = 0;
@@ -20,12 +21,12 @@ class ApplicationWindows {
 
 // The application in use: the one the visual layer installs, else one with no windows, as
 // in a program without a user interface (replaceable_service.h).
-ApplicationWindows& CurrentApplicationWindows();
-ApplicationWindows* InstallApplicationWindows(ApplicationWindows* service);
+QUILLON_PLATFORM_EXPORT ApplicationWindows& CurrentApplicationWindows();
+QUILLON_PLATFORM_EXPORT ApplicationWindows* InstallApplicationWindows(ApplicationWindows* service);
 using ScopedApplicationWindows = ScopedService<&InstallApplicationWindows>;
 
 // The main form's window if there is a main form whose window exists, else the
 // application's own window; null in a program without windows.
-HWND OwnerWindowForDialogs();
+QUILLON_PLATFORM_EXPORT HWND OwnerWindowForDialogs();
 
 }  // namespace quillon::platform

@@ -13,18 +13,19 @@
 
 #include "quillon/platform/file_time.h"
 #include "quillon/platform/replaceable_service.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
 // What a listing tells about one entry before it is examined: its name and its attribute
 // word except, possibly, the read-only bit (which over POSIX needs the entry's mode).
-struct DirectoryEntry {
+struct QUILLON_PLATFORM_EXPORT DirectoryEntry {
   std::string_view name;
   uint32_t attributes = 0;
 };
 
 // What examining one entry tells (links are never followed).
-struct EntryDetails {
+struct QUILLON_PLATFORM_EXPORT EntryDetails {
   uint32_t attributes = 0;
   uint64_t size = 0;
   FILETIME creationTime;
@@ -34,7 +35,7 @@ struct EntryDetails {
 };
 
 // Identity of an open directory, to notice a tree that leads back into itself.
-struct DirectoryId {
+struct QUILLON_PLATFORM_EXPORT DirectoryId {
   uint64_t device = 0;
   uint64_t inode = 0;
 
@@ -42,7 +43,7 @@ struct DirectoryId {
 };
 
 // One open directory, read once from start to end.
-class DirectoryReader {
+class QUILLON_PLATFORM_EXPORT DirectoryReader {
  public:
   virtual ~DirectoryReader() = default;
 
@@ -68,7 +69,7 @@ class DirectoryReader {
   virtual bool MayBeMountRoot() const = 0;
 };
 
-class FileSystem {
+class QUILLON_PLATFORM_EXPORT FileSystem {
  public:
   virtual ~FileSystem() = default;
 
@@ -84,11 +85,11 @@ class FileSystem {
 };
 
 // The file system in use: the POSIX one unless another is installed (replaceable_service.h).
-FileSystem& CurrentFileSystem();
-FileSystem* InstallFileSystem(FileSystem* service);
+QUILLON_PLATFORM_EXPORT FileSystem& CurrentFileSystem();
+QUILLON_PLATFORM_EXPORT FileSystem* InstallFileSystem(FileSystem* service);
 using ScopedFileSystem = ScopedService<&InstallFileSystem>;
 
 // The POSIX file system (what CurrentFileSystem gives when nothing is installed).
-FileSystem& PosixFileSystem();
+QUILLON_PLATFORM_EXPORT FileSystem& PosixFileSystem();
 
 }  // namespace quillon::platform

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "quillon/platform/replaceable_service.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
@@ -40,9 +41,9 @@ inline constexpr int32_t kIconRamDisk = 5;
 
 // The theme icon names of each index of the system small-icon list, first choice first;
 // the same for every service, so that an index means the same icon everywhere.
-const std::vector<std::vector<std::string>>& StandardSmallIconNames();
+QUILLON_PLATFORM_EXPORT const std::vector<std::vector<std::string>>& StandardSmallIconNames();
 
-class Drives {
+class QUILLON_PLATFORM_EXPORT Drives {
  public:
   virtual ~Drives() = default;
 
@@ -76,12 +77,12 @@ class Drives {
 // The letters ("CDE") of the drives whose type code is in `types` (bit n: code n), in
 // letter order, from one drive mask and one type query per letter in it; bits of the mask
 // beyond "Z" are never looked at, and a code above 7 is in no set.
-std::string ListedLetters(Drives& drives, uint8_t types);
+QUILLON_PLATFORM_EXPORT std::string ListedLetters(Drives& drives, uint8_t types);
 
 // The drives service in use: the installed one, else the process's LinuxDrives, made at
 // first use (replaceable_service.h).
-Drives& CurrentDrives();
-Drives* InstallDrives(Drives* service);
+QUILLON_PLATFORM_EXPORT Drives& CurrentDrives();
+QUILLON_PLATFORM_EXPORT Drives* InstallDrives(Drives* service);
 using ScopedDrives = ScopedService<&InstallDrives>;
 
 }  // namespace quillon::platform

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "quillon/platform/drives.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
-struct FakeDrive {
+struct QUILLON_PLATFORM_EXPORT FakeDrive {
   uint32_t Type = DRIVE_FIXED;
   std::string Root;   // "" gives "X:\" for letter X
   std::string Label;  // with HasLabel false, the label query fails
@@ -22,7 +23,7 @@ struct FakeDrive {
   int32_t Icon = kIconFixed;
 };
 
-class FakeDrives final : public Drives {
+class QUILLON_PLATFORM_EXPORT FakeDrives final : public Drives {
  public:
   FakeDrives();
   ~FakeDrives() override;

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "quillon/platform/directory.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
-class FakeFileSystem final : public FileSystem {
+class QUILLON_PLATFORM_EXPORT FakeFileSystem final : public FileSystem {
  public:
   // One entry as the fake reports it; `details.attributes` is the attribute word.
   struct Entry {

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <string>
 
+#include "quillon/platform_export.h"
+
 namespace quillon::platform {
 
-class IFileInput {
+class QUILLON_PLATFORM_EXPORT IFileInput {
  public:
   virtual ~IFileInput() = default;
 
@@ -59,6 +61,6 @@ class IFileInput {
 
 // The process's own file system through the seam in use: open(2) with O_RDONLY, read(2),
 // fstat(2), pread(2), close(2), and stat(2) for OpenRegular; an interrupted call is retried.
-IFileInput& SystemFileInput();
+QUILLON_PLATFORM_EXPORT IFileInput& SystemFileInput();
 
 }  // namespace quillon::platform

@@ -9,18 +9,19 @@
 #include <string>
 
 #include "quillon/platform/shell_file_operation.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
 // What to do with an item whose target name is taken.
 enum class CollisionAction { kOverwrite, kSkip, kRename, kCancel };
 
-struct CollisionAnswer {
+struct QUILLON_PLATFORM_EXPORT CollisionAnswer {
   CollisionAction action = CollisionAction::kSkip;
   bool for_all = false;  // apply the same action to every later collision of this operation
 };
 
-struct CollisionQuestion {
+struct QUILLON_PLATFORM_EXPORT CollisionQuestion {
   std::string source;
   std::string target;
   bool target_is_folder = false;
@@ -30,7 +31,7 @@ struct CollisionQuestion {
 enum class FailureAction { kSkip, kRetry, kCancel };
 
 // The whole work, known before the first byte moves.
-struct ProgressTotals {
+struct QUILLON_PLATFORM_EXPORT ProgressTotals {
   std::string title;        // the request's title; may be empty
   std::string verb;         // "Copying", "Moving", "Deleting", "Renaming"
   std::uint64_t items = 0;  // files, links and folders
@@ -38,13 +39,13 @@ struct ProgressTotals {
   bool show_names = true;  // false under FOF_SIMPLEPROGRESS
 };
 
-struct ProgressState {
+struct QUILLON_PLATFORM_EXPORT ProgressState {
   std::uint64_t items_done = 0;
   std::uint64_t bytes_done = 0;
   std::string current;  // the item at work; empty when names are not shown
 };
 
-class FileOperationUi {
+class QUILLON_PLATFORM_EXPORT FileOperationUi {
  public:
   virtual ~FileOperationUi() = default;
 
@@ -77,7 +78,7 @@ class FileOperationUi {
 
 // For programs that can neither show a window nor ask on a terminal: no progress, every
 // question answered "no" (nothing overwritten or deleted unasked), errors not shown.
-class SilentFileOperationUi final : public FileOperationUi {
+class QUILLON_PLATFORM_EXPORT SilentFileOperationUi final : public FileOperationUi {
  public:
   bool ShowsProgress() const override { return false; }
   void BeginProgress(const ProgressTotals&) override {}
@@ -95,11 +96,12 @@ using FileOperationUiFactory = std::function<std::unique_ptr<FileOperationUi>(HW
 
 // The factory that the built-in engine uses: one that makes the silent UI unless a program
 // installs another (the Qt dialogs, the terminal; replaceable_service.h).
-FileOperationUiFactory& CurrentFileOperationUiFactory();
-FileOperationUiFactory* InstallFileOperationUiFactory(FileOperationUiFactory* service);
+QUILLON_PLATFORM_EXPORT FileOperationUiFactory& CurrentFileOperationUiFactory();
+QUILLON_PLATFORM_EXPORT FileOperationUiFactory* InstallFileOperationUiFactory(
+    FileOperationUiFactory* service);
 using ScopedFileOperationUiFactory = ScopedService<&InstallFileOperationUiFactory>;
 
 // The UI that the current factory makes for `owner`; the silent one when it makes none.
-std::unique_ptr<FileOperationUi> MakeFileOperationUi(HWND owner);
+QUILLON_PLATFORM_EXPORT std::unique_ptr<FileOperationUi> MakeFileOperationUi(HWND owner);
 
 }  // namespace quillon::platform

@@ -25,12 +25,13 @@
 #include <ctime>
 
 #include "quillon/platform/replaceable_service.h"
+#include "quillon/platform_export.h"
 
 struct open_how;
 
 namespace quillon::platform {
 
-class FileSystemCalls {
+class QUILLON_PLATFORM_EXPORT FileSystemCalls {
  public:
   virtual ~FileSystemCalls() = default;
 
@@ -102,11 +103,11 @@ class FileSystemCalls {
 };
 
 // The calls as the system makes them.
-FileSystemCalls& SystemFileSystemCalls();
+QUILLON_PLATFORM_EXPORT FileSystemCalls& SystemFileSystemCalls();
 
 // The calls in use: the system's unless a test installed a fake (replaceable_service.h).
-FileSystemCalls& CurrentFileSystemCalls();
-FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* service);
+QUILLON_PLATFORM_EXPORT FileSystemCalls& CurrentFileSystemCalls();
+QUILLON_PLATFORM_EXPORT FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* service);
 using ScopedFileSystemCalls = ScopedService<&InstallFileSystemCalls>;
 
 }  // namespace quillon::platform

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "quillon/platform_export.h"
 #include "quillon/rtl/datetime.h"
 
 namespace quillon::platform {
 
 // A file time held as two 32-bit halves, low half first.
-struct FILETIME {
+struct QUILLON_PLATFORM_EXPORT FILETIME {
   uint32_t dwLowDateTime = 0;
   uint32_t dwHighDateTime = 0;
 
@@ -32,22 +33,22 @@ inline constexpr FILETIME UInt64ToFileTime(uint64_t value) {
 // The file time of a POSIX instant (seconds since 1970 and nanoseconds within the second),
 // exact to 100 ns. Instants before 1601 become 0; instants past the 64-bit range become its
 // largest value.
-FILETIME UnixTimeToFileTime(int64_t seconds, uint32_t nanoseconds);
+QUILLON_PLATFORM_EXPORT FILETIME UnixTimeToFileTime(int64_t seconds, uint32_t nanoseconds);
 
 // The offset of local time from UTC, in seconds (negative west of Greenwich), at the POSIX
 // instant `seconds` by the time-zone rules in force then: a July instant gets its summer
 // offset whatever the date of the call. False, with errno set, for an instant the system's
 // clock services cannot convert (far outside the years 1 to 9999).
-bool UtcOffsetAt(int64_t seconds, int64_t& offsetSeconds);
+QUILLON_PLATFORM_EXPORT bool UtcOffsetAt(int64_t seconds, int64_t& offsetSeconds);
 
 // Shifts a UTC file time to local time by the offset of the time-zone rules in force at that
 // instant (summer time included when it applies then, whatever the date of the call). False,
 // leaving `localFileTime` untouched, when the instant lies outside what the system's clock
 // services can convert or the result would leave the 64-bit range.
-bool FileTimeToLocalFileTime(const FILETIME& fileTime, FILETIME& localFileTime);
+QUILLON_PLATFORM_EXPORT bool FileTimeToLocalFileTime(const FILETIME& fileTime, FILETIME& localFileTime);
 
 // Splits a file time into calendar fields (proleptic Gregorian calendar). False, leaving
 // `systemTime` untouched, for values of 2^63 and above, as the platform refuses them.
-bool FileTimeToSystemTime(const FILETIME& fileTime, SYSTEMTIME& systemTime);
+QUILLON_PLATFORM_EXPORT bool FileTimeToSystemTime(const FILETIME& fileTime, SYSTEMTIME& systemTime);
 
 }  // namespace quillon::platform

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "quillon/platform/drives.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
 // Where the service looks; the defaults are the live system's. The mount table is read in
 // the mount namespace of the process at the time the service is made.
-struct LinuxDrivesPaths {
+struct QUILLON_PLATFORM_EXPORT LinuxDrivesPaths {
   std::string MountInfo = "/proc/self/mountinfo";
   std::string Sysfs = "/sys";
   std::string ByLabel = "/dev/disk/by-label";
@@ -19,6 +20,6 @@ struct LinuxDrivesPaths {
 
 // A new service. A label comes from udev's by-label links when udev runs, else from probing
 // the device with libblkid, which needs read access to it; remote and RAM drives have none.
-std::unique_ptr<Drives> MakeLinuxDrives(const LinuxDrivesPaths& paths = {});
+QUILLON_PLATFORM_EXPORT std::unique_ptr<Drives> MakeLinuxDrives(const LinuxDrivesPaths& paths = {});
 
 }  // namespace quillon::platform

@@ -18,11 +18,12 @@
 #include <string>
 
 #include "quillon/platform/registry_store.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
 // The four folders the store works in.
-struct LinuxRegistryFolders {
+struct QUILLON_PLATFORM_EXPORT LinuxRegistryFolders {
   std::string UserAutostart;     // $XDG_CONFIG_HOME/autostart, default ~/.config/autostart
   std::string MachineAutostart;  // first folder of $XDG_CONFIG_DIRS (default /etc/xdg) + /autostart
   std::string UserUnits;         // $XDG_CONFIG_HOME/systemd/user, default ~/.config/systemd/user
@@ -42,7 +43,7 @@ using ServiceProgramCheck = std::function<std::optional<std::string>(const std::
 // The store's check: the program must be a regular file that, like every folder on its path
 // (as given and with links resolved), belongs to root and may be written by root alone.
 // Otherwise another user could put code there that root, or everyone who logs in, would run.
-std::optional<std::string> CheckRootOwnedProgram(const std::string& program);
+QUILLON_PLATFORM_EXPORT std::optional<std::string> CheckRootOwnedProgram(const std::string& program);
 
 // Values are named after files, so a value name is refused (ERegistryException) when it is
 // empty, ".", "..", or holds "/", a NUL or a line break. Files are written under a temporary
@@ -52,7 +53,7 @@ std::optional<std::string> CheckRootOwnedProgram(const std::string& program);
 // and a unit that is not enabled or is masked read as no value, since they start nothing;
 // deleting them does nothing. An entry without a program to start (no Exec or ExecStart, or
 // one that cannot be parsed, or a file that is not a regular one) is a value of another type.
-class LinuxRegistryStore : public RegistryStore {
+class QUILLON_PLATFORM_EXPORT LinuxRegistryStore : public RegistryStore {
  public:
   // `check` vets every program written for the machine, service or desktop entry
   // (ERegistryException when it refuses); the user's own values start programs as that user

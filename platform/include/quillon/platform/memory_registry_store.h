@@ -7,12 +7,13 @@
 #include <utility>
 
 #include "quillon/platform/registry_store.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
 // Keys and value names are compared without regard to ASCII letter case, as the registry
 // compares them. Every operation can be made to fail, to stand for a refused access.
-class MemoryRegistryStore : public RegistryStore {
+class QUILLON_PLATFORM_EXPORT MemoryRegistryStore : public RegistryStore {
  public:
   bool KeyExists(HKEY root, const std::string& key) const override;
   bool CreateKey(HKEY root, const std::string& key) override;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "quillon/platform/resource_image.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
@@ -23,7 +24,7 @@ namespace quillon::platform {
 using HMODULE = uintptr_t;
 
 // One entry of the module list.
-struct TLibModule {
+struct QUILLON_PLATFORM_EXPORT TLibModule {
   HMODULE Instance = 0;
   std::string FileName;
   std::unique_ptr<TResourceImage> Resources;  // the module's own, or none
@@ -35,16 +36,17 @@ struct TLibModule {
 // reads `resources` (a .res image that lives as long as the module) and the language
 // resource module beside its file, and enters it in the list. Call once, from a static
 // object of the module.
-void EnterModule(TLibModule& module, const void* address_inside, std::span<const uint8_t> resources);
+QUILLON_PLATFORM_EXPORT void EnterModule(TLibModule& module, const void* address_inside,
+                                         std::span<const uint8_t> resources);
 // Takes `module` out of the list; its language resources are freed with it.
-void LeaveModule(TLibModule& module);
+QUILLON_PLATFORM_EXPORT void LeaveModule(TLibModule& module);
 
 // The modules in the list, in the order they entered it.
-std::vector<const TLibModule*> LibModules();
+QUILLON_PLATFORM_EXPORT std::vector<const TLibModule*> LibModules();
 // The entry of `module`, or nullptr; valid while the module stays loaded.
-const TLibModule* FindLibModule(HMODULE module);
+QUILLON_PLATFORM_EXPORT const TLibModule* FindLibModule(HMODULE module);
 // The load address of the module (program or library) that holds `address`, or 0.
-HMODULE FindHInstance(const void* address);
+QUILLON_PLATFORM_EXPORT HMODULE FindHInstance(const void* address);
 
 // The language resource module of the module file `path`: `path` followed by "." and the
 // user's language (LC_ALL, else LC_MESSAGES, else LANG, without its ".codeset" and
@@ -52,16 +54,16 @@ HMODULE FindHInstance(const void* address);
 // code of it runs); a language that is not a plain name (letters, digits, "_", "-") is
 // ignored, so the environment cannot point outside the package's folder. Empty when none
 // exists or it is not a module with resources.
-struct TLanguageModule {
+struct QUILLON_PLATFORM_EXPORT TLanguageModule {
   std::string FileName;
   std::unique_ptr<TResourceImage> Resources;
 };
-TLanguageModule LoadLanguageModule(const std::string& path);
+QUILLON_PLATFORM_EXPORT TLanguageModule LoadLanguageModule(const std::string& path);
 
 // The resources (.res image) of a module file, read as data without loading it; nothing
 // when the file has none or is no module (then `error` says why).
-std::optional<std::vector<uint8_t>> ReadModuleResources(const std::string& path,
-                                                        std::string* error = nullptr);
+QUILLON_PLATFORM_EXPORT std::optional<std::vector<uint8_t>> ReadModuleResources(const std::string& path,
+                                                                                std::string* error = nullptr);
 
 // What each package exports with C linkage under these names.
 inline constexpr char kInitializeExport[] = "Initialize";
@@ -69,13 +71,13 @@ inline constexpr char kFinalizeExport[] = "Finalize";
 inline constexpr char kPackageInfoTableExport[] = "GetPackageInfoTable";
 
 // A unit in a package's table: its name and its procedures (any may be null).
-struct TPackageUnitEntry {
+struct QUILLON_PLATFORM_EXPORT TPackageUnitEntry {
   const char* Name;
   void (*Init)();
   void (*FInit)();
   void (*Register)();
 };
-struct TPackageInfoTable {
+struct QUILLON_PLATFORM_EXPORT TPackageInfoTable {
   int32_t UnitCount;
   const TPackageUnitEntry* UnitInfo;
 };
@@ -85,18 +87,18 @@ using TGetPackageInfoTable = const TPackageInfoTable* (*)();
 // Loads the package at `path` and runs its Initialize; returns its module. Fails with
 // rtl::Exception naming the file and the loader's reason, or when it exports no package
 // entry points (then it is unloaded again).
-HMODULE LoadPackage(const std::string& path);
+QUILLON_PLATFORM_EXPORT HMODULE LoadPackage(const std::string& path);
 // Runs the package's Finalize and the module-unload procedures, then unloads it. Unknown
 // modules are ignored.
-void UnloadPackage(HMODULE module);
+QUILLON_PLATFORM_EXPORT void UnloadPackage(HMODULE module);
 // The unit table of a loaded package, or nullptr.
-const TPackageInfoTable* GetPackageInfoTable(HMODULE module);
+QUILLON_PLATFORM_EXPORT const TPackageInfoTable* GetPackageInfoTable(HMODULE module);
 // The Register procedure of the unit `unit_name` (letter case ignored) in a loaded package.
-TPackageProc FindUnitRegister(HMODULE module, const std::string& unit_name);
+QUILLON_PLATFORM_EXPORT TPackageProc FindUnitRegister(HMODULE module, const std::string& unit_name);
 
 // Called with each module that UnloadPackage is about to unload, in the order added.
 using TModuleUnloadProc = void (*)(HMODULE module);
-void AddModuleUnloadProc(TModuleUnloadProc proc);
-void RemoveModuleUnloadProc(TModuleUnloadProc proc);
+QUILLON_PLATFORM_EXPORT void AddModuleUnloadProc(TModuleUnloadProc proc);
+QUILLON_PLATFORM_EXPORT void RemoveModuleUnloadProc(TModuleUnloadProc proc);
 
 }  // namespace quillon::platform

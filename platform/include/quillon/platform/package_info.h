@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "quillon/platform_export.h"
+
 namespace quillon::platform {
 
 inline constexpr uint32_t kPackageModuleFlag = 0x40000000;
@@ -37,38 +39,38 @@ inline constexpr uint8_t kImplicitUnitFlag = 0x10;
 
 // An 8-bit hash of a unit name, letter case ignored: rotate left by one, then xor the
 // letter, over the upper-cased name.
-uint8_t UnitNameHash(std::string_view name);
+QUILLON_PLATFORM_EXPORT uint8_t UnitNameHash(std::string_view name);
 
-struct TPackageUnit {
+struct QUILLON_PLATFORM_EXPORT TPackageUnit {
   std::string Name;
   uint8_t Flags;
 };
 
-struct TPackageInfo {
+struct QUILLON_PLATFORM_EXPORT TPackageInfo {
   uint32_t Flags = 0;
   std::vector<std::string> Requires;
   std::vector<TPackageUnit> Contains;
 };
 
-std::vector<uint8_t> WritePackageInfo(const TPackageInfo& info);
+QUILLON_PLATFORM_EXPORT std::vector<uint8_t> WritePackageInfo(const TPackageInfo& info);
 // Reads PACKAGEINFO; false when `bytes` are not such a record.
-bool ReadPackageInfo(std::span<const uint8_t> bytes, TPackageInfo& info);
+QUILLON_PLATFORM_EXPORT bool ReadPackageInfo(std::span<const uint8_t> bytes, TPackageInfo& info);
 
 // The version record: fixed file and product version (four parts each) and one string
 // table for a language and code page, with the usual keys, all empty here.
-struct TVersionInfo {
+struct QUILLON_PLATFORM_EXPORT TVersionInfo {
   uint16_t FileVersion[4] = {};
   uint16_t ProductVersion[4] = {};
   uint16_t Language = 0;
   uint16_t CodePage = 0;
   std::vector<std::pair<std::string, std::string>> Strings;  // key, value
 };
-std::vector<uint8_t> WriteVersionInfo(const TVersionInfo& info);
-bool ReadVersionInfo(std::span<const uint8_t> bytes, TVersionInfo& info);
+QUILLON_PLATFORM_EXPORT std::vector<uint8_t> WriteVersionInfo(const TVersionInfo& info);
+QUILLON_PLATFORM_EXPORT bool ReadVersionInfo(std::span<const uint8_t> bytes, TVersionInfo& info);
 
 // A picture of palette indexes (0..15 of the standard 16-colour palette), row by row from
 // the top; `transparent` marks the background pixels (an icon's mask).
-struct TPicture {
+struct QUILLON_PLATFORM_EXPORT TPicture {
   int Width = 0;
   int Height = 0;
   std::vector<uint8_t> Pixels;    // Width * Height indexes
@@ -76,23 +78,25 @@ struct TPicture {
 };
 // A 4-bit uncompressed device-independent bitmap (header, palette, rows from the bottom),
 // as a BITMAP resource holds it.
-std::vector<uint8_t> WriteDib(const TPicture& picture);
+QUILLON_PLATFORM_EXPORT std::vector<uint8_t> WriteDib(const TPicture& picture);
 // The GROUP_ICON record of one icon with id `icon_id` and the ICON resource itself.
-std::vector<uint8_t> WriteIconImage(const TPicture& picture);
-std::vector<uint8_t> WriteIconGroup(const TPicture& picture, uint32_t image_size, uint16_t icon_id);
+QUILLON_PLATFORM_EXPORT std::vector<uint8_t> WriteIconImage(const TPicture& picture);
+QUILLON_PLATFORM_EXPORT std::vector<uint8_t> WriteIconGroup(const TPicture& picture, uint32_t image_size,
+                                                            uint16_t icon_id);
 
 // The header facts of a bitmap resource (or an icon image, whose height counts twice).
-struct TDibHeader {
+struct QUILLON_PLATFORM_EXPORT TDibHeader {
   int32_t Width = 0;
   int32_t Height = 0;
   uint16_t BitCount = 0;
   uint32_t Compression = 0;
   uint32_t ColorsUsed = 0;
 };
-bool ReadDibHeader(std::span<const uint8_t> dib, TDibHeader& header);
+QUILLON_PLATFORM_EXPORT bool ReadDibHeader(std::span<const uint8_t> dib, TDibHeader& header);
 // A bitmap resource written out as a .bmp file, and an icon as an .ico file: what an image
 // viewer opens.
-std::vector<uint8_t> BmpFileOf(std::span<const uint8_t> dib);
-std::vector<uint8_t> IcoFileOf(std::span<const uint8_t> group, std::span<const uint8_t> image);
+QUILLON_PLATFORM_EXPORT std::vector<uint8_t> BmpFileOf(std::span<const uint8_t> dib);
+QUILLON_PLATFORM_EXPORT std::vector<uint8_t> IcoFileOf(std::span<const uint8_t> group,
+                                                       std::span<const uint8_t> image);
 
 }  // namespace quillon::platform

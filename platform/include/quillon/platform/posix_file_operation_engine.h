@@ -46,10 +46,11 @@
 #include "quillon/platform/file_operation_ui.h"
 #include "quillon/platform/file_system_calls.h"
 #include "quillon/platform/shell_file_operation.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
-struct FileOperationFailure {
+struct QUILLON_PLATFORM_EXPORT FileOperationFailure {
   int code = 0;               // 0 when the last operation succeeded
   std::string path;           // the path that failed; empty for a request error or a cancel
   std::string reason;         // "cannot copy 'a' to 'b': No space left on device"
@@ -59,12 +60,12 @@ struct FileOperationFailure {
   std::uint64_t not_done = 0;
 };
 
-struct FileOperationEngineOptions {
+struct QUILLON_PLATFORM_EXPORT FileOperationEngineOptions {
   // How much data is copied between two progress reports (and cancel checks).
   std::size_t copy_block_bytes = std::size_t{8} << 20;
 };
 
-class PosixFileOperationEngine final : public FileOperationEngine {
+class QUILLON_PLATFORM_EXPORT PosixFileOperationEngine final : public FileOperationEngine {
  public:
   // `ui` makes the UI of each request (empty: the installed factory); `calls` is the
   // system's calls unless a test passes its own.

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "quillon/platform/registry_store.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
 // One open key at a time under a chosen root key. Operations address the open key; with no
 // key open, reads find nothing and writes fail.
-class TRegistry {
+class QUILLON_PLATFORM_EXPORT TRegistry {
  public:
   // Over CurrentRegistryStore(), with the root HKEY_CURRENT_USER and no key open.
   TRegistry();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "quillon/platform/replaceable_service.h"
+#include "quillon/platform_export.h"
 #include "quillon/rtl/exceptions.h"
 
 namespace quillon::platform {
@@ -24,14 +25,14 @@ inline constexpr HKEY HKEY_LOCAL_MACHINE = HKEY::LocalMachine;
 enum class TRegDataType : std::uint8_t { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
 // A stored value: its type and its data (text for the string types, raw bytes otherwise).
-struct TRegValue {
+struct QUILLON_PLATFORM_EXPORT TRegValue {
   TRegDataType Type = TRegDataType::rdString;
   std::string Data;
   friend bool operator==(const TRegValue&, const TRegValue&) = default;
 };
 
 // A registry operation that failed: a refused name, an unsupported key, or a system error.
-class ERegistryException : public rtl::Exception {
+class QUILLON_PLATFORM_EXPORT ERegistryException : public rtl::Exception {
  public:
   using rtl::Exception::Exception;
   std::string_view ClassName() const noexcept override { return "ERegistryException"; }
@@ -40,7 +41,7 @@ class ERegistryException : public rtl::Exception {
 // The keys and values of both hives. A key is named by its path below the root: names joined
 // by "\", with no leading or trailing "\" ("" is the root itself). Stores compare key names
 // without regard to ASCII letter case, as the registry does.
-class RegistryStore {
+class QUILLON_PLATFORM_EXPORT RegistryStore {
  public:
   virtual ~RegistryStore() = default;
 
@@ -64,8 +65,8 @@ class RegistryStore {
 // The store every TRegistry created without one uses: the one installed, else the process's
 // LinuxRegistryStore over the folders of the environment, made at first use
 // (replaceable_service.h).
-RegistryStore& CurrentRegistryStore();
-RegistryStore* InstallRegistryStore(RegistryStore* service);
+QUILLON_PLATFORM_EXPORT RegistryStore& CurrentRegistryStore();
+QUILLON_PLATFORM_EXPORT RegistryStore* InstallRegistryStore(RegistryStore* service);
 using ScopedRegistryStore = ScopedService<&InstallRegistryStore>;
 
 }  // namespace quillon::platform

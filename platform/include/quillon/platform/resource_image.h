@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quillon/platform_export.h"
+
 namespace quillon::platform {
 
 // The standard resource types.
@@ -33,7 +35,7 @@ inline constexpr uint16_t RT_VERSION = 16;
 
 // A resource's type or name: a number or a text. Texts compare without regard to ASCII
 // letter case, as the original platform compares them.
-class TResId {
+class QUILLON_PLATFORM_EXPORT TResId {
  public:
   TResId(uint16_t ordinal) : ordinal_(ordinal) {}  // NOLINT(google-explicit-constructor)
   TResId(std::string_view name) : name_(name) {}   // NOLINT(google-explicit-constructor)
@@ -51,7 +53,7 @@ class TResId {
   std::optional<std::string> name_;
 };
 
-struct TResourceEntry {
+struct QUILLON_PLATFORM_EXPORT TResourceEntry {
   TResId Type;
   TResId Name;
   uint16_t Language = 0;
@@ -60,7 +62,7 @@ struct TResourceEntry {
 
 // The entries of a .res image. Made from bytes it keeps (a file read) or from bytes that
 // outlive it (an image built into a program).
-class TResourceImage {
+class QUILLON_PLATFORM_EXPORT TResourceImage {
  public:
   // Reads the image; on a malformed one returns nothing and says why in `error`.
   static std::optional<TResourceImage> Parse(std::span<const uint8_t> bytes, std::string* error = nullptr);
@@ -82,7 +84,7 @@ class TResourceImage {
 };
 
 // Builds a .res image entry by entry.
-class TResourceWriter {
+class QUILLON_PLATFORM_EXPORT TResourceWriter {
  public:
   TResourceWriter();
   void Add(const TResId& type, const TResId& name, uint16_t language, std::span<const uint8_t> data);
@@ -93,12 +95,12 @@ class TResourceWriter {
 };
 
 // Little-endian building blocks shared by the writers of resource data.
-void AppendU16(std::vector<uint8_t>& out, uint16_t value);
-void AppendU32(std::vector<uint8_t>& out, uint32_t value);
+QUILLON_PLATFORM_EXPORT void AppendU16(std::vector<uint8_t>& out, uint16_t value);
+QUILLON_PLATFORM_EXPORT void AppendU32(std::vector<uint8_t>& out, uint32_t value);
 // `text` (UTF-8) as UTF-16 code units, without a terminator.
-void AppendUtf16(std::vector<uint8_t>& out, std::string_view text);
-void PadTo4(std::vector<uint8_t>& out);
+QUILLON_PLATFORM_EXPORT void AppendUtf16(std::vector<uint8_t>& out, std::string_view text);
+QUILLON_PLATFORM_EXPORT void PadTo4(std::vector<uint8_t>& out);
 // UTF-16 (little-endian code units) to UTF-8; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(std::span<const uint8_t> bytes);
+QUILLON_PLATFORM_EXPORT std::string Utf16ToUtf8(std::span<const uint8_t> bytes);
 
 }  // namespace quillon::platform

@@ -11,16 +11,18 @@
 #include <string_view>
 #include <vector>
 
+#include "quillon/platform_export.h"
+
 namespace quillon::platform {
 
 // The program and its arguments that `data` names; empty for empty data. Data that does not
 // begin with a double quote is a path alone, as TAutoRunner writes one.
-std::vector<std::string> SplitRunCommandLine(std::string_view data);
+QUILLON_PLATFORM_EXPORT std::vector<std::string> SplitRunCommandLine(std::string_view data);
 
 // The data that SplitRunCommandLine turns back into `arguments`: a program with no arguments
 // (and no leading quote) as its path alone, anything else with the program in quotes and each
 // argument that needs it quoted ("" for an empty one, \" for a quote, backslashes doubled
 // before a quote).
-std::string JoinRunCommandLine(const std::vector<std::string>& arguments);
+QUILLON_PLATFORM_EXPORT std::string JoinRunCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace quillon::platform

@@ -8,6 +8,7 @@
 
 #include "quillon/platform/file_attributes.h"
 #include "quillon/platform/file_time.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
@@ -21,7 +22,7 @@ inline constexpr int32_t faArchive = FILE_ATTRIBUTE_ARCHIVE;
 inline constexpr int32_t faAnyFile = faReadOnly | faHidden | faSysFile | faVolumeID | faDirectory | faArchive;
 
 // What the platform's search reports for one entry.
-struct WIN32_FIND_DATA {
+struct QUILLON_PLATFORM_EXPORT WIN32_FIND_DATA {
   uint32_t dwFileAttributes = 0;
   FILETIME ftCreationTime;
   FILETIME ftLastAccessTime;
@@ -38,7 +39,7 @@ class SearchHandle;
 
 // One running search and its current entry. Movable, not copyable; destroying it ends the
 // search as FindClose does.
-struct TSearchRec {
+struct QUILLON_PLATFORM_EXPORT TSearchRec {
   int64_t Size = 0;         // the entry's size in bytes (0 for a directory)
   int32_t Attr = 0;         // the entry's attribute word
   std::string Name;         // the entry's name
@@ -58,13 +59,13 @@ struct TSearchRec {
 // Fills `F` with the first remaining entry and returns 0; otherwise returns an errno value:
 // that of the directory when it cannot be read, ENOENT when nothing matches (a path that ends
 // in "/" names no entry). A search that `F` held before is ended first.
-int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& F);
+QUILLON_PLATFORM_EXPORT int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& F);
 
 // Fills `F` with the next matching entry and returns 0, or returns ENOENT at the end (and for
 // a record that holds no search).
-int FindNext(TSearchRec& F);
+QUILLON_PLATFORM_EXPORT int FindNext(TSearchRec& F);
 
 // Ends the search; does nothing for a record whose FindFirst failed or that holds none.
-void FindClose(TSearchRec& F);
+QUILLON_PLATFORM_EXPORT void FindClose(TSearchRec& F);
 
 }  // namespace quillon::platform

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "quillon/platform_export.h"
+
 namespace quillon::platform {
 
 // A handle of an image list; 0 is none.
@@ -21,7 +23,7 @@ inline constexpr uint32_t SHGFI_SYSICONINDEX = 0x4000;
 inline constexpr int kMaxPath = 260;
 
 // The record a query fills, in the system's layout (352 bytes).
-struct SHFILEINFOA {
+struct QUILLON_PLATFORM_EXPORT SHFILEINFOA {
   HICON hIcon;
   int32_t iIcon;
   uint32_t dwAttributes;
@@ -35,16 +37,16 @@ static_assert(sizeof(SHFILEINFOA) == 352);
 // the drive whose root path is `path`. With SHGFI_ICON: fills iIcon with its small-icon
 // index and hIcon with a new icon handle for the caller to destroy. Returns nonzero on
 // success; on failure the record keeps what it held. `size` must be sizeof(SHFILEINFOA).
-uintptr_t SHGetFileInfoA(const char* path, uint32_t attributes, SHFILEINFOA* info, uint32_t size,
-                         uint32_t flags);
+QUILLON_PLATFORM_EXPORT uintptr_t SHGetFileInfoA(const char* path, uint32_t attributes, SHFILEINFOA* info,
+                                                 uint32_t size, uint32_t flags);
 
 // Gives an icon handle back; false when it is not a live one.
-bool DestroyIcon(HICON icon);
+QUILLON_PLATFORM_EXPORT bool DestroyIcon(HICON icon);
 // The icon handles handed out and not yet destroyed.
-int LiveIconCount();
+QUILLON_PLATFORM_EXPORT int LiveIconCount();
 
 // The theme icon names per index of an image list that SHGetFileInfoA handed out, or nullptr
 // when `list` is not such a handle.
-const std::vector<std::vector<std::string>>* SystemImageListNames(HIMAGELIST list);
+QUILLON_PLATFORM_EXPORT const std::vector<std::vector<std::string>>* SystemImageListNames(HIMAGELIST list);
 
 }  // namespace quillon::platform

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "quillon/platform/replaceable_service.h"
+#include "quillon/platform_export.h"
 
 namespace quillon::platform {
 
@@ -34,7 +35,7 @@ inline constexpr FILEOP_FLAGS FOF_SIMPLEPROGRESS = 0x0100;     // progress witho
 inline constexpr FILEOP_FLAGS FOF_NOCONFIRMMKDIR = 0x0200;     // make a missing target folder unasked
 inline constexpr FILEOP_FLAGS FOF_NOERRORUI = 0x0400;          // report failures only by the result
 
-struct SHFILEOPSTRUCTA {
+struct QUILLON_PLATFORM_EXPORT SHFILEOPSTRUCTA {
   HWND hwnd = nullptr;
   std::uint32_t wFunc = 0;
   const char* pFrom = nullptr;
@@ -49,7 +50,7 @@ struct SHFILEOPSTRUCTA {
 inline constexpr int kFileOperationCancelled = 125;  // ECANCELED
 
 // Carries out file-operation requests.
-class FileOperationEngine {
+class QUILLON_PLATFORM_EXPORT FileOperationEngine {
  public:
   virtual ~FileOperationEngine() = default;
   // Carries out the request and returns 0 when everything asked was done; otherwise the
@@ -61,12 +62,12 @@ class FileOperationEngine {
 
 // The engine that SHFileOperationA uses: the one installed, else the POSIX engine with the
 // dialogs of the current UI factory (file_operation_ui.h; replaceable_service.h).
-FileOperationEngine& CurrentFileOperationEngine();
-FileOperationEngine* InstallFileOperationEngine(FileOperationEngine* service);
+QUILLON_PLATFORM_EXPORT FileOperationEngine& CurrentFileOperationEngine();
+QUILLON_PLATFORM_EXPORT FileOperationEngine* InstallFileOperationEngine(FileOperationEngine* service);
 using ScopedFileOperationEngine = ScopedService<&InstallFileOperationEngine>;
 
 // Runs the request on the current engine; the contract of FileOperationEngine::Run.
 // A null request gives EINVAL.
-int SHFileOperationA(SHFILEOPSTRUCTA* request);
+QUILLON_PLATFORM_EXPORT int SHFileOperationA(SHFILEOPSTRUCTA* request);
 
 }  // namespace quillon::platform

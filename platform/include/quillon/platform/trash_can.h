@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "quillon/platform_export.h"
+
 namespace quillon::platform {
 
-struct TrashedItem {
+struct QUILLON_PLATFORM_EXPORT TrashedItem {
   std::string files_path;       // the item itself: <trash>/files/NAME
   std::string info_path;        // <trash>/info/NAME.trashinfo; empty for an item without one
   std::string original_path;    // where it was deleted from; empty without an info
@@ -21,11 +23,11 @@ struct TrashedItem {
 
 // The home trash folder ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash); empty when the
 // environment names no absolute folder.
-std::string HomeTrash();
+QUILLON_PLATFORM_EXPORT std::string HomeTrash();
 
 // Every entry of the trash folder `trash`, ordered by deletion date, then original path: the
 // items with their info, an item whose info is missing or unreadable (original path empty),
 // and an info whose item is gone (files_path empty). Empty when the trash does not exist.
-std::vector<TrashedItem> ListTrash(const std::string& trash);
+QUILLON_PLATFORM_EXPORT std::vector<TrashedItem> ListTrash(const std::string& trash);
 
 }  // namespace quillon::platform

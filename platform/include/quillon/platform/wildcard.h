@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/platform_export.h"
+
 namespace quillon::platform {
 
 // A mask prepared once and matched against many names.
-class WildcardMask {
+class QUILLON_PLATFORM_EXPORT WildcardMask {
  public:
   explicit WildcardMask(std::string_view mask);
 
@@ -28,6 +30,6 @@ class WildcardMask {
 };
 
 // Matches one name against one mask.
-bool MatchesMask(std::string_view name, std::string_view mask);
+QUILLON_PLATFORM_EXPORT bool MatchesMask(std::string_view name, std::string_view mask);
 
 }  // namespace quillon::platform

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "quillon/platform_export.h"
+
 namespace quillon::platform {
 
 // The processors this process may run on (its affinity mask), at least 1.
-unsigned UsableProcessorCount() noexcept;
+QUILLON_PLATFORM_EXPORT unsigned UsableProcessorCount() noexcept;
 
 // Runs `item(index, worker)` once for every index from 0 to count - 1, taken in increasing
 // order by the calling thread and by helpers that the budget lends; `worker` tells the
@@ -21,7 +23,7 @@ unsigned UsableProcessorCount() noexcept;
 // busy spreads out as they come free. When a thread cannot be started, the ones running do
 // the work. Returns once every item has run; when items throw, no further item starts and
 // the first exception caught is rethrown here, after every thread has finished.
-void ForEachOnWorkers(uint64_t count, unsigned wanted,
-                      const std::function<void(uint64_t index, unsigned worker)>& item);
+QUILLON_PLATFORM_EXPORT void ForEachOnWorkers(
+    uint64_t count, unsigned wanted, const std::function<void(uint64_t index, unsigned worker)>& item);
 
 }  // namespace quillon::platform

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/rtl_export.h"
+
 namespace quillon::rtl {
 
-class TAboutString {
+class QUILLON_RTL_EXPORT TAboutString {
  public:
   static constexpr size_t kCapacity = 255;
 

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "quillon/rtl/persistent.h"
+#include "quillon/rtl_export.h"
 
 namespace quillon::rtl {
 
 class TCollection;
 
-class TCollectionItem : public TPersistent {
+class QUILLON_RTL_EXPORT TCollectionItem : public TPersistent {
   QUILLON_CLASS(TCollectionItem)
 
  public:
@@ -25,7 +26,7 @@ class TCollectionItem : public TPersistent {
   TCollection* collection_;
 };
 
-class TCollection : public TPersistent {
+class QUILLON_RTL_EXPORT TCollection : public TPersistent {
   QUILLON_CLASS(TCollection)
 
  public:

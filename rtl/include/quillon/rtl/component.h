@@ -11,13 +11,14 @@
 
 #include "quillon/rtl/persistent.h"
 #include "quillon/rtl/set.h"
+#include "quillon/rtl_export.h"
 
 namespace quillon::rtl {
 
 enum class TComponentStateFlag { csLoading, csReading, csWriting, csDestroying, csDesigning };
 using TComponentState = TSet<TComponentStateFlag, uint8_t>;
 
-class TComponent : public TPersistent {
+class QUILLON_RTL_EXPORT TComponent : public TPersistent {
   QUILLON_CLASS(TComponent)
 
  public:

@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/rtl_export.h"
+
 namespace quillon::rtl {
 
 using TDateTime = double;
 
 // Calendar fields of one instant, as the system's clock services give them.
-struct TSystemTime {
+struct QUILLON_RTL_EXPORT TSystemTime {
   uint16_t wYear = 0;
   uint16_t wMonth = 0;
   uint16_t wDayOfWeek = 0;
@@ -28,23 +30,23 @@ struct TSystemTime {
 
 // Days from 30 December 1899 to the date; fails with EConvertError "Invalid argument to date
 // encode" outside years 1..9999 or for a day the month does not have.
-TDateTime EncodeDate(int year, int month, int day);
+QUILLON_RTL_EXPORT TDateTime EncodeDate(int year, int month, int day);
 // The part of the day; fails with EConvertError "Invalid argument to time encode" beyond
 // 23:59:59.999.
-TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
+QUILLON_RTL_EXPORT TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
 // Date and time fields of `value`, rounded to the millisecond. Values outside years 1..9999
 // give year 0 and the other fields 0.
-void DecodeDate(TDateTime value, int& year, int& month, int& day);
-void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
+QUILLON_RTL_EXPORT void DecodeDate(TDateTime value, int& year, int& month, int& day);
+QUILLON_RTL_EXPORT void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
 // Date part D plus time part T, or D - T when D is negative (days before 30 December 1899).
-TDateTime SystemTimeToDateTime(const TSystemTime& time);
+QUILLON_RTL_EXPORT TDateTime SystemTimeToDateTime(const TSystemTime& time);
 // The leap-year rule of the Gregorian calendar.
-bool IsLeapYear(int year);
+QUILLON_RTL_EXPORT bool IsLeapYear(int year);
 
 // The date and time conventions of the user's locale, in the framework's format letters
 // (d, dd, m, mm, yy, yyyy; h, hh, n, nn, s, ss, ampm). "/" in a format stands for
 // DateSeparator and ":" for TimeSeparator.
-struct TFormatSettings {
+struct QUILLON_RTL_EXPORT TFormatSettings {
   std::string ShortDateFormat = "mm/dd/yy";
   char DateSeparator = '/';
   std::string LongTimeFormat = "hh:nn:ss";
@@ -71,15 +73,17 @@ struct TFormatSettings {
 
 // The process's settings: read from the environment's LC_TIME locale on first use; a
 // program or test may change them.
-TFormatSettings& FormatSettings();
+QUILLON_RTL_EXPORT TFormatSettings& FormatSettings();
 
 // The short date, then a blank and the long time unless the time of day is exactly midnight.
-std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings = FormatSettings());
+QUILLON_RTL_EXPORT std::string DateTimeToStr(TDateTime value,
+                                             const TFormatSettings& settings = FormatSettings());
 // The text of `value` under a format of the framework's letters.
-std::string FormatDateTime(std::string_view format, TDateTime value,
-                           const TFormatSettings& settings = FormatSettings());
+QUILLON_RTL_EXPORT std::string FormatDateTime(std::string_view format, TDateTime value,
+                                              const TFormatSettings& settings = FormatSettings());
 // Parses a date in the order of ShortDateFormat, fields separated by DateSeparator; a missing
 // year is the current one. Fails with EConvertError "'%s' is not a valid date".
-TDateTime StrToDate(std::string_view text, const TFormatSettings& settings = FormatSettings());
+QUILLON_RTL_EXPORT TDateTime StrToDate(std::string_view text,
+                                       const TFormatSettings& settings = FormatSettings());
 
 }  // namespace quillon::rtl

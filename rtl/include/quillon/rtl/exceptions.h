@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/rtl_export.h"
+
 namespace quillon::rtl {
 
 // Base of all framework exceptions: carries the user-facing message.
-class Exception : public std::exception {
+class QUILLON_RTL_EXPORT Exception : public std::exception {
  public:
   explicit Exception(std::string message) : message_(std::move(message)) {}
   const std::string& Message() const noexcept { return message_; }
@@ -22,7 +24,7 @@ class Exception : public std::exception {
 };
 
 // A list position outside 0..Count-1: "List index out of bounds (%d)".
-class EListError : public Exception {
+class QUILLON_RTL_EXPORT EListError : public Exception {
  public:
   using Exception::Exception;
   static EListError IndexOutOfBounds(long long index);
@@ -30,14 +32,14 @@ class EListError : public Exception {
 };
 
 // A failed assignment or conversion ("Cannot assign a %s to a %s", "Invalid argument to date encode").
-class EConvertError : public Exception {
+class QUILLON_RTL_EXPORT EConvertError : public Exception {
  public:
   using Exception::Exception;
   std::string_view ClassName() const noexcept override { return "EConvertError"; }
 };
 
 // A file that cannot be opened or read. ErrorCode() is the system's errno (2 for a missing file).
-class EInOutError : public Exception {
+class QUILLON_RTL_EXPORT EInOutError : public Exception {
  public:
   EInOutError(int code, std::string message) : Exception(std::move(message)), code_(code) {}
   // Builds the error for errno `code` with the system's own message.
@@ -50,7 +52,7 @@ class EInOutError : public Exception {
 };
 
 // Form text that cannot be read; the message names the line.
-class EReadError : public Exception {
+class QUILLON_RTL_EXPORT EReadError : public Exception {
  public:
   using Exception::Exception;
   std::string_view ClassName() const noexcept override { return "EReadError"; }

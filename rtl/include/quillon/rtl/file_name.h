@@ -3,10 +3,11 @@
 #pragma once
 
 #include "quillon/rtl/typeinfo.h"
+#include "quillon/rtl_export.h"
 
 namespace quillon::rtl {
 
 // String type information named "TFileName"; give it as PropOptions::Type.
-const TTypeInfo& FileNameTypeInfo();
+QUILLON_RTL_EXPORT const TTypeInfo& FileNameTypeInfo();
 
 }  // namespace quillon::rtl

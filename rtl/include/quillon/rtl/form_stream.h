@@ -25,16 +25,17 @@
 #include <string_view>
 
 #include "quillon/rtl/component.h"
+#include "quillon/rtl_export.h"
 
 namespace quillon::rtl {
 
 // Makes `cls` creatable by name from stored forms. Registering a class twice is harmless.
-void RegisterClass(const TClass& cls);
-void RegisterClasses(std::initializer_list<const TClass*> classes);
+QUILLON_RTL_EXPORT void RegisterClass(const TClass& cls);
+QUILLON_RTL_EXPORT void RegisterClasses(std::initializer_list<const TClass*> classes);
 // Forgets every registered class for which `remove` says true (a package being unloaded).
-void UnregisterClassesIf(const std::function<bool(const TClass&)>& remove);
+QUILLON_RTL_EXPORT void UnregisterClassesIf(const std::function<bool(const TClass&)>& remove);
 // The registered class named `name` (letter case ignored), or nullptr.
-const TClass* FindClass(std::string_view name);
+QUILLON_RTL_EXPORT const TClass* FindClass(std::string_view name);
 
 // Reads a stored form into `root`, whose class must be the one the text names. Every
 // nested object is created by its registered class with `root` as owner, gets the
@@ -44,15 +45,16 @@ const TClass* FindClass(std::string_view name);
 // a component that the text declares later is stored once the whole text has been read.
 // Fails with EReadError naming the line ("Line 3: Property Foo does not exist"); then the
 // components created by this read are freed again and the flags of root are cleared.
-void ReadComponentText(TComponent& root, std::string_view text);
+QUILLON_RTL_EXPORT void ReadComponentText(TComponent& root, std::string_view text);
 // Creates the root from its registered class, owned by `owner`, and reads the text into it.
-std::unique_ptr<TComponent> CreateComponentFromText(std::string_view text, TComponent* owner = nullptr);
+QUILLON_RTL_EXPORT std::unique_ptr<TComponent> CreateComponentFromText(std::string_view text,
+                                                                       TComponent* owner = nullptr);
 
 // Writes `root` and the components it owns as a stored form. Every published property is
 // written in declaration order unless it holds its declared default; where none is
 // declared, ordinal and set properties always, strings when not empty, floating-point
 // numbers and dates when not 0.0, sub-objects by their own properties, string lists when
 // not empty, collections always, events when a stored form named their handler.
-std::string WriteComponentText(const TComponent& root);
+QUILLON_RTL_EXPORT std::string WriteComponentText(const TComponent& root);
 
 }  // namespace quillon::rtl

@@ -8,10 +8,12 @@
 #include <type_traits>
 #include <variant>
 
+#include "quillon/rtl_export.h"
+
 namespace quillon::rtl {
 
 // One argument of Format: an integer, a floating-point number or a text.
-class FormatArg {
+class QUILLON_RTL_EXPORT FormatArg {
  public:
   template <class T>
   requires std::is_integral_v<T> FormatArg(T v) {  // NOLINT(google-explicit-constructor)
@@ -35,9 +37,9 @@ class FormatArg {
 // %f/%g (floating point), %% (a percent sign); flags "-" and "0", a width and a precision
 // are honoured. A specifier without an argument, or of the wrong kind, fails with
 // EConvertError, as the framework's Format does.
-std::string Format(std::string_view format, std::initializer_list<FormatArg> args);
+QUILLON_RTL_EXPORT std::string Format(std::string_view format, std::initializer_list<FormatArg> args);
 
 // Decimal digits of `value`, with a leading "-" for a negative one.
-std::string IntToStr(int64_t value);
+QUILLON_RTL_EXPORT std::string IntToStr(int64_t value);
 
 }  // namespace quillon::rtl

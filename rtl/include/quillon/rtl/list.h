@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "quillon/rtl_export.h"
+
 namespace quillon::rtl {
 
-class TList {
+class QUILLON_RTL_EXPORT TList {
  public:
   // Number of entries.
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }

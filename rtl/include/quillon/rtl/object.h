@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quillon/rtl/typeinfo.h"
+#include "quillon/rtl_export.h"
 
 // Declares a class's run-time type information; put it first in the class body. It leaves
 // the access at private. The class's source defines StaticClass() with a ClassBuilder.
@@ -31,7 +32,7 @@ class TCollection;
 class TCollectionItem;
 
 // One published property.
-struct TPropInfo {
+struct QUILLON_RTL_EXPORT TPropInfo {
   std::string Name;
   const TTypeInfo* Type = nullptr;
   std::function<TValue(const TObject&)> Get;
@@ -49,12 +50,12 @@ struct TPropInfo {
 };
 
 // One published method: an event handler that a stored form names.
-struct TMethodInfo {
+struct QUILLON_RTL_EXPORT TMethodInfo {
   std::string Name;
   std::function<void(TObject& self, TObject* sender)> Invoke;
 };
 
-class TClass {
+class QUILLON_RTL_EXPORT TClass {
  public:
   using ComponentFactory = std::function<TComponent*(TComponent* owner)>;
   using ItemFactory = std::function<TCollectionItem*(TCollection* collection)>;
@@ -92,7 +93,7 @@ class TClass {
   ItemFactory itemFactory_;
 };
 
-class TObject {
+class QUILLON_RTL_EXPORT TObject {
  public:
   TObject() = default;
   TObject(const TObject&) = delete;
@@ -110,6 +111,6 @@ class TObject {
 };
 
 // Letter-case-insensitive comparison of ASCII names, as the framework compares identifiers.
-bool SameText(std::string_view a, std::string_view b);
+QUILLON_RTL_EXPORT bool SameText(std::string_view a, std::string_view b);
 
 }  // namespace quillon::rtl

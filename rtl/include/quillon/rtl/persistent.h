@@ -2,10 +2,11 @@
 #pragma once
 
 #include "quillon/rtl/object.h"
+#include "quillon/rtl_export.h"
 
 namespace quillon::rtl {
 
-class TPersistent : public TObject {
+class QUILLON_RTL_EXPORT TPersistent : public TObject {
   QUILLON_CLASS(TPersistent)
 
  public:

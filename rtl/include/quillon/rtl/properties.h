@@ -27,6 +27,7 @@
 #include "quillon/rtl/object.h"
 #include "quillon/rtl/set.h"
 #include "quillon/rtl/typeinfo.h"
+#include "quillon/rtl_export.h"
 
 namespace quillon::rtl {
 
@@ -70,12 +71,12 @@ struct IsSet<TSet<E, S>> : std::true_type {};
 }  // namespace detail
 
 // The value as an integer (integers, ordinals, set bits, Booleans); 0 for other kinds.
-int64_t ValueAsInt(const TValue& v);
-double ValueAsFloat(const TValue& v);
-const std::string& ValueAsString(const TValue& v);
-TObject* ValueAsObject(const TValue& v);
+QUILLON_RTL_EXPORT int64_t ValueAsInt(const TValue& v);
+QUILLON_RTL_EXPORT double ValueAsFloat(const TValue& v);
+QUILLON_RTL_EXPORT const std::string& ValueAsString(const TValue& v);
+QUILLON_RTL_EXPORT TObject* ValueAsObject(const TValue& v);
 // The type information of dates, which are doubles named "TDateTime".
-const TTypeInfo& DateTimeTypeInfo();
+QUILLON_RTL_EXPORT const TTypeInfo& DateTimeTypeInfo();
 
 template <class T>
 struct ValueTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
@@ -85,7 +86,7 @@ struct ValueTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
 };
 
 template <>
-struct ValueTraits<bool> {
+struct QUILLON_RTL_EXPORT ValueTraits<bool> {
   static const TTypeInfo& Type();
   static TValue To(bool v) { return v; }
   static bool From(const TValue& v) { return ValueAsInt(v) != 0; }
@@ -106,21 +107,21 @@ struct ValueTraits<char> {
 };
 
 template <>
-struct ValueTraits<double> {
+struct QUILLON_RTL_EXPORT ValueTraits<double> {
   static const TTypeInfo& Type();
   static TValue To(double v) { return v; }
   static double From(const TValue& v) { return ValueAsFloat(v); }
 };
 
 template <>
-struct ValueTraits<std::string> {
+struct QUILLON_RTL_EXPORT ValueTraits<std::string> {
   static const TTypeInfo& Type();
   static TValue To(const std::string& v) { return v; }
   static std::string From(const TValue& v) { return ValueAsString(v); }
 };
 
 template <>
-struct ValueTraits<TAboutString> {
+struct QUILLON_RTL_EXPORT ValueTraits<TAboutString> {
   static const TTypeInfo& Type();
   static TValue To(const TAboutString& v) { return v.Str(); }
   static TAboutString From(const TValue& v) { return TAboutString(ValueAsString(v)); }
@@ -166,7 +167,7 @@ struct ValueTraits<T*, std::enable_if_t<std::is_base_of_v<TObject, T>>> {
 };
 
 // Options of one published property.
-struct PropOptions {
+struct QUILLON_RTL_EXPORT PropOptions {
   std::optional<TValue> Default;    // the declared default: a stored form leaves it out
   const TTypeInfo* Type = nullptr;  // overrides the type information (dates, colours)
   bool Stored = true;               // false: never written to a stored form
@@ -293,7 +294,7 @@ class ClassBuilder {
 
 // Reads and writes a published property by name, for designers and tests. Fail with
 // Exception "Property X does not exist" or "Property X is read-only".
-TValue GetPropValue(const TObject& object, std::string_view name);
-void SetPropValue(TObject& object, std::string_view name, const TValue& value);
+QUILLON_RTL_EXPORT TValue GetPropValue(const TObject& object, std::string_view name);
+QUILLON_RTL_EXPORT void SetPropValue(TObject& object, std::string_view name, const TValue& value);
 
 }  // namespace quillon::rtl

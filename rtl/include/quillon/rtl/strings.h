@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "quillon/rtl/persistent.h"
+#include "quillon/rtl_export.h"
 
 namespace quillon::rtl {
 
 // An ordered list of lines. Stored forms keep its lines as the pseudo-property "Strings".
-class TStrings : public TPersistent {
+class QUILLON_RTL_EXPORT TStrings : public TPersistent {
   QUILLON_CLASS(TStrings)
 
  public:
@@ -41,7 +42,7 @@ class TStrings : public TPersistent {
   void Assign(const TPersistent* Source) override;
 };
 
-class TStringList : public TStrings {
+class QUILLON_RTL_EXPORT TStringList : public TStrings {
   QUILLON_CLASS(TStringList)
 
  public:

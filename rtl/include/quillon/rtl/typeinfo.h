@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "quillon/rtl_export.h"
+
 namespace quillon::rtl {
 
 class TObject;
@@ -18,7 +20,7 @@ class TClass;
 
 enum class TTypeKind { Integer, Boolean, Float, String, Enumeration, Set, Class, Method };
 
-struct TTypeInfo {
+struct QUILLON_RTL_EXPORT TTypeInfo {
   TTypeKind Kind = TTypeKind::Integer;
   std::string Name;      // "Integer", "Cardinal", "Int64", "Boolean", "TDateTime", "string", "TAlign", ...
   int64_t MinValue = 0;  // Integer: the range the type holds

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "quillon/vcl_export.h"
+
 namespace quillon::vcl {
 
 // Which edge of its parent a control sticks to; the ordinals are the framework's.
@@ -14,7 +16,7 @@ enum class TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient
 enum class TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
 
 // A control's position and size in its parent's client coordinates.
-struct TBounds {
+struct QUILLON_VCL_EXPORT TBounds {
   int32_t Left = 0;
   int32_t Top = 0;
   int32_t Width = 0;
@@ -27,10 +29,10 @@ struct TBounds {
 inline constexpr int32_t kMaxCoordinate = 16777215;
 
 // The bounds with each position clamped to +-kMaxCoordinate and each size to 0..kMaxCoordinate.
-TBounds ClampBounds(TBounds bounds);
+QUILLON_VCL_EXPORT TBounds ClampBounds(TBounds bounds);
 
 // A width and height.
-struct TExtent {
+struct QUILLON_VCL_EXPORT TExtent {
   int32_t Width = 0;
   int32_t Height = 0;
   bool operator==(const TExtent&) const = default;
@@ -39,7 +41,7 @@ struct TExtent {
 // One child as the layout sees it. Anchor and AnchorParent are the bounds the child was given last
 // (by a stored form or by code) and the parent's client size at that moment: anchors keep the distances
 // measured then. AnchorBits has bit (1 << ordinal) set for every anchored edge.
-struct TLayoutItem {
+struct QUILLON_VCL_EXPORT TLayoutItem {
   TAlign Align = TAlign::alNone;
   uint8_t AnchorBits = 0b0011;  // akLeft and akTop
   bool Visible = true;
@@ -58,8 +60,8 @@ struct TLayoutItem {
 //   to the far edge only it moves with it, to neither it keeps its centre at the same proportion, to the
 //   near edge only it stays; anchors measure against the whole client area, aligned or not;
 // - every result is clamped as ClampBounds does.
-void ArrangeChildren(TExtent client, TBounds align_area, std::span<TLayoutItem> items);
+QUILLON_VCL_EXPORT void ArrangeChildren(TExtent client, TBounds align_area, std::span<TLayoutItem> items);
 // The same with the whole client area free for aligned children.
-void ArrangeChildren(TExtent client, std::span<TLayoutItem> items);
+QUILLON_VCL_EXPORT void ArrangeChildren(TExtent client, std::span<TLayoutItem> items);
 
 }  // namespace quillon::vcl

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "quillon/rtl/component.h"
+#include "quillon/vcl_export.h"
 
 class QApplication;
 
@@ -32,7 +33,7 @@ class TForm;
 // An error handler: Sender is the object whose handler failed (may be nullptr); E is the error.
 using TExceptionEvent = std::function<void(rtl::TObject* Sender, const std::exception& E)>;
 
-class TApplication : public rtl::TComponent {
+class QUILLON_VCL_EXPORT TApplication : public rtl::TComponent {
   QUILLON_CLASS(TApplication)
 
  public:
@@ -100,11 +101,11 @@ class TApplication : public rtl::TComponent {
 };
 
 // The application object while one exists, else nullptr.
-extern TApplication* Application;
+extern QUILLON_VCL_EXPORT TApplication* Application;
 
 // Hands the error being handled (call in a catch block) to Application->HandleException, or writes it to
 // standard error when there is no application object. Never throws.
-void HandleCurrentException(rtl::TObject* Sender) noexcept;
+QUILLON_VCL_EXPORT void HandleCurrentException(rtl::TObject* Sender) noexcept;
 
 // Runs fn and hands any error it throws to HandleCurrentException: for every place where Qt calls code
 // that may run an event handler.

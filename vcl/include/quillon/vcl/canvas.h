@@ -11,13 +11,14 @@
 
 #include "quillon/rtl/persistent.h"
 #include "quillon/vcl/graphics.h"
+#include "quillon/vcl_export.h"
 
 class QPainter;
 
 namespace quillon::vcl {
 
 // A rectangle by its edges; Right and Bottom lie just outside it.
-struct TRect {
+struct QUILLON_VCL_EXPORT TRect {
   int32_t Left = 0;
   int32_t Top = 0;
   int32_t Right = 0;
@@ -30,7 +31,7 @@ struct TRect {
 enum class TBrushStyle : uint8_t { bsSolid, bsClear };
 
 // The colour and style that FillRect paints with.
-class TBrush : public rtl::TPersistent {
+class QUILLON_VCL_EXPORT TBrush : public rtl::TPersistent {
   QUILLON_CLASS(TBrush)
 
  public:
@@ -50,7 +51,7 @@ using HFONT = const TFont*;
 
 // A device context: where text calls draw, with a selected font and text colour. A canvas's
 // context draws with its painter; the screen's has none and only measures.
-struct TDeviceContext {
+struct QUILLON_VCL_EXPORT TDeviceContext {
   QPainter* Painter = nullptr;
   HFONT Font = nullptr;
   QFont QtFont;
@@ -77,10 +78,10 @@ inline constexpr uint32_t DT_END_ELLIPSIS = 0x8000;
 // DT_NOPREFIX, "&x" underlines x and "&&" is one "&". With DT_CALCRECT nothing is drawn and
 // the rectangle's right and bottom edges are moved to fit the text. Returns the height of
 // the text drawn; 0 when the context or the rectangle is missing.
-int32_t DrawText(HDC dc, const char* text, int32_t count, TRect* rect, uint32_t format);
+QUILLON_VCL_EXPORT int32_t DrawText(HDC dc, const char* text, int32_t count, TRect* rect, uint32_t format);
 
 // The metrics of the font selected into a context, in pixels on the screen.
-struct TEXTMETRICA {
+struct QUILLON_VCL_EXPORT TEXTMETRICA {
   int32_t tmHeight = 0;  // ascent plus descent
   int32_t tmAscent = 0;
   int32_t tmDescent = 0;
@@ -89,19 +90,19 @@ struct TEXTMETRICA {
   int32_t tmAveCharWidth = 0;
   int32_t tmMaxCharWidth = 0;
 };
-bool GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
+QUILLON_VCL_EXPORT bool GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 
 // The screen's device context (window must be nullptr), with the desktop's default font
 // selected; give it back with ReleaseDC. Needs the Qt application.
-HDC GetDC(void* window);
-int32_t ReleaseDC(void* window, HDC dc);
+QUILLON_VCL_EXPORT HDC GetDC(void* window);
+QUILLON_VCL_EXPORT int32_t ReleaseDC(void* window, HDC dc);
 // Selects a font into a context and returns the one it replaces.
-HFONT SelectObject(HDC dc, HFONT font);
+QUILLON_VCL_EXPORT HFONT SelectObject(HDC dc, HFONT font);
 
 // A surface to draw on: a brush, a font (whose colour is the text colour) and the painter
 // of the paint in progress. A control's canvas is attached to a painter for the time it
 // asks an item to be drawn.
-class TCanvas : public rtl::TPersistent {
+class QUILLON_VCL_EXPORT TCanvas : public rtl::TPersistent {
   QUILLON_CLASS(TCanvas)
 
  public:

@@ -12,6 +12,7 @@
 #include "quillon/vcl/canvas.h"
 #include "quillon/vcl/controls.h"
 #include "quillon/vcl/owner_draw.h"
+#include "quillon/vcl_export.h"
 
 namespace quillon::vcl {
 
@@ -25,7 +26,7 @@ enum class TComboBoxStyle : uint8_t {
   csOwnerDrawVariable
 };
 
-class TCustomComboBox : public TWinControl {
+class QUILLON_VCL_EXPORT TCustomComboBox : public TWinControl {
   QUILLON_CLASS(TCustomComboBox)
 
  public:

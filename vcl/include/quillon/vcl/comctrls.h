@@ -17,6 +17,7 @@
 #include "quillon/rtl/collection.h"
 #include "quillon/rtl/strings.h"
 #include "quillon/vcl/controls.h"
+#include "quillon/vcl_export.h"
 
 namespace quillon::vcl {
 
@@ -28,7 +29,7 @@ class TListView;
 class TListItems;
 
 // One column: its header caption and its width in pixels (50 unless set).
-class TListColumn : public rtl::TCollectionItem {
+class QUILLON_VCL_EXPORT TListColumn : public rtl::TCollectionItem {
   QUILLON_CLASS(TListColumn)
 
  public:
@@ -49,7 +50,7 @@ class TListColumn : public rtl::TCollectionItem {
 };
 
 // The columns of a list view, left to right; stored forms hold them as a collection.
-class TListColumns : public rtl::TCollection {
+class QUILLON_VCL_EXPORT TListColumns : public rtl::TCollection {
   QUILLON_CLASS(TListColumns)
 
  public:
@@ -67,7 +68,7 @@ class TListColumns : public rtl::TCollection {
 
 // The texts of one row from column 1 on, as a list: entry 0 is column 1. It reads and writes the row in
 // place, so it is valid while the row exists. Index errors are EListError "List index out of bounds (%d)".
-class TListSubItems {
+class QUILLON_VCL_EXPORT TListSubItems {
  public:
   int32_t Count() const;
   std::string Strings(int32_t index) const;
@@ -90,7 +91,7 @@ class TListSubItems {
 
 // A handle on one row of a list view: cheap to copy, valid while the row exists (a deletion of an earlier
 // row shifts the rows behind it, and their handles then name the next row).
-class TListItem {
+class QUILLON_VCL_EXPORT TListItem {
  public:
   int32_t Index() const { return static_cast<int32_t>(row_); }
   // Column 0.
@@ -111,7 +112,7 @@ class TListItem {
 };
 
 // The rows of a list view.
-class TListItems {
+class QUILLON_VCL_EXPORT TListItems {
  public:
   explicit TListItems(TListView* owner) : owner_(owner) {}
   TListItems(const TListItems&) = delete;
@@ -142,7 +143,7 @@ class TListItems {
 // How a list view shows its rows; this one always shows a report (rows and columns).
 enum class TViewStyle : uint8_t { vsIcon, vsSmallIcon, vsList, vsReport };
 
-class TListView : public TWinControl {
+class QUILLON_VCL_EXPORT TListView : public TWinControl {
   QUILLON_CLASS(TListView)
 
  public:

@@ -19,6 +19,7 @@
 #include "quillon/vcl/align.h"
 #include "quillon/vcl/graphics.h"
 #include "quillon/vcl/messages.h"
+#include "quillon/vcl_export.h"
 
 namespace quillon::vcl {
 
@@ -51,10 +52,10 @@ inline constexpr TCursor crSizeAll = -22;
 
 // Type information of positions and sizes: integers from -kMaxCoordinate to kMaxCoordinate, so that the
 // form reader refuses what a control could not take as it stands.
-const rtl::TTypeInfo& CoordinateTypeInfo();
+QUILLON_VCL_EXPORT const rtl::TTypeInfo& CoordinateTypeInfo();
 
 // Type information of TCursor properties: stored forms name cursors (crHourGlass) or give numbers.
-const rtl::TTypeInfo& CursorTypeInfo();
+QUILLON_VCL_EXPORT const rtl::TTypeInfo& CursorTypeInfo();
 
 class TWinControl;
 
@@ -88,7 +89,7 @@ enum class TImeMode : uint8_t {
 };
 
 // The smallest and largest size a control may take; 0 is no limit.
-class TSizeConstraints : public rtl::TPersistent {
+class QUILLON_VCL_EXPORT TSizeConstraints : public rtl::TPersistent {
   QUILLON_CLASS(TSizeConstraints)
 
  public:
@@ -118,7 +119,7 @@ class TSizeConstraints : public rtl::TPersistent {
 
 // A visual component: wraps one QWidget, which it creates, owns and hands out (Widget), so that a Qt
 // program can embed it. Its bounds are in the parent's client coordinates, in pixels at 96 per inch.
-class TControl : public rtl::TComponent {
+class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   QUILLON_CLASS(TControl)
 
  public:
@@ -357,7 +358,7 @@ class TControl : public rtl::TComponent {
 };
 
 // A control that holds other controls (its Controls) and can take the keyboard focus.
-class TWinControl : public TControl {
+class QUILLON_VCL_EXPORT TWinControl : public TControl {
   QUILLON_CLASS(TWinControl)
 
  public:
@@ -470,8 +471,8 @@ class TWinControl : public TControl {
 // The property `name` as the first of `sources` declares it (a PublishableProperties
 // catalogue or an ancestor class), for ClassBuilder::Publish. A name none declares is a
 // programming error: std::logic_error.
-const rtl::TPropInfo& FindPublishable(std::initializer_list<const rtl::TClass*> sources,
-                                      std::string_view name);
+QUILLON_VCL_EXPORT const rtl::TPropInfo& FindPublishable(std::initializer_list<const rtl::TClass*> sources,
+                                                         std::string_view name);
 
 }  // namespace quillon::vcl
 

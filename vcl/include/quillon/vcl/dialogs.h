@@ -16,6 +16,7 @@
 #include "quillon/platform/replaceable_service.h"
 #include "quillon/rtl/component.h"
 #include "quillon/rtl/set.h"
+#include "quillon/vcl_export.h"
 
 namespace quillon::vcl {
 
@@ -52,12 +53,13 @@ inline constexpr TModalResult mrYesToAll = 10;
 // Shows `Msg` in a message box of the type's icon and title with the given buttons, and
 // waits until it is closed. Returns the button pressed (mrCancel when closed otherwise).
 // HelpCtx names a help topic; there is no help system here, so it is passed on and unused.
-TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx);
+QUILLON_VCL_EXPORT TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
+                                           TMsgDlgButtons Buttons, int32_t HelpCtx);
 
 // The file-open dialog. Filter holds "description|pattern" pairs, each joined to the next
 // by "|" ("Texts (*.txt)|*.txt|All Files|*.*"); a pattern may list several masks split by
 // ";". FilterIndex counts the pairs from 1 (0 and numbers past the last mean the first).
-class TOpenDialog : public rtl::TComponent {
+class QUILLON_VCL_EXPORT TOpenDialog : public rtl::TComponent {
   QUILLON_CLASS(TOpenDialog)
 
  public:
@@ -89,16 +91,16 @@ class TOpenDialog : public rtl::TComponent {
 };
 
 // One "description|pattern" pair of a Filter.
-struct TFilterPair {
+struct QUILLON_VCL_EXPORT TFilterPair {
   std::string Description;
   std::vector<std::string> Masks;  // the pattern split at ";"
 };
 // The pairs of `filter`; a description without its pattern is left out.
-std::vector<TFilterPair> ParseFilter(const std::string& filter);
+QUILLON_VCL_EXPORT std::vector<TFilterPair> ParseFilter(const std::string& filter);
 
 // The service that shows the standard dialogs. The built-in one uses Qt and needs a
 // QApplication (without one, showing fails with Exception).
-class DialogService {
+class QUILLON_VCL_EXPORT DialogService {
  public:
   virtual ~DialogService() = default;
   virtual TModalResult ShowMessage(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
@@ -108,8 +110,8 @@ class DialogService {
   virtual bool ShowOpenDialog(TOpenDialog& dialog) = 0;
 };
 
-DialogService& CurrentDialogService();
-DialogService* InstallDialogService(DialogService* service);
+QUILLON_VCL_EXPORT DialogService& CurrentDialogService();
+QUILLON_VCL_EXPORT DialogService* InstallDialogService(DialogService* service);
 using ScopedDialogService = platform::ScopedService<&InstallDialogService>;
 
 }  // namespace quillon::vcl

@@ -7,13 +7,14 @@
 #include <array>
 
 #include "quillon/vcl/controls.h"
+#include "quillon/vcl_export.h"
 
 namespace quillon::vcl {
 
 // How a bevel looks; the ordinals are the framework's.
 enum class TBevelCut : uint8_t { bvNone, bvLowered, bvRaised, bvSpace };
 
-class TPanel : public TWinControl {
+class QUILLON_VCL_EXPORT TPanel : public TWinControl {
   QUILLON_CLASS(TPanel)
 
  public:

@@ -13,12 +13,13 @@
 #include <memory>
 
 #include "quillon/platform/file_operation_ui.h"
+#include "quillon/vcl_export.h"
 
 class QProgressDialog;
 
 namespace quillon::vcl {
 
-class FileOperationDialogs final : public platform::FileOperationUi {
+class QUILLON_VCL_EXPORT FileOperationDialogs final : public platform::FileOperationUi {
  public:
   // Dialogs owned by `parent` (may be null). A QApplication must exist.
   explicit FileOperationDialogs(QWidget* parent);

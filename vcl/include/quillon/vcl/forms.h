@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "quillon/vcl/controls.h"
+#include "quillon/vcl_export.h"
 
 namespace quillon::vcl {
 
@@ -24,7 +25,7 @@ enum class TWindowState : uint8_t { wsNormal, wsMinimized, wsMaximized };
 inline constexpr int32_t kFrameWidth = 8;
 inline constexpr int32_t kFrameHeight = 27;
 
-class TForm : public TWinControl {
+class QUILLON_VCL_EXPORT TForm : public TWinControl {
   QUILLON_CLASS(TForm)
 
  public:

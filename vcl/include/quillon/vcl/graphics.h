@@ -12,6 +12,7 @@
 #include "quillon/rtl/persistent.h"
 #include "quillon/rtl/properties.h"
 #include "quillon/rtl/set.h"
+#include "quillon/vcl_export.h"
 
 namespace quillon::vcl {
 
@@ -66,10 +67,10 @@ inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 
 // Type information of TColor properties: stored forms name colours (clBtnFace) or give numbers.
-const rtl::TTypeInfo& ColorTypeInfo();
+QUILLON_VCL_EXPORT const rtl::TTypeInfo& ColorTypeInfo();
 
 // The Qt colour of c: a fixed colour as it is, a system colour from the application's palette.
-QColor ColorToQColor(TColor c);
+QUILLON_VCL_EXPORT QColor ColorToQColor(TColor c);
 inline bool IsSystemColor(TColor c) {
   return (static_cast<uint32_t>(c) & 0xFF000000u) == 0x80000000u;
 }
@@ -84,11 +85,11 @@ using TFontCharset = uint8_t;
 inline constexpr TFontCharset ANSI_CHARSET = 0;
 inline constexpr TFontCharset DEFAULT_CHARSET = 1;
 inline constexpr TFontCharset SYMBOL_CHARSET = 2;
-const rtl::TTypeInfo& CharsetTypeInfo();
+QUILLON_VCL_EXPORT const rtl::TTypeInfo& CharsetTypeInfo();
 
 // A control's font: family name, height in pixels (negative: the character height without internal
 // leading, the usual form; positive: the cell height), colour, style. Changing any of them calls OnChange.
-class TFont : public rtl::TPersistent {
+class QUILLON_VCL_EXPORT TFont : public rtl::TPersistent {
   QUILLON_CLASS(TFont)
 
  public:

@@ -3,28 +3,32 @@
 
 #include <string>
 
+#include "quillon/vcl_export.h"
+
 namespace quillon::vcl {
 
 // True when Qt has a display to use: QT_QPA_PLATFORM names a platform, or DISPLAY or WAYLAND_DISPLAY is
 // set (and not empty).
-bool HasDisplay();
+QUILLON_VCL_EXPORT bool HasDisplay();
 
 // Sets QT_QPA_PLATFORM to "offscreen" when HasDisplay() is false; for tests, screenshots and other runs
 // that show nothing to a person. Call before the Qt application object is made.
-void UseOffscreenWhenHeadless();
+QUILLON_VCL_EXPORT void UseOffscreenWhenHeadless();
 
 // The one line a windowed program prints when HasDisplay() is false, naming xvfb-run and the
-// command-line tool as the ways forward. program is the program's name as the user typed it.
-std::string NoDisplayMessage(const std::string& program);
+// command-line tool as the ways forward. program is the program's name; the commands name the
+// program and the tool by their paths when they are beside the running program, as the pack's
+// programs are, so that the line can be copied as it stands.
+QUILLON_VCL_EXPORT std::string NoDisplayMessage(const std::string& program);
 
 // The same line for a display that is named but cannot be opened (a stale DISPLAY, a closed server).
-std::string DisplayFailedMessage(const std::string& program, const std::string& display);
+QUILLON_VCL_EXPORT std::string DisplayFailedMessage(const std::string& program, const std::string& display);
 
 // While it lives, Qt failing to open the display (which Qt would end with abort() and a page of plugin
 // talk) ends the program instead with DisplayFailedMessage on standard error and exit code 1; Qt's own
 // platform messages are held back meanwhile. Make it just before the application object and let it go
 // right after. Only one may live at a time.
-class TDisplayStartGuard {
+class QUILLON_VCL_EXPORT TDisplayStartGuard {
  public:
   explicit TDisplayStartGuard(std::string program);
   ~TDisplayStartGuard();

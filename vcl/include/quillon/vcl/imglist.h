@@ -12,6 +12,7 @@
 #include "quillon/platform/shell_file_info.h"
 #include "quillon/rtl/component.h"
 #include "quillon/rtl/properties.h"
+#include "quillon/vcl_export.h"
 
 namespace quillon::vcl {
 
@@ -21,7 +22,7 @@ using platform::HIMAGELIST;
 
 enum class TDrawingStyle : uint8_t { dsFocus, dsSelected, dsNormal, dsTransparent };
 
-class TImageList : public rtl::TComponent {
+class QUILLON_VCL_EXPORT TImageList : public rtl::TComponent {
   QUILLON_CLASS(TImageList)
 
  public:
@@ -70,7 +71,7 @@ class TImageList : public rtl::TComponent {
 
 // Makes the desktop's icon theme findable where the platform names none (off screen, a
 // bare X server): the XDG icon folders on the search path and Adwaita as the fallback.
-void EnsureIconTheme();
+QUILLON_VCL_EXPORT void EnsureIconTheme();
 
 }  // namespace quillon::vcl
 

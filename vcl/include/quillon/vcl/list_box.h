@@ -12,6 +12,7 @@
 #include "quillon/vcl/canvas.h"
 #include "quillon/vcl/controls.h"
 #include "quillon/vcl/owner_draw.h"
+#include "quillon/vcl_export.h"
 
 namespace quillon::vcl {
 
@@ -20,7 +21,7 @@ class TItemStrings;
 enum class TListBoxStyle : uint8_t { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
 enum class TBorderStyle : uint8_t { bsNone, bsSingle };
 
-class TCustomListBox : public TWinControl {
+class QUILLON_VCL_EXPORT TCustomListBox : public TWinControl {
   QUILLON_CLASS(TCustomListBox)
 
  public:

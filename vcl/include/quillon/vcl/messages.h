@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "quillon/vcl_export.h"
+
 namespace quillon::vcl {
 
 // One message: its number, two parameters and the result its handler leaves.
-struct TMessage {
+struct QUILLON_VCL_EXPORT TMessage {
   uint32_t Msg = 0;
   uintptr_t WParam = 0;
   intptr_t LParam = 0;

@@ -7,12 +7,13 @@
 #include <QPushButton>
 
 #include "quillon/vcl/controls.h"
+#include "quillon/vcl_export.h"
 
 namespace quillon::vcl {
 
 // A line of text. With AutoSize (the default) it takes the width and height of its caption in its font
 // whenever the caption or the font changes.
-class TLabel : public TControl {
+class QUILLON_VCL_EXPORT TLabel : public TControl {
   QUILLON_CLASS(TLabel)
 
  public:
@@ -31,7 +32,7 @@ class TLabel : public TControl {
 };
 
 // A push button; pressing it (mouse or keyboard) runs OnClick.
-class TButton : public TWinControl {
+class QUILLON_VCL_EXPORT TButton : public TWinControl {
   QUILLON_CLASS(TButton)
 
  public:
@@ -43,7 +44,7 @@ class TButton : public TWinControl {
 };
 
 // A one-line edit box. Text follows what the user types; OnChange runs after every change of it.
-class TEdit : public TWinControl {
+class QUILLON_VCL_EXPORT TEdit : public TWinControl {
   QUILLON_CLASS(TEdit)
 
  public:
@@ -62,7 +63,7 @@ class TEdit : public TWinControl {
 };
 
 // A frame with a caption on its upper edge that groups other controls.
-class TGroupBox : public TWinControl {
+class QUILLON_VCL_EXPORT TGroupBox : public TWinControl {
   QUILLON_CLASS(TGroupBox)
 
  public:

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "quillon/components_export.h"
+
 namespace quillon::platform {
 class IFileInput;
 }
@@ -33,7 +35,7 @@ inline constexpr ChunkPlan kFileChunkPlan{
 // grows meanwhile is followed to its new end; one that shrinks is read again from the
 // start). Fails with rtl::EInOutError carrying errno when a read fails (the first failure
 // in file order when several do); closing is the caller's.
-uint32_t CrcOfOpenFile(platform::IFileInput& input, int handle, uint32_t start,
-                       const ChunkPlan& plan = kFileChunkPlan);
+QUILLON_COMPONENTS_EXPORT uint32_t CrcOfOpenFile(platform::IFileInput& input, int handle, uint32_t start,
+                                                 const ChunkPlan& plan = kFileChunkPlan);
 
 }  // namespace quillon::crc32_detail

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quillon/platform_export.h"
+
 namespace quillon::platform::drives {
 
 // One line of the mount table, names decoded.
@@ -36,11 +38,11 @@ enum class MountClass { NotADrive, Block, Remote, RamDisk };
 
 // A mount's class. `block_source` tells whether its source is a block device node. "/" is
 // always a drive; bind mounts are told apart by the caller (same devno).
-MountClass ClassifyMount(const MountEntry& mount, bool block_source);
+QUILLON_PLATFORM_EXPORT MountClass ClassifyMount(const MountEntry& mount, bool block_source);
 
 // The type code of a block device (DRIVE_REMOVABLE, DRIVE_FIXED, DRIVE_CDROM, DRIVE_RAMDISK)
 // from the kernel's sysfs under `sysfs` ("/sys"), and the file system type on it.
-uint32_t BlockDriveType(std::string_view sysfs, dev_t rdev, std::string_view fstype);
+QUILLON_PLATFORM_EXPORT uint32_t BlockDriveType(std::string_view sysfs, dev_t rdev, std::string_view fstype);
 
 // A drive: a mount that holds data, with its kind and letter.
 struct DriveEntry {
@@ -53,7 +55,7 @@ struct DriveEntry {
 
 // Keeps letters stable: "/" is always C, the others take the lowest free letter from D when
 // first seen and keep it while their mount stays.
-class DriveLetters {
+class QUILLON_PLATFORM_EXPORT DriveLetters {
  public:
   DriveLetters() { owners_.fill(kFree); }
   // Gives every drive of the new table (in mount-table order) its letter.
@@ -65,10 +67,11 @@ class DriveLetters {
 };
 
 // Decodes udev's escapes in a /dev/disk/by-label name ("My\x20Disk" is "My Disk").
-std::string DecodeUdevName(std::string_view name);
+QUILLON_PLATFORM_EXPORT std::string DecodeUdevName(std::string_view name);
 
 // The display name of a drive: the label, else the last part of the mount point ("/" for
 // the root), then " (X:)".
-std::string DisplayNameOf(std::string_view label, std::string_view target, char letter);
+QUILLON_PLATFORM_EXPORT std::string DisplayNameOf(std::string_view label, std::string_view target,
+                                                  char letter);
 
 }  // namespace quillon::platform::drives

@@ -81,7 +81,7 @@ QUILLON_DRIVES_EXPORT void Finalization();
 // What the two pickers share: the display switches, the chosen drive, the filter, and how
 // the list is refreshed and painted. Base is the framework's combo box or list box.
 template <class Base>
-class TDrivePicker : public Base {
+class QUILLON_DRIVES_EXPORT TDrivePicker : public Base {
  public:
   using BaseControl = Base;
 
@@ -177,8 +177,8 @@ class QUILLON_DRIVES_EXPORT TDrivesListBox : public TDrivePicker<vcl::TCustomLis
   const rtl::TNotifyEvent& SelectEvent() const override { return OnClick(); }
 };
 
-extern QUILLON_DRIVES_EXPORT template class TDrivePicker<vcl::TCustomComboBox>;
-extern QUILLON_DRIVES_EXPORT template class TDrivePicker<vcl::TCustomListBox>;
+extern template class TDrivePicker<vcl::TCustomComboBox>;
+extern template class TDrivePicker<vcl::TCustomListBox>;
 
 }  // namespace quillon
 

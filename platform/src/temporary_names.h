@@ -45,7 +45,7 @@ class QUILLON_PLATFORM_EXPORT TemporaryNames {
 
 // The start time of process `pid` (clock ticks since boot, from /proc/PID/stat); false when
 // no process has that id (errno ENOENT) or it cannot be read (another errno).
-bool ProcessStartTime(long pid, std::uint64_t& start);
+QUILLON_PLATFORM_EXPORT bool ProcessStartTime(long pid, std::uint64_t& start);
 
 // Who wrote a temporary: the process id and start time that its name carries.
 struct TemporaryOwner {

@@ -12,16 +12,21 @@ cmake -S "$ROOT" -B "$BUILD" --graphviz="$OUT/targets.dot" >/dev/null
 # CMake writes every link as a comment "// from -> to" after the edge.
 sed -n 's|^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$|\1 \2|p' "$OUT/targets.dot" | sort -u |
   awk '
+    BEGIN {
+      # The layers, lowest first; a link may only point to the same layer or one below.
+      rank["quillon_rtl"] = 0
+      rank["quillon_platform"] = 1
+      rank["quillon_components"] = 2
+      # Qt belongs to the visual layer; the design-time side of the framework sits beside it.
+      rank["quillon_vcl"] = 3; rank["Qt6::Widgets"] = 3; rank["Qt6::Gui"] = 3; rank["Qt6::Core"] = 3
+      rank["quillon_designtime"] = 3
+      # The units on the visual layer, and the design-time code of the units.
+      rank["quillon_drives"] = 4; rank["quillon_components_design"] = 4
+    }
     function layer(t) {
-      if (t == "quillon_rtl") return 0
-      if (t == "quillon_platform") return 1
-      if (t == "quillon_components") return 2
-      if (t == "quillon_vcl") return 3
-      if (t == "quillon_designtime") return 3  # the design-time side of the framework, beside the visual one
-      if (t == "quillon_components_design") return 4  # the design-time code of the units
-      if (t ~ /^quillon_demo_/ || t == "TrovixDemo" || t == "quillon") return 4
-      if (t ~ /^Qt6::/) return 3  # Qt belongs to the visual layer
-      return -2  # tests, benchmarks, build flags, other outside libraries: not layers
+      if (t in rank) return rank[t]
+      if (t ~ /^quillon_demo_/ || t == "TrovixDemo" || t == "quillon") return 5
+      return -1  # tests, benchmarks, build flags, packages, other outside libraries: not layers
     }
     {
       from = layer($1); to = layer($2)

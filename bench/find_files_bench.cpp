@@ -46,10 +46,10 @@ const std::string& RealTree() {
       }
     }
     // The path is copied out: this handler runs after `root` itself is destroyed.
-    static char removeAtExit[256];
-    std::snprintf(removeAtExit, sizeof removeAtExit, "rm -rf '%s'", made.c_str());
+    static char remove_at_exit[256];
+    std::snprintf(remove_at_exit, sizeof remove_at_exit, "rm -rf '%s'", made.c_str());
     std::atexit([] {
-      if (std::system(removeAtExit) != 0) std::fprintf(stderr, "could not run %s\n", removeAtExit);
+      if (std::system(remove_at_exit) != 0) std::fprintf(stderr, "could not run %s\n", remove_at_exit);
     });
     return made;
   }();

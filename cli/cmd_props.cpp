@@ -81,7 +81,7 @@ Properties RootProperties(const platform::EntryDetails& details) {
   p.true_size = details.size;
   p.size = static_cast<int32_t>(static_cast<uint32_t>(details.size));
   p.last_write = FileTimeToDateTime(details.lastWriteTime);
-  p.creation = FileTimeToDateTime(details.creationTime);
+  p.creation = FileTimeToDateTime(details.creation_time);
   p.last_access = FileTimeToDateTime(details.lastAccessTime);
   return p;
 }

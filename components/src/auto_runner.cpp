@@ -51,7 +51,7 @@ const rtl::TClass& TAutoRunner::StaticClass() {
 
 TAutoRunner::TAutoRunner(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {
   if (!RunTime()) SetAppName("Application");
-  keyPath_ = KeyPathOf(TAutoRun::Run);
+  key_path_ = KeyPathOf(TAutoRun::Run);
 }
 
 bool TAutoRunner::RunTime() const {
@@ -61,20 +61,21 @@ bool TAutoRunner::RunTime() const {
 }
 
 void TAutoRunner::VerifyRun() {
-  if (location_ == TLocation::CurrentUser && autoRunAs_ == TAutoRun::RunServices) autoRunAs_ = TAutoRun::Run;
-  keyPath_ = KeyPathOf(autoRunAs_);
+  if (location_ == TLocation::CurrentUser && auto_run_as_ == TAutoRun::RunServices)
+    auto_run_as_ = TAutoRun::Run;
+  key_path_ = KeyPathOf(auto_run_as_);
 }
 
 void TAutoRunner::ModifyRegistry(TLocation location, const std::string& name) {
   // An empty name would address the key's unnamed default value, which is not ours.
-  if (!RunTime() || appName_.empty() || name.empty()) return;
+  if (!RunTime() || app_name_.empty() || name.empty()) return;
   try {
     TRegistry registry;
     for (const HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
       registry.SetRootKey(hive);
-      registry.OpenKey(keyPath_, false);
+      registry.OpenKey(key_path_, false);
       try {
-        registry.DeleteValue(appName_);
+        registry.DeleteValue(app_name_);
       } catch (const std::exception&) {
         // Not there, or not ours to remove: the write below goes on regardless.
       }
@@ -83,9 +84,9 @@ void TAutoRunner::ModifyRegistry(TLocation location, const std::string& name) {
     registry.CloseKey();  // so a key that fails to open leaves none open to write into
     // The value is written where it will be looked for: when it moves to the current user
     // with the key still naming RunServices, it goes under Run, as VerifyRun will have it.
-    const TAutoRun key = location == TLocation::CurrentUser ? TAutoRun::Run : autoRunAs_;
+    const TAutoRun key = location == TLocation::CurrentUser ? TAutoRun::Run : auto_run_as_;
     registry.OpenKey(KeyPathOf(key), false);
-    if (autoRun_) registry.WriteString(name, platform::ExecutablePath());
+    if (auto_run_) registry.WriteString(name, platform::ExecutablePath());
   } catch (const std::exception&) {
     // Registry failures are never reported; the properties keep their new values.
   }
@@ -93,50 +94,50 @@ void TAutoRunner::ModifyRegistry(TLocation location, const std::string& name) {
 
 void TAutoRunner::SetLocation(TLocation value) {
   if (value == location_) return;
-  ModifyRegistry(value, appName_);
+  ModifyRegistry(value, app_name_);
   location_ = value;
   VerifyRun();
 }
 
 void TAutoRunner::SetAutoRunAs(TAutoRun value) {
-  if (value == autoRunAs_) return;
-  autoRunAs_ = value;
+  if (value == auto_run_as_) return;
+  auto_run_as_ = value;
   VerifyRun();
 }
 
 void TAutoRunner::SetAutoRun(bool value) {
-  if (value == autoRun_ || !RunTime()) return;
-  autoRun_ = value;
+  if (value == auto_run_ || !RunTime()) return;
+  auto_run_ = value;
   VerifyRun();
-  ModifyRegistry(location_, appName_);
+  ModifyRegistry(location_, app_name_);
 }
 
 void TAutoRunner::SetAppName(const std::string& value) {
   if (!ComponentState().Contains(TComponentStateFlag::csLoading)) {
-    if (!RunTime() && !value.empty() && value != appName_) appName_ = value;
+    if (!RunTime() && !value.empty() && value != app_name_) app_name_ = value;
     return;
   }
-  appName_ = value;
+  app_name_ = value;
   std::string found;
-  if (!appName_.empty()) {
+  if (!app_name_.empty()) {
     try {
       TRegistry registry;
       registry.SetRootKey(HKEY_CURRENT_USER);
-      registry.OpenKey(keyPath_, false);
-      found = ReadOrEmpty(registry, appName_);
+      registry.OpenKey(key_path_, false);
+      found = ReadOrEmpty(registry, app_name_);
       if (!found.empty()) {
         location_ = TLocation::CurrentUser;
       } else {
         registry.SetRootKey(HKEY_LOCAL_MACHINE);
-        registry.OpenKey(keyPath_, false);
-        found = ReadOrEmpty(registry, appName_);
+        registry.OpenKey(key_path_, false);
+        found = ReadOrEmpty(registry, app_name_);
         if (!found.empty()) location_ = TLocation::LocalMachine;
       }
     } catch (const std::exception&) {
       // A failed look-up finds nothing.
     }
   }
-  autoRun_ = !found.empty();
+  auto_run_ = !found.empty();
 }
 
 }  // namespace quillon

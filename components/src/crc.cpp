@@ -47,7 +47,7 @@ uint32_t TCRC::ReadFile(const std::string& name, bool regular_only) const {
   if (handle < 0) throw rtl::EInOutError::FromErrno(errno);
   uint32_t crc;
   try {
-    crc = crc32_detail::CrcOfOpenFile(input, handle, initValue_);
+    crc = crc32_detail::CrcOfOpenFile(input, handle, init_value_);
   } catch (...) {
     (void)input.Close(handle);  // the read error is the one to report
     throw;
@@ -57,26 +57,26 @@ uint32_t TCRC::ReadFile(const std::string& name, bool regular_only) const {
 }
 
 void TCRC::SetInit(uint32_t value) {
-  if (value == initValue_) return;
-  initValue_ = value;
-  crc_ = Crc32Update(initValue_, strings_.data(), strings_.size());
+  if (value == init_value_) return;
+  init_value_ = value;
+  crc_ = Crc32Update(init_value_, strings_.data(), strings_.size());
 }
 
 void TCRC::SetString(const std::string& value) {
   if (value == strings_) return;
   strings_ = value;
-  crc_ = Crc32Update(initValue_, strings_.data(), strings_.size());
+  crc_ = Crc32Update(init_value_, strings_.data(), strings_.size());
 }
 
 void TCRC::SetFileName(const std::string& value) {
-  fileName_ = value;
-  if (fileName_.empty()) return;
+  file_name_ = value;
+  if (file_name_.empty()) return;
   // A stored name is read while the form loads; what could keep the read waiting or running
   // for ever (a FIFO, /dev/zero) must not hold up the form.
   const rtl::TComponentState state = ComponentState();
   const bool reading_form = state.Contains(rtl::TComponentStateFlag::csReading) ||
                             state.Contains(rtl::TComponentStateFlag::csLoading);
-  crc_ = ReadFile(fileName_, reading_form);
+  crc_ = ReadFile(file_name_, reading_form);
 }
 
 }  // namespace quillon

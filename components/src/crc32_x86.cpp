@@ -136,10 +136,10 @@ QUILLON_TARGET_VPCLMUL uint32_t UpdateVpclmul(uint32_t crc, const void* data, si
   for (; size >= 64; p += 64, size -= 64) z = Fold512(z, k512, Load512(p));
   // The four lanes of z lie 384, 256, 128 and 0 bits before the end of the register:
   // fold the first three onto the last in one multiplication each way.
-  const __m512i kLanes =
+  const __m512i k_lanes =
       _mm512_set_epi64(0, 0, kFold128Hi, kFold128Lo, kFold256Hi, kFold256Lo, kFold384Hi, kFold384Lo);
-  const __m512i folded = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(z, kLanes, 0x00),
-                                                   _mm512_clmulepi64_epi128(z, kLanes, 0x11),
+  const __m512i folded = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(z, k_lanes, 0x00),
+                                                   _mm512_clmulepi64_epi128(z, k_lanes, 0x11),
                                                    _mm512_maskz_mov_epi64(0xC0, z), 0x96);
   alignas(64) unsigned char lanes[64];
   _mm512_store_si512(lanes, folded);

@@ -62,7 +62,7 @@ bool TFOperation::Execute() {
   request.pFrom = from.get();
   request.pTo = to.get();
   request.fFlags = ShellFlags(flags_, operation_);
-  request.lpszProgressTitle = progressTitle_.c_str();
+  request.lpszProgressTitle = progress_title_.c_str();
   request.hNameMappings = nullptr;
   request.fAnyOperationsAborted = 0;
   const int result = engine_ != nullptr ? engine_->Run(request) : platform::SHFileOperationA(&request);

@@ -92,16 +92,16 @@ void TFileProperties::SetFProp() {
     // Every value is worked out before any is stored, so that a time stamp that cannot
     // become a date leaves all the results describing the same earlier entry.
     const rtl::TDateTime creation = FileTimeToDateTime(data.ftCreationTime);
-    const rtl::TDateTime lastWrite = FileTimeToDateTime(data.ftLastWriteTime);
-    const rtl::TDateTime lastAccess = FileTimeToDateTime(data.ftLastAccessTime);
-    fileName_ = data.cFileName;
-    fileShortName_ = data.cAlternateFileName;
-    fileExt_ = Extension(fileName_);
-    filePath_ = DirectoryPart(files_);
-    fileSize_ = static_cast<int32_t>(data.nFileSizeLow);
-    fileCreation_ = creation;
-    fileLastWrite_ = lastWrite;
-    fileLastAccess_ = lastAccess;
+    const rtl::TDateTime last_write = FileTimeToDateTime(data.ftLastWriteTime);
+    const rtl::TDateTime last_access = FileTimeToDateTime(data.ftLastAccessTime);
+    file_name_ = data.cFileName;
+    file_short_name_ = data.cAlternateFileName;
+    file_ext_ = Extension(file_name_);
+    file_path_ = DirectoryPart(files_);
+    file_size_ = static_cast<int32_t>(data.nFileSizeLow);
+    file_creation_ = creation;
+    file_last_write_ = last_write;
+    file_last_access_ = last_access;
     for (const AttrMapping& m : kAttrMap) GetFileAttribute(data, m.bit);
   }
   platform::FindClose(sr);

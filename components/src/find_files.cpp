@@ -27,30 +27,30 @@ const rtl::TClass& TFindFiles::StaticClass() {
 TFindFiles::TFindFiles(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {
   SetFileMask("*.*");
   SetSearchDir("/");  // the root of the system stands for the first drive's root
-  attrMask_ = platform::faAnyFile;
+  attr_mask_ = platform::faAnyFile;
   SetAttr();
-  fileNames_ = std::make_unique<rtl::TStringList>();
+  file_names_ = std::make_unique<rtl::TStringList>();
   files_ = std::make_unique<TFoundFileList>();
 }
 
 TFindFiles::~TFindFiles() {
   files_.reset();
-  fileNames_.reset();
+  file_names_.reset();
 }
 
 void TFindFiles::SetAttr() {
-  if (!hidden_) attrMask_ &= ~platform::faHidden;
-  if (!sysFiles_) attrMask_ &= ~platform::faSysFile;
-  if (!volumeId_) attrMask_ &= ~platform::faVolumeID;
-  if (!directory_) attrMask_ &= ~platform::faDirectory;
+  if (!hidden_) attr_mask_ &= ~platform::faHidden;
+  if (!sys_files_) attr_mask_ &= ~platform::faSysFile;
+  if (!volume_id_) attr_mask_ &= ~platform::faVolumeID;
+  if (!directory_) attr_mask_ &= ~platform::faDirectory;
 }
 
 void TFindFiles::SetSearchDir(const std::string& Value) {
-  if (Value != searchDir_) searchDir_ = Value;
+  if (Value != search_dir_) search_dir_ = Value;
 }
 
 void TFindFiles::SetFileMask(const std::string& Value) {
-  if (Value != fileMask_) fileMask_ = Value;
+  if (Value != file_mask_) file_mask_ = Value;
 }
 
 namespace {
@@ -67,31 +67,31 @@ void SetSwitch(bool& stored, bool value, int32_t bit, int32_t& mask) {
 }  // namespace
 
 void TFindFiles::SetHidden(bool Value) {
-  SetSwitch(hidden_, Value, platform::faHidden, attrMask_);
+  SetSwitch(hidden_, Value, platform::faHidden, attr_mask_);
 }
 void TFindFiles::SetSysFile(bool Value) {
-  SetSwitch(sysFiles_, Value, platform::faSysFile, attrMask_);
+  SetSwitch(sys_files_, Value, platform::faSysFile, attr_mask_);
 }
 void TFindFiles::SetVolumeId(bool Value) {
-  SetSwitch(volumeId_, Value, platform::faVolumeID, attrMask_);
+  SetSwitch(volume_id_, Value, platform::faVolumeID, attr_mask_);
 }
 void TFindFiles::SetDirectory(bool Value) {
-  SetSwitch(directory_, Value, platform::faDirectory, attrMask_);
+  SetSwitch(directory_, Value, platform::faDirectory, attr_mask_);
 }
 
 void TFindFiles::Execute() {
-  if (!fileNames_) fileNames_ = std::make_unique<rtl::TStringList>();
-  fileNames_->Clear();
+  if (!file_names_) file_names_ = std::make_unique<rtl::TStringList>();
+  file_names_->Clear();
   files_->Clear();
   try {
-    FindFiles(searchDir_);
+    FindFiles(search_dir_);
   } catch (...) {
     // Each path is added after its record was built, so the two lists agree; Count follows.
-    while (fileNames_->Count() > files_->Count()) fileNames_->Delete(fileNames_->Count() - 1);
+    while (file_names_->Count() > files_->Count()) file_names_->Delete(file_names_->Count() - 1);
     count_ = files_->Count();
     throw;
   }
-  count_ = fileNames_->Count();
+  count_ = file_names_->Count();
 }
 
 namespace {
@@ -132,24 +132,24 @@ class VisitingSink final : public detail::TreeWalk::Sink {
 };
 
 // Walks on the threads worth using; the sequential walk where one is all there is.
-bool RunWalk(uint32_t attrMask, const std::string& mask, bool examine, detail::TreeWalk::Sink& sink,
+bool RunWalk(uint32_t attr_mask, const std::string& mask, bool examine, detail::TreeWalk::Sink& sink,
              const std::string& start, unsigned threads) {
   if (threads == 0) threads = detail::ParallelWalk::ThreadsFor();
-  if (threads <= 1) return detail::TreeWalk(attrMask, mask, examine, sink).Run(start);
-  return detail::ParallelWalk(attrMask, mask, examine, sink).Run(start, threads);
+  if (threads <= 1) return detail::TreeWalk(attr_mask, mask, examine, sink).Run(start);
+  return detail::ParallelWalk(attr_mask, mask, examine, sink).Run(start, threads);
 }
 
 }  // namespace
 
 void TFindFiles::FindFiles(const std::string& Path) {
-  KeepingSink sink(*fileNames_, *files_);
-  RunWalk(static_cast<uint32_t>(attrMask_), fileMask_, /*examine=*/true, sink, Path, threads_);
+  KeepingSink sink(*file_names_, *files_);
+  RunWalk(static_cast<uint32_t>(attr_mask_), file_mask_, /*examine=*/true, sink, Path, threads_);
 }
 
 bool TFindFiles::Walk(const FoundVisitor& visit, WalkDetail detail) const {
   VisitingSink sink(visit);
-  return RunWalk(static_cast<uint32_t>(attrMask_), fileMask_, detail == WalkDetail::kRecords, sink,
-                 searchDir_, threads_);
+  return RunWalk(static_cast<uint32_t>(attr_mask_), file_mask_, detail == WalkDetail::kRecords, sink,
+                 search_dir_, threads_);
 }
 
 rtl::TDateTime TFindFiles::FileTimeToDateTime(const platform::FILETIME& FileTime) {

@@ -27,27 +27,27 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 }  // namespace
 
-bool LocalDateConverter::OffsetAt(int64_t seconds, int64_t& offsetSeconds) {
+bool LocalDateConverter::OffsetAt(int64_t seconds, int64_t& offset_seconds) {
   const int64_t hour = FloorDiv(seconds, 3600);
   HourOffset& slot = hours_[static_cast<uint64_t>(hour) % hours_.size()];
   if (slot.hour == hour) {
-    offsetSeconds = slot.offsetSeconds;
+    offset_seconds = slot.offset_seconds;
     return true;
   }
   int64_t first = 0;
   int64_t last = 0;
   if (!platform::UtcOffsetAt(hour * 3600, first) || !platform::UtcOffsetAt(hour * 3600 + 3599, last))
-    return platform::UtcOffsetAt(seconds, offsetSeconds);
+    return platform::UtcOffsetAt(seconds, offset_seconds);
   if (first != last)
-    return platform::UtcOffsetAt(seconds, offsetSeconds);  // the rules change within this hour
+    return platform::UtcOffsetAt(seconds, offset_seconds);  // the rules change within this hour
   slot = HourOffset{hour, first};
-  offsetSeconds = first;
+  offset_seconds = first;
   return true;
 }
 
-rtl::TDateTime LocalDateConverter::operator()(const platform::FILETIME& fileTime) {
-  const uint64_t value = platform::FileTimeToUInt64(fileTime);
-  if (haveLast_ && value == lastStamp_) return lastDate_;
+rtl::TDateTime LocalDateConverter::operator()(const platform::FILETIME& file_time) {
+  const uint64_t value = platform::FileTimeToUInt64(file_time);
+  if (have_last_ && value == last_stamp_) return last_date_;
   // Past the year 10000 in every zone (and so past what the calendar split takes).
   if (value >= static_cast<uint64_t>(kYear10000 + kMaxOffsetSeconds * kTicksPerSecond)) DateError();
   const auto utc = static_cast<int64_t>(value);
@@ -62,10 +62,10 @@ rtl::TDateTime LocalDateConverter::operator()(const platform::FILETIME& fileTime
   const int64_t milliseconds = (local - days * kTicksPerDay) / 10'000;
   const auto date = static_cast<double>(days - kDaysFrom1601To1899);
   const double time = static_cast<double>(milliseconds) / 86'400'000.0;
-  haveLast_ = true;
-  lastStamp_ = value;
-  lastDate_ = date >= 0 ? date + time : date - time;
-  return lastDate_;
+  have_last_ = true;
+  last_stamp_ = value;
+  last_date_ = date >= 0 ? date + time : date - time;
+  return last_date_;
 }
 
 }  // namespace quillon::detail

@@ -88,7 +88,7 @@ struct Shared {
   size_t buffered = 0;   // the entries in every unit's `items`
   size_t budget = 0;     // what the units other than `head` may hold together
   size_t ahead = 0;      // units taken by workers and not yet handed out
-  size_t aheadLimit = 0;
+  size_t ahead_limit = 0;
   size_t blocked = 0;               // workers waiting for room
   size_t idle = 0;                  // workers waiting for a unit
   bool finished = false;            // no unit will be taken any more
@@ -166,8 +166,8 @@ class BufferSink final : public TreeWalk::Sink {
 
 }  // namespace
 
-ParallelWalk::ParallelWalk(uint32_t attrMask, std::string_view mask, bool examine, TreeWalk::Sink& sink)
-    : attrMask_(attrMask), mask_(mask), examine_(examine), sink_(sink) {}
+ParallelWalk::ParallelWalk(uint32_t attr_mask, std::string_view mask, bool examine, TreeWalk::Sink& sink)
+    : attr_mask_(attr_mask), mask_(mask), examine_(examine), sink_(sink) {}
 
 void ParallelWalk::SetProbe(Probe* watcher) {
   probe.store(watcher);
@@ -187,13 +187,13 @@ namespace {
 
 class Walk {
  public:
-  Walk(uint32_t attrMask, std::string_view mask, bool examine, TreeWalk::Sink& sink, unsigned threads)
-      : attrMask_(attrMask), mask_(mask), examine_(examine), sink_(sink) {
+  Walk(uint32_t attr_mask, std::string_view mask, bool examine, TreeWalk::Sink& sink, unsigned threads)
+      : attr_mask_(attr_mask), mask_(mask), examine_(examine), sink_(sink) {
     shared_.threads = threads;
     shared_.budget = BudgetPerThread() * threads;
-    shared_.aheadLimit = kUnitsAheadPerThread * threads;
+    shared_.ahead_limit = kUnitsAheadPerThread * threads;
     // Each whole unit holds its share of the descriptors the sequential walk may hold.
-    maxOpen_ = std::max<size_t>(8, TreeWalk::kMaxOpenDirectories / threads);
+    max_open_ = std::max<size_t>(8, TreeWalk::kMaxOpenDirectories / threads);
   }
 
   bool Run(std::unique_ptr<DirectoryReader> start, const std::string& prefix) {
@@ -273,7 +273,7 @@ class Walk {
       shared_.buffered -= taken.size();
       const bool done = unit.done;
       const bool room = shared_.blocked > 0 && (unit.blocked || shared_.buffered <= shared_.budget / 2);
-      const bool unit_free = done && shared_.ahead-- == shared_.aheadLimit;
+      const bool unit_free = done && shared_.ahead-- == shared_.ahead_limit;
       if (done) shared_.head = nullptr;
       hold.unlock();
       if (room) shared_.space.notify_all();
@@ -302,7 +302,7 @@ class Walk {
       std::unique_lock<std::mutex> hold(shared_.lock);
       ++shared_.idle;
       shared_.work.wait(hold, [&] {
-        return shared_.finished || (!shared_.waiting.empty() && shared_.ahead < shared_.aheadLimit);
+        return shared_.finished || (!shared_.waiting.empty() && shared_.ahead < shared_.ahead_limit);
       });
       --shared_.idle;
       if (shared_.finished) return;
@@ -351,7 +351,7 @@ class Walk {
           std::find(unit.ancestors->begin(), unit.ancestors->end(), reader->Id()) != unit.ancestors->end())
         return Done(unit, {});
     }
-    TreeWalk walk(attrMask_, mask_, examine_, sink, maxOpen_);
+    TreeWalk walk(attr_mask_, mask_, examine_, sink, max_open_);
     if (!ShouldSplit(unit)) {
       const bool go_on = walk.RunFrom(std::move(reader), unit.prefix, *unit.ancestors);
       Done(unit, {});
@@ -385,8 +385,8 @@ class Walk {
     size_t takers = 0;
     {
       std::lock_guard<std::mutex> hold(shared_.lock);
-      if (shared_.ahead < shared_.aheadLimit)
-        takers = std::min({children.size(), shared_.idle, shared_.aheadLimit - shared_.ahead});
+      if (shared_.ahead < shared_.ahead_limit)
+        takers = std::min({children.size(), shared_.idle, shared_.ahead_limit - shared_.ahead});
       for (const auto& child : children) shared_.waiting.insert(child.get());
       unit.children = std::move(children);
     }
@@ -404,11 +404,11 @@ class Walk {
     return shared_.waiting.size() < std::max<size_t>(64, size_t{shared_.threads} * 16);
   }
 
-  uint32_t attrMask_;
+  uint32_t attr_mask_;
   std::string_view mask_;
   bool examine_;
   TreeWalk::Sink& sink_;
-  size_t maxOpen_;
+  size_t max_open_;
   Shared shared_;
 };
 
@@ -418,7 +418,7 @@ bool ParallelWalk::Run(const std::string& start, unsigned threads) {
   if (start.empty()) return true;  // names no directory, as in the sequential walk
   auto reader = platform::CurrentFileSystem().OpenDirectory(start, /*followLink=*/true);
   if (!reader) return true;
-  Walk walk(attrMask_, mask_, examine_, sink_, std::max(threads, 1u));
+  Walk walk(attr_mask_, mask_, examine_, sink_, std::max(threads, 1u));
   return walk.Run(std::move(reader), start.back() == '/' ? start : start + '/');
 }
 

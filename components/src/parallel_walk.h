@@ -28,7 +28,7 @@ namespace quillon::detail {
 
 class ParallelWalk {
  public:
-  ParallelWalk(uint32_t attrMask, std::string_view mask, bool examine, TreeWalk::Sink& sink);
+  ParallelWalk(uint32_t attr_mask, std::string_view mask, bool examine, TreeWalk::Sink& sink);
 
   // Walks below `start` on up to `threads` threads (the calling one included), handing the
   // sink what TreeWalk::Run would, in its order. False when the sink stopped the walk.
@@ -58,7 +58,7 @@ class ParallelWalk {
   static void SetProbe(Probe* probe);
 
  private:
-  uint32_t attrMask_;
+  uint32_t attr_mask_;
   std::string mask_;
   bool examine_;
   TreeWalk::Sink& sink_;

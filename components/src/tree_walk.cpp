@@ -19,14 +19,14 @@ bool OutOfDescriptors() {
 }
 
 void Fill(TFoundFile& file, std::string_view path, std::string_view name, EntryDetails& details,
-          LocalDateConverter& toDate) {
+          LocalDateConverter& to_date) {
   file.Name.assign(name);
   file.FullName.assign(path);
-  file.ShortName = std::move(details.alternateName);
+  file.ShortName = std::move(details.alternate_name);
   file.Size = static_cast<int64_t>(details.size);
-  file.CreationDate = toDate(details.creationTime);
-  file.LastWriteDate = toDate(details.lastWriteTime);
-  file.LastAccessDate = toDate(details.lastAccessTime);
+  file.CreationDate = to_date(details.creation_time);
+  file.LastWriteDate = to_date(details.lastWriteTime);
+  file.LastAccessDate = to_date(details.lastAccessTime);
   const uint32_t a = details.attributes;
   file.ROnly = (a & FILE_ATTRIBUTE_READONLY) != 0;
   file.Hidden = (a & FILE_ATTRIBUTE_HIDDEN) != 0;
@@ -46,17 +46,17 @@ bool TreeWalk::Sink::AcceptRecord(std::unique_ptr<TFoundFile>& record) {
   return Accept(next.FullName, next.Name, &next);
 }
 
-TreeWalk::TreeWalk(uint32_t attrMask, std::string_view mask, bool examine, Sink& sink, size_t maxOpen)
-    : fileSystem_(CurrentFileSystem()),
-      attrMask_(attrMask),
+TreeWalk::TreeWalk(uint32_t attr_mask, std::string_view mask, bool examine, Sink& sink, size_t max_open)
+    : file_system_(CurrentFileSystem()),
+      attr_mask_(attr_mask),
       mask_(mask),
       examine_(examine),
       sink_(sink),
-      maxOpen_(maxOpen < 2 ? 2 : maxOpen) {}
+      max_open_(max_open < 2 ? 2 : max_open) {}
 
 bool TreeWalk::Run(const std::string& start) {
   if (start.empty()) return true;  // names no directory; searching from "/" instead would surprise
-  auto reader = fileSystem_.OpenDirectory(start, /*followLink=*/true);
+  auto reader = file_system_.OpenDirectory(start, /*followLink=*/true);
   if (!reader) return true;
   return RunFrom(std::move(reader), start.back() == '/' ? start : start + '/', {});
 }
@@ -70,7 +70,7 @@ bool TreeWalk::ListOne(DirectoryReader& reader, const std::string& prefix,
 bool TreeWalk::RunFrom(std::unique_ptr<DirectoryReader> reader, std::string prefix,
                        std::vector<DirectoryId> ancestors) {
   path_ = std::move(prefix);
-  outerAncestors_ = std::move(ancestors);
+  outer_ancestors_ = std::move(ancestors);
   if (!Push(std::move(reader), {})) return false;
   while (!stack_.empty()) {
     Frame& top = stack_.back();
@@ -83,7 +83,7 @@ bool TreeWalk::RunFrom(std::unique_ptr<DirectoryReader> reader, std::string pref
     if (TopReader() == nullptr) continue;  // changed since it was listed: its frames are done
     Frame& frame = stack_.back();
     const std::string& name = frame.subdirectories[index];
-    path_.resize(frame.prefixLength);
+    path_.resize(frame.prefix_length);
     path_ += name;
     auto child = OpenChild(stack_.size() - 1, name);
     if (!child) continue;                                              // cannot be read: skipped
@@ -100,7 +100,7 @@ bool TreeWalk::Push(std::unique_ptr<DirectoryReader> reader, std::string_view na
   if (!List(*reader, frame.subdirectories)) return false;
   if (frame.subdirectories.empty()) return true;
   frame.name = name;
-  frame.prefixLength = path_.size();
+  frame.prefix_length = path_.size();
   stack_.push_back(std::move(frame));
   Hold(stack_.size() - 1, std::move(reader));
   return true;
@@ -109,18 +109,18 @@ bool TreeWalk::Push(std::unique_ptr<DirectoryReader> reader, std::string_view na
 void TreeWalk::Hold(size_t index, std::unique_ptr<DirectoryReader> reader) {
   stack_[index].reader = std::move(reader);
   ++held_;
-  if (index != 0 && index < lowestMaybeHeld_) lowestMaybeHeld_ = index;
-  if (held_ > maxOpen_) GiveUp(maxOpen_, index);
+  if (index != 0 && index < lowest_maybe_held_) lowest_maybe_held_ = index;
+  if (held_ > max_open_) GiveUp(max_open_, index);
 }
 
 void TreeWalk::GiveUp(size_t keep, size_t below) {
-  for (size_t i = lowestMaybeHeld_; held_ > keep && i < below; ++i) {
+  for (size_t i = lowest_maybe_held_; held_ > keep && i < below; ++i) {
     Frame& frame = stack_[i];
     if (!frame.reader) continue;
     if (!frame.id) frame.id = frame.reader->Id();  // what it must be when opened again
     frame.reader.reset();
     --held_;
-    lowestMaybeHeld_ = i + 1;
+    lowest_maybe_held_ = i + 1;
   }
 }
 
@@ -152,7 +152,7 @@ std::unique_ptr<DirectoryReader> TreeWalk::OpenChild(size_t parent, std::string_
 }
 
 bool TreeWalk::IsAncestor(DirectoryId id) {
-  for (const DirectoryId& outer : outerAncestors_)
+  for (const DirectoryId& outer : outer_ancestors_)
     if (outer == id) return true;
   for (Frame& frame : stack_) {
     if (!frame.id) frame.id = frame.reader->Id();
@@ -168,17 +168,17 @@ bool TreeWalk::List(DirectoryReader& reader, std::vector<std::string>& subdirect
     const uint32_t listed = entry.attributes;
     // The listing knows every bit but perhaps read-only, which the filter always admits: an
     // entry that fails here would fail on its full attribute word too, so it is not examined.
-    if ((listed & ~attrMask_) == 0 && mask_.Matches(entry.name)) {
+    if ((listed & ~attr_mask_) == 0 && mask_.Matches(entry.name)) {
       if (!examine_) {
         path_.append(entry.name);
         const bool go_on = sink_.Accept(path_, entry.name, nullptr);
         path_.resize(prefix);
         if (!go_on) return false;
       } else if (EntryDetails details; reader.Describe(entry.name, details) &&
-                                       (details.attributes & attrMask_) == details.attributes) {
+                                       (details.attributes & attr_mask_) == details.attributes) {
         TFoundFile& record = sink_.NextRecord();
         path_.append(entry.name);
-        Fill(record, path_, entry.name, details, toDate_);
+        Fill(record, path_, entry.name, details, to_date_);
         path_.resize(prefix);
         if (!sink_.Accept(record.FullName, record.Name, &record)) return false;
       }

@@ -51,8 +51,8 @@ class TreeWalk {
   // alone decides, since it tells every attribute but read-only, which the filter always
   // admits.
   // `maxOpen`: the directory descriptors it holds at most (at least 2).
-  TreeWalk(uint32_t attrMask, std::string_view mask, bool examine, Sink& sink,
-           size_t maxOpen = kMaxOpenDirectories);
+  TreeWalk(uint32_t attr_mask, std::string_view mask, bool examine, Sink& sink,
+           size_t max_open = kMaxOpenDirectories);
 
   // Walks the tree below `start`: a directory's accepted entries first, then each of its
   // subdirectories (not hidden, not system) in listing order, depth first. An explicit stack
@@ -76,7 +76,7 @@ class TreeWalk {
     std::unique_ptr<platform::DirectoryReader> reader;  // null once given up
     std::optional<platform::DirectoryId> id;            // asked for when needed, kept when given up
     std::string name;                                   // below the parent; empty for the start
-    size_t prefixLength = 0;                  // of path_ while this directory's children are entered
+    size_t prefix_length = 0;                 // of path_ while this directory's children are entered
     std::vector<std::string> subdirectories;  // to enter, in listing order
     size_t next = 0;
   };
@@ -96,18 +96,18 @@ class TreeWalk {
   // kept), until no more than `keep` are held.
   void GiveUp(size_t keep, size_t below);
 
-  platform::FileSystem& fileSystem_;
-  uint32_t attrMask_;
+  platform::FileSystem& file_system_;
+  uint32_t attr_mask_;
   platform::WildcardMask mask_;
   bool examine_;
   Sink& sink_;
-  size_t maxOpen_;
-  LocalDateConverter toDate_;
+  size_t max_open_;
+  LocalDateConverter to_date_;
   std::string path_;  // the directory being listed, ending in "/"
   std::vector<Frame> stack_;
-  std::vector<platform::DirectoryId> outerAncestors_;  // above the directory RunFrom began in
-  size_t held_ = 0;                                    // frames whose reader is open
-  size_t lowestMaybeHeld_ = 1;                         // no frame in 1 .. this - 1 holds a reader
+  std::vector<platform::DirectoryId> outer_ancestors_;  // above the directory RunFrom began in
+  size_t held_ = 0;                                     // frames whose reader is open
+  size_t lowest_maybe_held_ = 1;                        // no frame in 1 .. this - 1 holds a reader
 };
 
 }  // namespace quillon::detail

@@ -31,9 +31,9 @@ using namespace quillon::platform;
 
 // The picture characters of package/pictures/README.md and their palette indexes.
 int IndexOf(char c) {
-  static const std::string kChars = "krgonptsdRGYBMCw";
+  static const std::string k_chars = "krgonptsdRGYBMCw";
   if (c == '.') return 7;
-  const size_t at = kChars.find(c);
+  const size_t at = k_chars.find(c);
   return at == std::string::npos ? -1 : static_cast<int>(at);
 }
 

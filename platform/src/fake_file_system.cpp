@@ -12,9 +12,9 @@ struct FakeFileSystem::Node {
   Node* target = nullptr;  // for an alias, the directory it leads to
   DirectoryId id;
   int openError = 0;
-  int describeError = 0;
+  int describe_error = 0;
   bool hasListedAttributes = false;
-  uint32_t listedAttributes = 0;
+  uint32_t listed_attributes = 0;
   std::vector<std::unique_ptr<Node>> children;
 
   bool IsDirectory() const { return (entry.details.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -37,15 +37,15 @@ class FakeFileSystem::Reader final : public DirectoryReader {
     }
     const Node& node = *directory_.children[next_++];
     entry.name = node.entry.name;
-    entry.attributes = node.hasListedAttributes ? node.listedAttributes : node.entry.details.attributes;
+    entry.attributes = node.hasListedAttributes ? node.listed_attributes : node.entry.details.attributes;
     return true;
   }
 
   bool Describe(std::string_view name, EntryDetails& details) override {
     ++owner_.describes_;
     const Node* node = directory_.Child(name);
-    if (node == nullptr || node->describeError != 0) {
-      errno = node == nullptr ? ENOENT : node->describeError;
+    if (node == nullptr || node->describe_error != 0) {
+      errno = node == nullptr ? ENOENT : node->describe_error;
       return false;
     }
     details = node->entry.details;
@@ -61,17 +61,17 @@ class FakeFileSystem::Reader final : public DirectoryReader {
     auto reader = owner_.Open(node);
     // As over POSIX: a directory opened from its parent is known not to be a mount root
     // unless it is an alias (a bind mount).
-    if (reader) static_cast<Reader&>(*reader).mayBeMountRoot_ = node->target != nullptr;
+    if (reader) static_cast<Reader&>(*reader).may_be_mount_root = node->target != nullptr;
     return reader;
   }
 
   DirectoryId Id() override {
-    ++owner_.idQueries_;
+    ++owner_.id_queries_;
     return directory_.id;
   }
-  bool MayBeMountRoot() const override { return mayBeMountRoot_; }
+  bool MayBeMountRoot() const override { return may_be_mount_root; }
 
-  bool mayBeMountRoot_ = true;
+  bool may_be_mount_root = true;
 
  private:
   FakeFileSystem& owner_;
@@ -81,7 +81,7 @@ class FakeFileSystem::Reader final : public DirectoryReader {
 
 FakeFileSystem::FakeFileSystem() : root_(std::make_unique<Node>()) {
   root_->entry.details.attributes = FILE_ATTRIBUTE_DIRECTORY;
-  root_->id = DirectoryId{1, nextInode_++};
+  root_->id = DirectoryId{1, next_inode_++};
 }
 
 FakeFileSystem::~FakeFileSystem() = default;
@@ -89,7 +89,7 @@ FakeFileSystem::~FakeFileSystem() = default;
 FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path, int& error) const {
   // Paths as Add returned them are looked up at once, so that a walk of a deep fake tree
   // need not resolve its ever longer paths component by component.
-  if (const auto known = byPath_.find(path); known != byPath_.end()) return known->second;
+  if (const auto known = by_path_.find(path); known != by_path_.end()) return known->second;
   Node* node = root_.get();
   size_t at = 0;
   while (at <= path.size()) {
@@ -129,11 +129,11 @@ std::string FakeFileSystem::Add(const std::string& directory, Entry entry) {
   auto node = std::make_unique<Node>();
   node->entry = std::move(entry);
   node->parent = &parent;
-  node->id = DirectoryId{1, nextInode_++};
+  node->id = DirectoryId{1, next_inode_++};
   std::string path = directory;
   if (path.empty() || path.back() != '/') path += '/';
   path += node->entry.name;
-  byPath_.emplace(path, node.get());
+  by_path_.emplace(path, node.get());
   parent.children.push_back(std::move(node));
   return path;
 }
@@ -164,13 +164,13 @@ void FakeFileSystem::SetUnreadable(const std::string& path, int error) {
 }
 
 void FakeFileSystem::SetUndescribable(const std::string& path, int error) {
-  FindOrThrow(path).describeError = error;
+  FindOrThrow(path).describe_error = error;
 }
 
 void FakeFileSystem::SetListedAttributes(const std::string& path, uint32_t attributes) {
   Node& node = FindOrThrow(path);
   node.hasListedAttributes = true;
-  node.listedAttributes = attributes;
+  node.listed_attributes = attributes;
 }
 
 std::unique_ptr<DirectoryReader> FakeFileSystem::Open(Node* node) {
@@ -209,8 +209,8 @@ bool FakeFileSystem::DescribePath(const std::string& path, EntryDetails& details
     errno = error;
     return false;
   }
-  if (node->describeError != 0) {
-    errno = node->describeError;
+  if (node->describe_error != 0) {
+    errno = node->describe_error;
     return false;
   }
   details = node->entry.details;

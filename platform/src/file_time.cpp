@@ -19,71 +19,72 @@ constexpr int64_t kDaysFrom1601To1970 = 134'774;
 void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) {
   days += 719'468;
   const int64_t era = (days >= 0 ? days : days - 146'096) / 146'097;
-  const auto dayOfEra = static_cast<unsigned>(days - era * 146'097);
-  const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
-  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;
-  day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-  month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-  year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+  const auto day_of_era = static_cast<unsigned>(days - era * 146'097);
+  const unsigned year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
+  const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const unsigned shifted_month = (5 * day_of_year + 2) / 153;
+  day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+  month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+  year = static_cast<int64_t>(year_of_era) + era * 400 + (month <= 2 ? 1 : 0);
 }
 
 }  // namespace
 
 FILETIME UnixTimeToFileTime(int64_t seconds, uint32_t nanoseconds) {
   if (seconds < -kUnixEpochSeconds) return FILETIME{};
-  const uint64_t sinceEpoch = static_cast<uint64_t>(seconds) + static_cast<uint64_t>(kUnixEpochSeconds);
+  const uint64_t since_epoch = static_cast<uint64_t>(seconds) + static_cast<uint64_t>(kUnixEpochSeconds);
   const uint64_t ticks = nanoseconds / 100;
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-  if (sinceEpoch > (kMax - ticks) / kTicksPerSecond) return UInt64ToFileTime(kMax);
-  return UInt64ToFileTime(sinceEpoch * kTicksPerSecond + ticks);
+  if (since_epoch > (kMax - ticks) / kTicksPerSecond) return UInt64ToFileTime(kMax);
+  return UInt64ToFileTime(since_epoch * kTicksPerSecond + ticks);
 }
 
-bool UtcOffsetAt(int64_t seconds, int64_t& offsetSeconds) {
+bool UtcOffsetAt(int64_t seconds, int64_t& offset_seconds) {
   const auto instant = static_cast<time_t>(seconds);
   struct tm fields {};
   // localtime_r applies the rules in force at `instant`, which is the point: a July stamp
   // keeps its summer offset when converted in December.
   if (CurrentFileSystemCalls().LocalTime(&instant, &fields) == nullptr) return false;
-  offsetSeconds = fields.tm_gmtoff;
+  offset_seconds = fields.tm_gmtoff;
   return true;
 }
 
-bool FileTimeToLocalFileTime(const FILETIME& fileTime, FILETIME& localFileTime) {
-  const uint64_t value = FileTimeToUInt64(fileTime);
+bool FileTimeToLocalFileTime(const FILETIME& file_time, FILETIME& local_file_time) {
+  const uint64_t value = FileTimeToUInt64(file_time);
   const auto seconds = static_cast<int64_t>(value / kTicksPerSecond) - kUnixEpochSeconds;
   int64_t offset = 0;
   if (!UtcOffsetAt(seconds, offset)) return false;
   const uint64_t shift = static_cast<uint64_t>(offset < 0 ? -offset : offset) * kTicksPerSecond;
   if (offset < 0) {
     if (value < shift) return false;
-    localFileTime = UInt64ToFileTime(value - shift);
+    local_file_time = UInt64ToFileTime(value - shift);
   } else {
     if (value > std::numeric_limits<uint64_t>::max() - shift) return false;
-    localFileTime = UInt64ToFileTime(value + shift);
+    local_file_time = UInt64ToFileTime(value + shift);
   }
   return true;
 }
 
-bool FileTimeToSystemTime(const FILETIME& fileTime, SYSTEMTIME& systemTime) {
-  const uint64_t value = FileTimeToUInt64(fileTime);
+bool FileTimeToSystemTime(const FILETIME& file_time, SYSTEMTIME& system_time) {
+  const uint64_t value = FileTimeToUInt64(file_time);
   if (value >= (uint64_t{1} << 63)) return false;
   constexpr uint64_t kTicksPerDay = kTicksPerSecond * 86'400;
   const auto days = static_cast<int64_t>(value / kTicksPerDay);
-  const uint64_t ticksOfDay = value % kTicksPerDay;
-  const uint64_t millisecondsOfDay = ticksOfDay / 10'000;
+  const uint64_t ticks_of_day = value % kTicksPerDay;
+  const uint64_t milliseconds_of_day = ticks_of_day / 10'000;
   int64_t year = 0;
   unsigned month = 0;
   unsigned day = 0;
   CivilFromDays(days - kDaysFrom1601To1970, year, month, day);
-  systemTime.wYear = static_cast<uint16_t>(year);
-  systemTime.wMonth = static_cast<uint16_t>(month);
-  systemTime.wDay = static_cast<uint16_t>(day);
-  systemTime.wDayOfWeek = static_cast<uint16_t>((days + 1) % 7);  // 1 January 1601 was a Monday
-  systemTime.wHour = static_cast<uint16_t>(millisecondsOfDay / 3'600'000);
-  systemTime.wMinute = static_cast<uint16_t>(millisecondsOfDay / 60'000 % 60);
-  systemTime.wSecond = static_cast<uint16_t>(millisecondsOfDay / 1000 % 60);
-  systemTime.wMilliseconds = static_cast<uint16_t>(millisecondsOfDay % 1000);
+  system_time.wYear = static_cast<uint16_t>(year);
+  system_time.wMonth = static_cast<uint16_t>(month);
+  system_time.wDay = static_cast<uint16_t>(day);
+  system_time.wDayOfWeek = static_cast<uint16_t>((days + 1) % 7);  // 1 January 1601 was a Monday
+  system_time.wHour = static_cast<uint16_t>(milliseconds_of_day / 3'600'000);
+  system_time.wMinute = static_cast<uint16_t>(milliseconds_of_day / 60'000 % 60);
+  system_time.wSecond = static_cast<uint16_t>(milliseconds_of_day / 1000 % 60);
+  system_time.wMilliseconds = static_cast<uint16_t>(milliseconds_of_day % 1000);
   return true;
 }
 

@@ -32,15 +32,15 @@ using ListingBuffer = std::unique_ptr<char[], AlignedDelete>;
 
 // One buffer per thread serves listing after listing: a walk lists one directory at a time,
 // and a fresh buffer per directory would leave the heap strewn with freed ones.
-thread_local ListingBuffer spareBuffer;
+thread_local ListingBuffer spare_buffer;
 
 ListingBuffer TakeBuffer() {
-  if (spareBuffer) return std::move(spareBuffer);
+  if (spare_buffer) return std::move(spare_buffer);
   return ListingBuffer(new (std::align_val_t{64}, std::nothrow) char[kListingBufferSize]);
 }
 
 void ReturnBuffer(ListingBuffer buffer) {
-  if (buffer && !spareBuffer) spareBuffer = std::move(buffer);
+  if (buffer && !spare_buffer) spare_buffer = std::move(buffer);
 }
 constexpr unsigned kDetailsMask =
     STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME;
@@ -95,9 +95,9 @@ void FillDetails(const struct statx& st, std::string_view name, EntryDetails& de
   details.size = type == S_IFDIR ? 0 : st.stx_size;
   details.lastWriteTime = ToFileTime(st.stx_mtime);
   details.lastAccessTime = ToFileTime(st.stx_atime);
-  details.creationTime =
+  details.creation_time =
       (st.stx_mask & STATX_BTIME) != 0 ? ToFileTime(st.stx_btime) : ToFileTime(st.stx_ctime);
-  details.alternateName.clear();
+  details.alternate_name.clear();
 }
 
 // A NUL-terminated copy of one entry name; refuses what no single name can be.
@@ -147,33 +147,33 @@ constexpr int kDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOE
 // openat2 can refuse to cross into another mount, which tells without an extra system call
 // that a subdirectory is no mount root. Kernels before 5.6 lack it, and some sandboxes
 // refuse it with EPERM; then every directory counts as a possible mount root.
-std::atomic<bool> haveOpenat2{true};
+std::atomic<bool> have_openat2{true};
 
 // Opens the subdirectory `name` of `parent`; `crossedMount` tells whether the result may be
 // a mount root.
-int OpenSubdirectory(FileSystemCalls& os, int parent, const char* name, bool& crossedMount) {
-  if (haveOpenat2.load(std::memory_order_relaxed)) {
+int OpenSubdirectory(FileSystemCalls& os, int parent, const char* name, bool& crossed_mount) {
+  if (have_openat2.load(std::memory_order_relaxed)) {
     struct open_how how {};
     how.flags = kDirectoryOpenFlags;
     how.resolve = RESOLVE_NO_XDEV;
     const int fd = RetryInterrupted([&] { return os.OpenAt2(parent, name, &how, sizeof how); });
     if (fd >= 0) {
-      crossedMount = false;
+      crossed_mount = false;
       return fd;
     }
     if (errno == ENOSYS || errno == EPERM)
-      haveOpenat2.store(false, std::memory_order_relaxed);
+      have_openat2.store(false, std::memory_order_relaxed);
     else if (errno != EXDEV)
       return -1;
   }
-  crossedMount = true;
+  crossed_mount = true;
   return RetryInterrupted([&] { return os.OpenAt(parent, name, kDirectoryOpenFlags, 0); });
 }
 
 class PosixDirectoryReader final : public DirectoryReader {
  public:
-  PosixDirectoryReader(FileSystemCalls& os, int fd, bool mayBeMountRoot)
-      : os_(os), fd_(os, fd), mayBeMountRoot_(mayBeMountRoot) {}
+  PosixDirectoryReader(FileSystemCalls& os, int fd, bool may_be_mount_root)
+      : os_(os), fd_(os, fd), may_be_mount_root_(may_be_mount_root) {}
   ~PosixDirectoryReader() override { ReturnBuffer(std::move(buffer_)); }
   PosixDirectoryReader(const PosixDirectoryReader&) = delete;
   PosixDirectoryReader& operator=(const PosixDirectoryReader&) = delete;
@@ -209,10 +209,10 @@ class PosixDirectoryReader final : public DirectoryReader {
   std::unique_ptr<DirectoryReader> OpenChild(std::string_view name) override {
     NameBuffer buffer;
     if (!buffer.Set(name)) return nullptr;
-    bool crossedMount = true;
-    const int fd = OpenSubdirectory(os_, fd_.get(), buffer.c_str(), crossedMount);
+    bool crossed_mount = true;
+    const int fd = OpenSubdirectory(os_, fd_.get(), buffer.c_str(), crossed_mount);
     if (fd < 0) return nullptr;
-    return std::make_unique<PosixDirectoryReader>(os_, fd, crossedMount);
+    return std::make_unique<PosixDirectoryReader>(os_, fd, crossed_mount);
   }
 
   DirectoryId Id() override {
@@ -226,13 +226,13 @@ class PosixDirectoryReader final : public DirectoryReader {
     return *id_;
   }
 
-  bool MayBeMountRoot() const override { return mayBeMountRoot_; }
+  bool MayBeMountRoot() const override { return may_be_mount_root_; }
 
  private:
   // Only a mount root can be the root "/": a directory reached without crossing a mount is not.
   bool IsRoot() {
-    if (!isRoot_) isRoot_ = mayBeMountRoot_ && Id() == RootId(os_);
-    return *isRoot_;
+    if (!is_root_) is_root_ = may_be_mount_root_ && Id() == RootId(os_);
+    return *is_root_;
   }
 
   bool Refill() {
@@ -272,9 +272,9 @@ class PosixDirectoryReader final : public DirectoryReader {
 
   FileSystemCalls& os_;
   Descriptor fd_;
-  bool mayBeMountRoot_;
+  bool may_be_mount_root_;
   std::optional<DirectoryId> id_;
-  std::optional<bool> isRoot_;
+  std::optional<bool> is_root_;
   bool done_ = false;
   int error_ = 0;  // why the listing ended
   ListingBuffer buffer_;
@@ -291,12 +291,12 @@ std::unique_ptr<DirectoryReader> OpenReader(const char* path, int flags) {
 
 class PosixFileSystemImpl final : public FileSystem {
  public:
-  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink) override {
+  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool follow_link) override {
     if (path.empty() || HasNul(path)) {
       errno = path.empty() ? ENOENT : EINVAL;
       return nullptr;
     }
-    if (followLink) return OpenReader(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (follow_link) return OpenReader(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A trailing "/" would make the kernel follow a link in the last component after all.
     std::string exact = path;
     while (exact.size() > 1 && exact.back() == '/') exact.pop_back();

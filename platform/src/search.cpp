@@ -21,7 +21,7 @@ class SearchHandle {
     if (mask_.IsLiteral() && !IsDotOrDotDot(name)) {
       EntryDetails details;
       if (CurrentFileSystem().DescribePath(path, details)) {
-        exactName_ = name;
+        exact_name_ = name;
         if ((details.attributes & exclude_) == 0) {
           Fill(name, details, F);
           return 0;
@@ -45,7 +45,7 @@ class SearchHandle {
     DirectoryEntry entry;
     while (reader_->Next(entry)) {
       if ((entry.attributes & exclude_) != 0 || !mask_.Matches(entry.name)) continue;
-      if (!exactName_.empty() && entry.name == exactName_) continue;
+      if (!exact_name_.empty() && entry.name == exact_name_) continue;
       EntryDetails details;
       if (!reader_->Describe(entry.name, details)) continue;  // gone since it was listed
       if ((details.attributes & exclude_) != 0) continue;
@@ -64,19 +64,19 @@ class SearchHandle {
     F.Size = static_cast<int64_t>(details.size);
     WIN32_FIND_DATA& data = F.FindData;
     data.dwFileAttributes = details.attributes;
-    data.ftCreationTime = details.creationTime;
+    data.ftCreationTime = details.creation_time;
     data.ftLastAccessTime = details.lastAccessTime;
     data.ftLastWriteTime = details.lastWriteTime;
     data.nFileSizeHigh = static_cast<uint32_t>(details.size >> 32);
     data.nFileSizeLow = static_cast<uint32_t>(details.size);
     data.cFileName.assign(name);
-    data.cAlternateFileName = std::move(details.alternateName);
+    data.cAlternateFileName = std::move(details.alternate_name);
   }
 
   std::string directory_;
   WildcardMask mask_;
   uint32_t exclude_;
-  std::string exactName_;
+  std::string exact_name_;
   std::unique_ptr<DirectoryReader> reader_;
   bool finished_ = false;
 };

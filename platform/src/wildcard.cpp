@@ -89,12 +89,12 @@ bool FoldEqual(std::string_view a, std::string_view b) {
 bool MatchGeneral(std::string_view name, std::string_view mask) {
   size_t n = 0;
   size_t m = 0;
-  size_t starMask = std::string_view::npos;
-  size_t starName = 0;
+  size_t star_mask = std::string_view::npos;
+  size_t star_name = 0;
   while (n < name.size()) {
     if (m < mask.size() && mask[m] == '*') {
-      starMask = ++m;
-      starName = n;
+      star_mask = ++m;
+      star_name = n;
       continue;
     }
     if (m < mask.size()) {
@@ -111,10 +111,10 @@ bool MatchGeneral(std::string_view name, std::string_view mask) {
         continue;
       }
     }
-    if (starMask == std::string_view::npos) return false;
-    starName += Decode(name, starName).length;
-    n = starName;
-    m = starMask;
+    if (star_mask == std::string_view::npos) return false;
+    star_name += Decode(name, star_name).length;
+    n = star_name;
+    m = star_mask;
   }
   while (m < mask.size() && mask[m] == '*') ++m;
   return m == mask.size();

@@ -31,8 +31,8 @@ TCollectionItem* TCollection::Items(int32_t index) const {
 }
 
 TCollectionItem* TCollection::Add() {
-  std::unique_ptr<TCollectionItem> item(itemClass_->CreateItem(this));
-  if (!item) throw Exception("Cannot create an item of class " + std::string(itemClass_->ClassName()));
+  std::unique_ptr<TCollectionItem> item(item_class_->CreateItem(this));
+  if (!item) throw Exception("Cannot create an item of class " + std::string(item_class_->ClassName()));
   items_.push_back(std::move(item));
   Changed();
   return items_.back().get();

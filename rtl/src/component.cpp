@@ -114,15 +114,15 @@ TNotifyEvent TComponent::MethodAddress(std::string_view name) {
 }
 
 std::string_view TComponent::EventHandlerName(std::string_view property) const {
-  auto it = eventHandlers_.find(property);
-  return it == eventHandlers_.end() ? std::string_view() : std::string_view(it->second);
+  auto it = event_handlers_.find(property);
+  return it == event_handlers_.end() ? std::string_view() : std::string_view(it->second);
 }
 
 void TComponent::SetEventHandlerName(std::string_view property, std::string_view handler) {
   if (handler.empty())
-    eventHandlers_.erase(std::string(property));
+    event_handlers_.erase(std::string(property));
   else
-    eventHandlers_[std::string(property)] = std::string(handler);
+    event_handlers_[std::string(property)] = std::string(handler);
 }
 
 }  // namespace quillon::rtl

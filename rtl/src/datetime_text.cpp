@@ -107,21 +107,21 @@ std::string TwoDigits(int v) {
 
 }  // namespace
 
-TFormatSettings TFormatSettings::FromLocale(const char* localeName) {
+TFormatSettings TFormatSettings::FromLocale(const char* locale_name) {
   TFormatSettings s;
-  locale_t locale = newlocale(LC_TIME_MASK, localeName, static_cast<locale_t>(nullptr));
+  locale_t locale = newlocale(LC_TIME_MASK, locale_name, static_cast<locale_t>(nullptr));
   if (!locale) return s;
-  char dateSeparator = '/';
-  char timeSeparator = ':';
-  std::string date = FromStrftime(nl_langinfo_l(D_FMT, locale), '/', dateSeparator, T_FMT_AMPM, locale);
-  std::string time = FromStrftime(nl_langinfo_l(T_FMT, locale), ':', timeSeparator, T_FMT_AMPM, locale);
+  char date_separator = '/';
+  char time_separator = ':';
+  std::string date = FromStrftime(nl_langinfo_l(D_FMT, locale), '/', date_separator, T_FMT_AMPM, locale);
+  std::string time = FromStrftime(nl_langinfo_l(T_FMT, locale), ':', time_separator, T_FMT_AMPM, locale);
   if (!date.empty()) {
     s.ShortDateFormat = date;
-    s.DateSeparator = dateSeparator;
+    s.DateSeparator = date_separator;
   }
   if (!time.empty()) {
     s.LongTimeFormat = time;
-    s.TimeSeparator = timeSeparator;
+    s.TimeSeparator = time_separator;
   }
   // The names the locale gives, where it gives one.
   auto names = [&](auto& target, nl_item first) {
@@ -146,11 +146,11 @@ std::string FormatDateTime(std::string_view format, TDateTime value, const TForm
   int year, month, day, hour, minute, second, msec;
   DecodeDate(value, year, month, day);
   DecodeTime(value, hour, minute, second, msec);
-  const bool twelveHour =
+  const bool twelve_hour =
       format.find("ampm") != std::string_view::npos || format.find("AMPM") != std::string_view::npos;
   // Day 1 is 1 January of year 1, a Monday; the decoded date, so rounding agrees with "d".
-  const int64_t dayNumber = year > 0 ? static_cast<int64_t>(EncodeDate(year, month, day)) + 693594 : -1;
-  const int weekday = dayNumber >= 0 ? static_cast<int>(dayNumber % 7) : -1;
+  const int64_t day_number = year > 0 ? static_cast<int64_t>(EncodeDate(year, month, day)) + 693594 : -1;
+  const int weekday = day_number >= 0 ? static_cast<int>(day_number % 7) : -1;
   std::string out;
   for (size_t i = 0; i < format.size();) {
     const char c = format[i];
@@ -195,7 +195,7 @@ std::string FormatDateTime(std::string_view format, TDateTime value, const TForm
         break;
       case 'h': {
         int h = hour;
-        if (twelveHour) h = h % 12 == 0 ? 12 : h % 12;
+        if (twelve_hour) h = h % 12 == 0 ? 12 : h % 12;
         out += run == 1 ? IntToStr(h) : TwoDigits(h);
         break;
       }
@@ -247,10 +247,10 @@ TDateTime StrToDate(std::string_view text, const TFormatSettings& settings) {
   size_t digits[3] = {0, 0, 0};
   int count = 0;
   size_t i = 0;
-  auto skipBlanks = [&] {
+  auto skip_blanks = [&] {
     while (i < text.size() && text[i] == ' ') ++i;
   };
-  skipBlanks();
+  skip_blanks();
   while (count < 3) {
     size_t start = i;
     int v = 0;
@@ -260,37 +260,37 @@ TDateTime StrToDate(std::string_view text, const TFormatSettings& settings) {
     values[count] = v;
     digits[count] = i - start;
     ++count;
-    skipBlanks();
+    skip_blanks();
     if (i < text.size() && text[i] == settings.DateSeparator) {
       ++i;
-      skipBlanks();
+      skip_blanks();
       if (count == 3) break;
       continue;
     }
     break;
   }
-  skipBlanks();
+  skip_blanks();
   if (i != text.size() || count < 2) throw fail();
   int year = 0, month = 0, day = 0;
-  size_t yearDigits = 0;
+  size_t year_digits = 0;
   if (count == 3) {
     for (int k = 0; k < 3; ++k) {
       if (order[k] == 'd') day = values[k];
       if (order[k] == 'm') month = values[k];
       if (order[k] == 'y') {
         year = values[k];
-        yearDigits = digits[k];
+        year_digits = digits[k];
       }
     }
   } else {
     // Two fields: day and month in their order, the year is the current one.
-    const bool monthFirst = order.find('m') < order.find('d');
-    month = monthFirst ? values[0] : values[1];
-    day = monthFirst ? values[1] : values[0];
+    const bool month_first = order.find('m') < order.find('d');
+    month = month_first ? values[0] : values[1];
+    day = month_first ? values[1] : values[0];
     year = CurrentYear();
-    yearDigits = 4;
+    year_digits = 4;
   }
-  if (yearDigits <= 2 && settings.TwoDigitYearCenturyWindow > 0) {
+  if (year_digits <= 2 && settings.TwoDigitYearCenturyWindow > 0) {
     const int base = CurrentYear() - settings.TwoDigitYearCenturyWindow;
     year += base / 100 * 100;
     if (year < base) year += 100;

@@ -43,13 +43,13 @@ Token FormLexer::Number(bool negative) {
     t.Float = static_cast<double>(t.Integer);
     return t;
   }
-  bool isFloat = false;
+  bool is_float = false;
   while (pos_ < text_.size()) {
     const char c = text_[pos_];
     if (std::isdigit(static_cast<unsigned char>(c))) {
       ++pos_;
     } else if (c == '.' || c == 'e' || c == 'E') {
-      isFloat = true;
+      is_float = true;
       ++pos_;
       if ((c == 'e' || c == 'E') && pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) ++pos_;
     } else {
@@ -62,8 +62,8 @@ Token FormLexer::Number(bool negative) {
   auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
   // Whole numbers past the Int64 range are floating-point values (a large date or float
   // property is written so), never integers.
-  if (r.ec == std::errc::result_out_of_range && r.ptr == digits.data() + digits.size()) isFloat = true;
-  if (isFloat) {
+  if (r.ec == std::errc::result_out_of_range && r.ptr == digits.data() + digits.size()) is_float = true;
+  if (is_float) {
     double f = 0;
     const auto fr = std::from_chars(digits.data(), digits.data() + digits.size(), f);
     if (fr.ec != std::errc() || fr.ptr != digits.data() + digits.size())
@@ -109,7 +109,7 @@ Token FormLexer::StringLiteral() {
     } else {
       // A "+" after the piece continues the string on the next line.
       const size_t save = pos_;
-      const int saveLine = line_;
+      const int save_line = line_;
       SkipBlanks();
       if (pos_ < text_.size() && text_[pos_] == '+') {
         ++pos_;
@@ -118,7 +118,7 @@ Token FormLexer::StringLiteral() {
         Fail("String expected after '+'");
       }
       pos_ = save;
-      line_ = saveLine;
+      line_ = save_line;
       return t;
     }
   }

@@ -84,26 +84,26 @@ class FormReader {
   void ReadObject(TComponent* parent) {
     const Nesting nesting(*this);
     if (!IsObjectKeyword(token_)) Fail("'object' expected");
-    const int headerLine = token_.Line;
+    const int header_line = token_.Line;
     Advance();
     std::string name = Identifier("Component name");
-    std::string className;
+    std::string class_name;
     if (AtSymbol(':')) {
       Advance();
-      className = Identifier("Class name");
+      class_name = Identifier("Class name");
     } else {
-      className.swap(name);  // "object TClass" names no component
+      class_name.swap(name);  // "object TClass" names no component
     }
     TComponent* component = nullptr;
     if (!parent) {
-      if (!SameText(className, root_.ClassName()))
-        FailAt(headerLine, Format("The text describes a %s, not a %s", {className, root_.ClassName()}));
+      if (!SameText(class_name, root_.ClassName()))
+        FailAt(header_line, Format("The text describes a %s, not a %s", {class_name, root_.ClassName()}));
       component = &root_;
     } else {
-      const TClass* cls = FindClass(className);
-      if (!cls) FailAt(headerLine, Format("Class %s not found", {className}));
+      const TClass* cls = FindClass(class_name);
+      if (!cls) FailAt(header_line, Format("Class %s not found", {class_name}));
       component = cls->CreateComponent(&root_);
-      if (!component) FailAt(headerLine, Format("Class %s cannot be created by a form", {className}));
+      if (!component) FailAt(header_line, Format("Class %s cannot be created by a form", {class_name}));
       created_.push_back(component);
     }
     component->SetStateFlag(TComponentStateFlag::csLoading, true);
@@ -113,7 +113,7 @@ class FormReader {
     } catch (const EReadError&) {
       throw;
     } catch (const Exception& e) {
-      throw EReadError(Format("Line %d: %s", {headerLine, e.Message()}));
+      throw EReadError(Format("Line %d: %s", {header_line, e.Message()}));
     }
     if (parent) {
       component->SetParentComponent(parent);
@@ -121,7 +121,7 @@ class FormReader {
       // non-visual component, a non-visual one inside a control) would be written back
       // somewhere else: refused, so that every form read writes back as it was.
       if (parent != &root_ && component->GetParentComponent() != parent)
-        FailAt(headerLine,
+        FailAt(header_line,
                Format("A %s cannot be held by a %s", {component->ClassName(), parent->ClassName()}));
     }
 
@@ -365,12 +365,12 @@ std::unique_ptr<TComponent> CreateComponentFromText(std::string_view text, TComp
   if (!IsObjectKeyword(t)) throw EReadError(Format("Line %d: 'object' expected", {t.Line}));
   Token name = lexer.Next();
   Token next = lexer.Next();
-  std::string className = name.Text;
-  if (next.Kind == TokenKind::Symbol && next.Text == ":") className = lexer.Next().Text;
-  const TClass* cls = FindClass(className);
-  if (!cls) throw EReadError(Format("Line %d: Class %s not found", {t.Line, className}));
+  std::string class_name = name.Text;
+  if (next.Kind == TokenKind::Symbol && next.Text == ":") class_name = lexer.Next().Text;
+  const TClass* cls = FindClass(class_name);
+  if (!cls) throw EReadError(Format("Line %d: Class %s not found", {t.Line, class_name}));
   std::unique_ptr<TComponent> root(cls->CreateComponent(owner));
-  if (!root) throw EReadError(Format("Line %d: Class %s cannot be created by a form", {t.Line, className}));
+  if (!root) throw EReadError(Format("Line %d: Class %s cannot be created by a form", {t.Line, class_name}));
   ReadComponentText(*root, text);
   return root;
 }

@@ -21,13 +21,13 @@ int TTypeInfo::IndexOfName(std::string_view name) const {
 }
 
 TClass::TClass(std::string name, const TClass* parent, std::vector<TPropInfo> properties,
-               std::vector<TMethodInfo> methods, ComponentFactory componentFactory, ItemFactory itemFactory)
+               std::vector<TMethodInfo> methods, ComponentFactory component_factory, ItemFactory item_factory)
     : name_(std::move(name)),
       parent_(parent),
       own_(std::move(properties)),
       methods_(std::move(methods)),
-      componentFactory_(std::move(componentFactory)),
-      itemFactory_(std::move(itemFactory)) {
+      component_factory_(std::move(component_factory)),
+      item_factory_(std::move(item_factory)) {
   if (parent_) all_ = parent_->Properties();
   for (const TPropInfo& p : own_) {
     if (p.Republished)
@@ -63,11 +63,11 @@ const TMethodInfo* TClass::FindMethod(std::string_view name) const {
 }
 
 TComponent* TClass::CreateComponent(TComponent* owner) const {
-  return componentFactory_ ? componentFactory_(owner) : nullptr;
+  return component_factory_ ? component_factory_(owner) : nullptr;
 }
 
 TCollectionItem* TClass::CreateItem(TCollection* collection) const {
-  return itemFactory_ ? itemFactory_(collection) : nullptr;
+  return item_factory_ ? item_factory_(collection) : nullptr;
 }
 
 const TClass& TObject::StaticClass() {

@@ -23,8 +23,8 @@ void TPersistent::AssignTo(TPersistent* Dest) const {
   Dest->AssignError(ClassName());
 }
 
-void TPersistent::AssignError(std::string_view sourceName) const {
-  throw EConvertError(Format("Cannot assign a %s to a %s", {sourceName, ClassName()}));
+void TPersistent::AssignError(std::string_view source_name) const {
+  throw EConvertError(Format("Cannot assign a %s to a %s", {source_name, ClassName()}));
 }
 
 }  // namespace quillon::rtl

@@ -95,9 +95,9 @@ TEST_F(CrcCommand, NoFileOrADashReadsStandardInput) {
 // Many inputs are hashed side by side; the lines still come in the order given, each read
 // of standard input after the one before it.
 TEST_F(CrcCommand, ManyFilesKeepTheOrderGiven) {
-  const uint32_t kStart = 0xFFFFFFFFu;
+  const uint32_t k_start = 0xFFFFFFFFu;
   auto reference = [](const std::string& bytes) {
-    uint32_t crc = kStart;
+    uint32_t crc = k_start;
     for (unsigned char b : bytes) {
       crc ^= b;
       for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;

@@ -38,23 +38,23 @@ class FindCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("LC_ALL", "C", 1);
-    tree.WriteFile("a.txt", "12345");
-    tree.WriteFile("b.log");
-    tree.WriteFile(".h.txt");
-    tree.MakeDir("sub");
-    tree.WriteFile("sub/c.TXT", "", 0444);
-    tree.MakeDir(".hid");
-    tree.WriteFile(".hid/d.txt");
-    tree.Fifo("pipe.txt");
+    tree_.WriteFile("a.txt", "12345");
+    tree_.WriteFile("b.log");
+    tree_.WriteFile(".h.txt");
+    tree_.MakeDir("sub");
+    tree_.WriteFile("sub/c.TXT", "", 0444);
+    tree_.MakeDir(".hid");
+    tree_.WriteFile(".hid/d.txt");
+    tree_.Fifo("pipe.txt");
   }
   std::vector<std::string> Sorted(const std::string& out) {
     std::vector<std::string> lines = Lines(out);
     for (std::string& l : lines)
-      if (l.rfind(tree.Root() + "/", 0) == 0) l = l.substr(tree.Root().size() + 1);
+      if (l.rfind(tree_.Root() + "/", 0) == 0) l = l.substr(tree_.Root().size() + 1);
     std::sort(lines.begin(), lines.end());
     return lines;
   }
-  TempTree tree;
+  TempTree tree_;
 };
 
 TEST_F(FindCommand, PrintsOnePathALineAndTheSwitchesAdmitMore) {
@@ -73,27 +73,27 @@ TEST_F(FindCommand, PrintsOnePathALineAndTheSwitchesAdmitMore) {
     std::vector<std::string> args{"find"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back("*.txt");
-    args.push_back(tree.Root());
+    args.push_back(tree_.Root());
     const ToolResult r = RunTool(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Sorted(r.out), c.expected) << c.options.size();
   }
-  const ToolResult dirs = RunTool({"find", "--directories", "s*", tree.Root()});
+  const ToolResult dirs = RunTool({"find", "--directories", "s*", tree_.Root()});
   EXPECT_EQ(Sorted(dirs.out), (std::vector<std::string>{"sub"}));
 }
 
 TEST_F(FindCommand, LongPrintsEachRecordWithTabSeparatedFields) {
   ScopedTimeZone zone("UTC0");
-  tree.SetTimes("a.txt", 1'720'000'000, 0, 946'684'800, 0);  // written at midnight, 1 January 2000
-  const ToolResult r = RunTool({"find", "--long", "a.txt", tree.Root() + "/"});
+  tree_.SetTimes("a.txt", 1'720'000'000, 0, 946'684'800, 0);  // written at midnight, 1 January 2000
+  const ToolResult r = RunTool({"find", "--long", "a.txt", tree_.Root() + "/"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 1u);
   const std::vector<std::string> f = Split(lines[0], '\t');
   ASSERT_EQ(f.size(), 8u) << lines[0];
   EXPECT_EQ(f[0], "a.txt");
-  EXPECT_EQ(f[1], tree.Root() + "/a.txt");
+  EXPECT_EQ(f[1], tree_.Root() + "/a.txt");
   EXPECT_EQ(f[2], "");
   EXPECT_EQ(f[3], "5");
   EXPECT_FALSE(f[4].empty());
@@ -101,16 +101,16 @@ TEST_F(FindCommand, LongPrintsEachRecordWithTabSeparatedFields) {
   EXPECT_EQ(f[6], "07/03/24 09:46:40");  // the access time
   EXPECT_EQ(f[7], "-----A--");
 
-  const ToolResult ro = RunTool({"find", "--long", "c.txt", tree.Root()});
+  const ToolResult ro = RunTool({"find", "--long", "c.txt", tree_.Root()});
   ASSERT_EQ(Lines(ro.out).size(), 1u);
   EXPECT_EQ(Split(Lines(ro.out)[0], '\t')[7], "R----A--");
-  const ToolResult dir = RunTool({"find", "--long", "--directories", "sub", tree.Root()});
+  const ToolResult dir = RunTool({"find", "--long", "--directories", "sub", tree_.Root()});
   ASSERT_EQ(Lines(dir.out).size(), 1u);
   EXPECT_EQ(Split(Lines(dir.out)[0], '\t')[7], "----D---");
 }
 
 TEST_F(FindCommand, FindingNothingPrintsNothingAndSucceeds) {
-  const ToolResult r = RunTool({"find", "*.nothing", tree.Root()});
+  const ToolResult r = RunTool({"find", "*.nothing", tree_.Root()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -126,13 +126,13 @@ TEST_F(FindCommand, AStartThatCannotBeSearchedIsReported) {
     std::string err;
   };
   const Case cases[] = {
-      {tree.Path("missing"), "*",
-       "cannot search '" + tree.Path("missing") + "': no such file or directory\n"},
+      {tree_.Path("missing"), "*",
+       "cannot search '" + tree_.Path("missing") + "': no such file or directory\n"},
       {"", "*", "cannot search '': no such file or directory\n"},
-      {tree.Path("a.txt"), "*.txt", "cannot search '" + tree.Path("a.txt") + "': not a directory\n"},
+      {tree_.Path("a.txt"), "*.txt", "cannot search '" + tree_.Path("a.txt") + "': not a directory\n"},
       // Two names the shell made of an unquoted mask.
-      {tree.Path("a.txt"), "b.log",
-       "cannot search '" + tree.Path("a.txt") +
+      {tree_.Path("a.txt"), "b.log",
+       "cannot search '" + tree_.Path("a.txt") +
            "': not a directory (quote the MASK, so that the shell does not expand it)\n"},
   };
   for (const Case& c : cases) {
@@ -146,8 +146,8 @@ TEST_F(FindCommand, AStartThatCannotBeSearchedIsReported) {
 TEST_F(FindCommand, AnUnreadableStartIsReported) {
   if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
     GTEST_SKIP() << "needs root and setpriv to run the tool as another user";
-  ::chmod(tree.Root().c_str(), 0755);
-  const std::string locked = tree.MakeDir("locked", 0700);
+  ::chmod(tree_.Root().c_str(), 0755);
+  const std::string locked = tree_.MakeDir("locked", 0700);
   const ToolResult r =
       RunTool({"--reuid=65534", "--regid=65534", "--clear-groups", QUILLON_CLI, "find", "*", locked},
               "/usr/bin/setpriv");
@@ -167,47 +167,47 @@ TEST_F(FindCommand, DotsAreLeftOutUnlessAskedFor) {
       return l.ends_with("/.") || l.ends_with("/..") || l == "." || l == "..";
     });
   };
-  EXPECT_EQ(dots(Sorted(RunTool({"find", "--directories", "--hidden", "*", tree.Root()}).out)), 0);
+  EXPECT_EQ(dots(Sorted(RunTool({"find", "--directories", "--hidden", "*", tree_.Root()}).out)), 0);
   // "." and ".." of the root and of each folder entered: sub (hidden .hid is not entered).
-  EXPECT_EQ(dots(Sorted(RunTool({"find", "--directories", "--hidden", "--dots", "*", tree.Root()}).out)), 4);
+  EXPECT_EQ(dots(Sorted(RunTool({"find", "--directories", "--hidden", "--dots", "*", tree_.Root()}).out)), 4);
 }
 
 TEST_F(FindCommand, Print0EndsEachPathOrRecordWithANul) {
-  tree.WriteFile("new\nline.txt");
-  const ToolResult plain = RunTool({"find", "-0", "*.txt", tree.Root()});
+  tree_.WriteFile("new\nline.txt");
+  const ToolResult plain = RunTool({"find", "-0", "*.txt", tree_.Root()});
   EXPECT_EQ(plain.exitCode, 0) << plain.err;
   std::vector<std::string> paths = Split(plain.out, '\0');
   EXPECT_EQ(paths.back(), "");  // a NUL after the last one too
   paths.pop_back();
   std::sort(paths.begin(), paths.end());
-  EXPECT_EQ(paths, (std::vector<std::string>{tree.Path("a.txt"), tree.Path("new\nline.txt"),
-                                             tree.Path("sub/c.TXT")}));
+  EXPECT_EQ(paths, (std::vector<std::string>{tree_.Path("a.txt"), tree_.Path("new\nline.txt"),
+                                             tree_.Path("sub/c.TXT")}));
 
-  const ToolResult records = RunTool({"find", "--long", "--print0", "*.txt", tree.Root()});
+  const ToolResult records = RunTool({"find", "--long", "--print0", "*.txt", tree_.Root()});
   EXPECT_EQ(std::count(records.out.begin(), records.out.end(), '\0'), 3);
   EXPECT_EQ(std::count(records.out.begin(), records.out.end(), '\n'), 0);
 }
 
 TEST_F(FindCommand, LongEscapesWhatWouldBreakARecord) {
-  tree.MakeDir("odd");
-  tree.WriteFile("odd/tab\there\nand\\back");
-  const ToolResult r = RunTool({"find", "--long", "*", tree.Path("odd")});
+  tree_.MakeDir("odd");
+  tree_.WriteFile("odd/tab\there\nand\\back");
+  const ToolResult r = RunTool({"find", "--long", "*", tree_.Path("odd")});
   ASSERT_EQ(Lines(r.out).size(), 1u) << r.out;
   const std::vector<std::string> f = Split(Lines(r.out)[0], '\t');
   ASSERT_EQ(f.size(), 8u);
   EXPECT_EQ(f[0], "tab\\there\\nand\\\\back");
-  EXPECT_EQ(f[1], tree.Path("odd") + "/tab\\there\\nand\\\\back");
+  EXPECT_EQ(f[1], tree_.Path("odd") + "/tab\\there\\nand\\\\back");
 }
 
 TEST_F(FindCommand, OnATerminalNamesAreNeverWrittenRaw) {
-  tree.MakeDir("odd");
-  tree.WriteFile("odd/new\nline.txt");
-  tree.WriteFile("odd/\x1b]0;title\x07.txt");
-  tree.WriteFile("odd/latin1-\xe9.txt");
-  tree.WriteFile("odd/caf\xc3\xa9.txt");  // valid UTF-8 stays as it is
-  const ToolResult r = RunToolWith({"find", "*", tree.Path("odd")}, {.stdout_terminal = true});
+  tree_.MakeDir("odd");
+  tree_.WriteFile("odd/new\nline.txt");
+  tree_.WriteFile("odd/\x1b]0;title\x07.txt");
+  tree_.WriteFile("odd/latin1-\xe9.txt");
+  tree_.WriteFile("odd/caf\xc3\xa9.txt");  // valid UTF-8 stays as it is
+  const ToolResult r = RunToolWith({"find", "*", tree_.Path("odd")}, {.stdout_terminal = true});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  const std::string dir = tree.Path("odd") + "/";
+  const std::string dir = tree_.Path("odd") + "/";
   std::vector<std::string> lines = Lines(r.out);
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"'" + dir + "'$'\\033'']0;title'$'\\a''.txt'",
@@ -215,31 +215,31 @@ TEST_F(FindCommand, OnATerminalNamesAreNeverWrittenRaw) {
                                              "'" + dir + "new'$'\\n''line.txt'", dir + "caf\xc3\xa9.txt"}));
 
   const ToolResult records =
-      RunToolWith({"find", "--long", "latin*", tree.Path("odd")}, {.stdout_terminal = true});
+      RunToolWith({"find", "--long", "latin*", tree_.Path("odd")}, {.stdout_terminal = true});
   EXPECT_EQ(Split(records.out, '\t')[0], "latin1-\\351.txt");
   // Not on a terminal, a program gets the bytes of the name.
-  EXPECT_EQ(RunTool({"find", "latin*", tree.Path("odd")}).out, dir + "latin1-\xe9.txt\n");
+  EXPECT_EQ(RunTool({"find", "latin*", tree_.Path("odd")}).out, dir + "latin1-\xe9.txt\n");
 }
 
 TEST_F(FindCommand, IsoDatesCarryTheOffsetInForceThen) {
   ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
-  tree.SetTimes("a.txt", 1'700'000'000, 0, 1'720'000'000, 0);  // accessed in November, written in July
-  const ToolResult r = RunTool({"find", "--long", "--time-style=iso", "a.txt", tree.Root()});
+  tree_.SetTimes("a.txt", 1'700'000'000, 0, 1'720'000'000, 0);  // accessed in November, written in July
+  const ToolResult r = RunTool({"find", "--long", "--time-style=iso", "a.txt", tree_.Root()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<std::string> f = Split(Lines(r.out).at(0), '\t');
   ASSERT_EQ(f.size(), 8u);
   EXPECT_EQ(f[5], "2024-07-03 11:46:40 +0200");
   EXPECT_EQ(f[6], "2023-11-14 23:13:20 +0100");
-  EXPECT_EQ(RunTool({"find", "--long", "--time-style=full", "a.txt", tree.Root()}).exitCode, 2);
+  EXPECT_EQ(RunTool({"find", "--long", "--time-style=full", "a.txt", tree_.Root()}).exitCode, 2);
 }
 
 TEST_F(FindCommand, AClosedPipeEndsTheSearchQuietly) {
-  tree.MakeDir("many");
+  tree_.MakeDir("many");
   for (int i = 0; i < 4000; ++i)
-    tree.WriteFile("many/a-name-long-enough-to-fill-the-pipe-" + std::to_string(i));
+    tree_.WriteFile("many/a-name-long-enough-to-fill-the-pipe-" + std::to_string(i));
   for (const bool ignore_sigpipe : {false, true}) {
     SCOPED_TRACE(ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE as it comes");
-    RunningTool tool({"find", "*", tree.Path("many")}, {.ignore_sigpipe = ignore_sigpipe});
+    RunningTool tool({"find", "*", tree_.Path("many")}, {.ignore_sigpipe = ignore_sigpipe});
     EXPECT_NE(tool.ReadLine(), "");
     tool.CloseOutput();
     const ToolResult r = tool.Wait();
@@ -270,18 +270,18 @@ TEST_F(FindCommand, HelpExplainsTheCommand) {
 }
 
 TEST_F(FindCommand, AMaskThatLooksLikeAnOptionFollowsDoubleDash) {
-  tree.WriteFile("-dash.txt");
-  const ToolResult r = RunTool({"find", "--", "-dash.txt", tree.Root()});
+  tree_.WriteFile("-dash.txt");
+  const ToolResult r = RunTool({"find", "--", "-dash.txt", tree_.Root()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Sorted(r.out), (std::vector<std::string>{"-dash.txt"}));
 }
 
 TEST_F(FindCommand, WritesLargeOutputsWhole) {
-  tree.MakeDir("many");
+  tree_.MakeDir("many");
   constexpr int kFiles = 8000;  // about 700 KB: beyond one output buffer
   for (int i = 0; i < kFiles; ++i)
-    tree.WriteFile("many/file-with-a-rather-long-name-" + std::to_string(i) + ".dat");
-  const ToolResult r = RunTool({"find", "*.dat", tree.Path("many")});
+    tree_.WriteFile("many/file-with-a-rather-long-name-" + std::to_string(i) + ".dat");
+  const ToolResult r = RunTool({"find", "*.dat", tree_.Path("many")});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Lines(r.out).size(), static_cast<size_t>(kFiles));
 }

@@ -25,12 +25,12 @@ class PropsCommand : public ::testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-  TempTree tree;
+  TempTree tree_;
 };
 
 TEST_F(PropsCommand, PrintsEveryResultInPublishedOrder) {
-  const std::string path = tree.WriteFile(".Secret.cfg", "0123456789", 0444);
-  tree.SetTimes(".Secret.cfg", 1'720'000'000, 0, 1'700'000'000, 0);
+  const std::string path = tree_.WriteFile(".Secret.cfg", "0123456789", 0444);
+  tree_.SetTimes(".Secret.cfg", 1'720'000'000, 0, 1'700'000'000, 0);
   const ToolResult r = RunTool({"props", path});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -40,7 +40,7 @@ TEST_F(PropsCommand, PrintsEveryResultInPublishedOrder) {
   EXPECT_EQ(lines[1], "FileName: .Secret.cfg");
   EXPECT_EQ(lines[2], "FileShortName: ");
   EXPECT_EQ(lines[3], "FileExt: .Sec");
-  EXPECT_EQ(lines[4], "FilePath: " + tree.Root() + "/");
+  EXPECT_EQ(lines[4], "FilePath: " + tree_.Root() + "/");
   EXPECT_EQ(lines[5], "FileSize: 10");
   EXPECT_EQ(lines[6], "TrueSize: 10");
   EXPECT_EQ(lines[7], "FileLastWrite: 11/14/23 22:13:20");
@@ -49,23 +49,23 @@ TEST_F(PropsCommand, PrintsEveryResultInPublishedOrder) {
 }
 
 TEST_F(PropsCommand, DescribesADirectoryAndAPatternsFirstMatch) {
-  tree.MakeDir("sub");
-  tree.WriteFile("sub/only.txt", "abc");
-  const ToolResult dir = RunTool({"props", tree.Path("sub")});
+  tree_.MakeDir("sub");
+  tree_.WriteFile("sub/only.txt", "abc");
+  const ToolResult dir = RunTool({"props", tree_.Path("sub")});
   ASSERT_EQ(dir.exitCode, 0) << dir.err;
   EXPECT_EQ(Lines(dir.out)[0], "Attribute: ---D---");
   EXPECT_EQ(Lines(dir.out)[5], "FileSize: 0");
-  const ToolResult pattern = RunTool({"props", tree.Path("sub/*.TXT")});
+  const ToolResult pattern = RunTool({"props", tree_.Path("sub/*.TXT")});
   ASSERT_EQ(pattern.exitCode, 0) << pattern.err;
   EXPECT_EQ(Lines(pattern.out)[1], "FileName: only.txt");
-  EXPECT_EQ(Lines(pattern.out)[4], "FilePath: " + tree.Path("sub") + "/");
+  EXPECT_EQ(Lines(pattern.out)[4], "FilePath: " + tree_.Path("sub") + "/");
 }
 
 TEST_F(PropsCommand, AFolderWithATrailingSlashAndTheRootAreDescribed) {
-  tree.MakeDir("sub");
-  const ToolResult slash = RunTool({"props", tree.Path("sub") + "//"});
+  tree_.MakeDir("sub");
+  const ToolResult slash = RunTool({"props", tree_.Path("sub") + "//"});
   ASSERT_EQ(slash.exitCode, 0) << slash.err;
-  EXPECT_EQ(slash.out, RunTool({"props", tree.Path("sub")}).out);
+  EXPECT_EQ(slash.out, RunTool({"props", tree_.Path("sub")}).out);
   EXPECT_EQ(Lines(slash.out)[1], "FileName: sub");
 
   const ToolResult root = RunTool({"props", "/"});
@@ -78,7 +78,7 @@ TEST_F(PropsCommand, AFolderWithATrailingSlashAndTheRootAreDescribed) {
 }
 
 TEST_F(PropsCommand, TheTrueSizeStandsBesideThe32BitOne) {
-  const std::string big = tree.SparseFile("big.bin", off_t{3} << 30);
+  const std::string big = tree_.SparseFile("big.bin", off_t{3} << 30);
   const ToolResult r = RunTool({"props", big});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Lines(r.out)[5], "FileSize: -1073741824");
@@ -86,7 +86,7 @@ TEST_F(PropsCommand, TheTrueSizeStandsBesideThe32BitOne) {
 }
 
 TEST_F(PropsCommand, NothingFoundIsAnError) {
-  for (const std::string& path : {tree.Path("missing"), tree.Path("missing/"), tree.Path("*.none")}) {
+  for (const std::string& path : {tree_.Path("missing"), tree_.Path("missing/"), tree_.Path("*.none")}) {
     const ToolResult r = RunTool({"props", path});
     EXPECT_EQ(r.exitCode, 1) << path;
     EXPECT_EQ(r.out, "") << path;

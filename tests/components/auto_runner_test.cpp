@@ -33,17 +33,17 @@ class AutoRunnerTest : public ::testing::Test {
     rtl::RegisterClass(TAutoRunner::StaticClass());
     platform::SetExecutablePath(kExe);
     for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-      for (const char* key : {kRunKey, kServicesKey}) store.CreateKey(hive, key);
+      for (const char* key : {kRunKey, kServicesKey}) store_.CreateKey(hive, key);
   }
   ~AutoRunnerTest() override { platform::SetExecutablePath(std::nullopt); }
 
   // The data of the value "MyApp", or nothing.
   std::optional<std::string> Value(HKEY hive, TAutoRun key) {
-    const auto value = store.ReadValue(hive, KeyOf(key), "MyApp");
+    const auto value = store_.ReadValue(hive, KeyOf(key), "MyApp");
     return value ? std::optional<std::string>(value->Data) : std::nullopt;
   }
   void Put(HKEY hive, TAutoRun key, const std::string& data = "/old/app") {
-    store.WriteString(hive, KeyOf(key), "MyApp", data);
+    store_.WriteString(hive, KeyOf(key), "MyApp", data);
   }
   // Everywhere the value "MyApp" is, as "<hive>/<key>=<data>".
   std::vector<std::string> Registered() {
@@ -58,7 +58,7 @@ class AutoRunnerTest : public ::testing::Test {
 
   // A component restored from a stored form at run time, with these stored properties.
   TAutoRunner& Restore(const std::string& properties) {
-    TComponent& form = *forms.emplace_back(std::make_unique<TComponent>(nullptr));
+    TComponent& form = *forms_.emplace_back(std::make_unique<TComponent>(nullptr));
     rtl::ReadComponentText(
         form, "object Form: TComponent\n object AutoRunner1: TAutoRunner\n" + properties + "\n end\nend\n");
     return *form.FindComponent<TAutoRunner>("AutoRunner1");
@@ -70,9 +70,9 @@ class AutoRunnerTest : public ::testing::Test {
     return runner;
   }
 
-  platform::MemoryRegistryStore store;
-  platform::ScopedRegistryStore scoped{store};
-  std::vector<std::unique_ptr<TComponent>> forms;
+  platform::MemoryRegistryStore store_;
+  platform::ScopedRegistryStore scoped_{store_};
+  std::vector<std::unique_ptr<TComponent>> forms_;
 };
 
 TEST_F(AutoRunnerTest, CreatedByCodeOrInTheDesigner) {
@@ -88,7 +88,7 @@ TEST_F(AutoRunnerTest, CreatedByCodeOrInTheDesigner) {
   auto* designed = new TAutoRunner(&designer);
   EXPECT_EQ(designed->AppName(), "Application");
   EXPECT_EQ(designed->KeyPath(), "\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
-  EXPECT_EQ(store.Accesses(), 0);
+  EXPECT_EQ(store_.Accesses(), 0);
 }
 
 TEST_F(AutoRunnerTest, RunTimeMeansNotDesignedReadOrLoaded) {
@@ -234,19 +234,19 @@ TEST_F(AutoRunnerTest, RestoringAServiceLooksUnderRunServices) {
 TEST_F(AutoRunnerTest, EqualAssignmentsDoNothingButTheLookUpRunsEveryTime) {
   TAutoRunner& runner = AtRunTime(TLocation::LocalMachine);
   runner.SetAutoRun(true);
-  const int accesses = store.Accesses();
+  const int accesses = store_.Accesses();
   runner.SetAutoRun(true);
   runner.SetLocation(TLocation::LocalMachine);
   runner.SetAutoRunAs(TAutoRun::Run);
   runner.SetAppName("MyApp");
-  EXPECT_EQ(store.Accesses(), accesses);
+  EXPECT_EQ(store_.Accesses(), accesses);
 
   runner.SetStateFlag(TComponentStateFlag::csLoading, true);
   runner.SetAppName("MyApp");
-  EXPECT_GT(store.Accesses(), accesses);
-  const int after_first = store.Accesses();
+  EXPECT_GT(store_.Accesses(), accesses);
+  const int after_first = store_.Accesses();
   runner.SetAppName("MyApp");
-  EXPECT_GT(store.Accesses(), after_first);
+  EXPECT_GT(store_.Accesses(), after_first);
   runner.Loaded();
 }
 
@@ -268,7 +268,7 @@ TEST_F(AutoRunnerTest, TheDesignerNeverWrites) {
   EXPECT_TRUE(runner.AutoRun());
   EXPECT_EQ(runner.Location(), TLocation::LocalMachine);
 
-  const int accesses = store.Accesses();
+  const int accesses = store_.Accesses();
   runner.SetAutoRun(false);
   EXPECT_TRUE(runner.AutoRun());
   runner.SetLocation(TLocation::CurrentUser);
@@ -276,12 +276,12 @@ TEST_F(AutoRunnerTest, TheDesignerNeverWrites) {
   runner.SetAppName("Renamed");
   runner.SetAppName("");
   EXPECT_EQ(runner.AppName(), "Renamed");
-  EXPECT_EQ(store.Accesses(), accesses);
+  EXPECT_EQ(store_.Accesses(), accesses);
   EXPECT_EQ(Registered(), std::vector<std::string>{"machine/Run=/old/app"});
 }
 
 TEST_F(AutoRunnerTest, AnEmptyNameReadsAndWritesNothing) {
-  store.WriteString(HKEY_CURRENT_USER, kRunKey, "", "/default/value");
+  store_.WriteString(HKEY_CURRENT_USER, kRunKey, "", "/default/value");
   TAutoRunner runner(nullptr);
   runner.SetAutoRun(true);
   runner.SetLocation(TLocation::LocalMachine);
@@ -290,21 +290,21 @@ TEST_F(AutoRunnerTest, AnEmptyNameReadsAndWritesNothing) {
   runner.SetAppName("");
   runner.Loaded();
   EXPECT_FALSE(runner.AutoRun());
-  EXPECT_EQ(store.Accesses(), 1);  // the write above only
-  EXPECT_EQ(store.ReadValue(HKEY_CURRENT_USER, kRunKey, "")->Data, "/default/value");
+  EXPECT_EQ(store_.Accesses(), 1);  // the write above only
+  EXPECT_EQ(store_.ReadValue(HKEY_CURRENT_USER, kRunKey, "")->Data, "/default/value");
 }
 
 TEST_F(AutoRunnerTest, RegistryFailuresNeverLeaveTheComponent) {
   TAutoRunner& runner = AtRunTime();
-  store.SetDenied(HKEY_LOCAL_MACHINE, true);
+  store_.SetDenied(HKEY_LOCAL_MACHINE, true);
   EXPECT_NO_THROW(runner.SetAutoRun(true));  // the machine's deletion fails; the user's write goes on
-  store.SetDenied(HKEY_LOCAL_MACHINE, false);
+  store_.SetDenied(HKEY_LOCAL_MACHINE, false);
   EXPECT_EQ(Registered(), std::vector<std::string>{"user/Run=/opt/My App/bin/app"});
-  store.SetDenied(HKEY_LOCAL_MACHINE, true);
+  store_.SetDenied(HKEY_LOCAL_MACHINE, true);
   EXPECT_NO_THROW(runner.SetLocation(TLocation::LocalMachine));
   EXPECT_EQ(runner.Location(), TLocation::LocalMachine);
   EXPECT_TRUE(runner.AutoRun());
-  store.SetDenied(HKEY_LOCAL_MACHINE, false);
+  store_.SetDenied(HKEY_LOCAL_MACHINE, false);
   EXPECT_EQ(Registered(), std::vector<std::string>());  // the user's copy went, the write failed
 
   // A key that does not exist: the write fails silently.
@@ -317,9 +317,9 @@ TEST_F(AutoRunnerTest, RegistryFailuresNeverLeaveTheComponent) {
 
   // A look-up that fails finds nothing.
   Put(HKEY_LOCAL_MACHINE, TAutoRun::Run);
-  store.SetDenied(HKEY_CURRENT_USER, true);
-  store.SetDenied(HKEY_LOCAL_MACHINE, true);
-  platform::ScopedRegistryStore denied(store);
+  store_.SetDenied(HKEY_CURRENT_USER, true);
+  store_.SetDenied(HKEY_LOCAL_MACHINE, true);
+  platform::ScopedRegistryStore denied(store_);
   TAutoRunner& restored = Restore("Location = LocalMachine\nAutoRun = True\nAppName = 'MyApp'");
   EXPECT_FALSE(restored.AutoRun());
   EXPECT_EQ(restored.Location(), TLocation::LocalMachine);
@@ -332,9 +332,9 @@ TEST_F(AutoRunnerTest, DestructionLeavesTheRegistryAlone) {
         owner, "object Form: TComponent\n object A: TAutoRunner\n  AppName = 'MyApp'\n end\nend\n");
     owner.FindComponent<TAutoRunner>("A")->SetAutoRun(true);
   }
-  const int accesses = store.Accesses();
+  const int accesses = store_.Accesses();
   EXPECT_EQ(Registered(), std::vector<std::string>{"user/Run=/opt/My App/bin/app"});
-  EXPECT_EQ(store.Accesses(), accesses + 4);  // Registered() itself, nothing else
+  EXPECT_EQ(store_.Accesses(), accesses + 4);  // Registered() itself, nothing else
 }
 
 TEST_F(AutoRunnerTest, StoredFormHoldsEveryPropertyInOrder) {

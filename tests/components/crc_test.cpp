@@ -44,7 +44,7 @@ class FakeFileInput : public platform::IFileInput {
   int openError = 0;       // errno for Open, 0 to succeed
   int failReadNumber = 0;  // the read (counting from 1) that fails with readError
   int readError = EIO;
-  int closeError = 0;
+  int close_error = 0;
   std::vector<size_t> readSizes;
   std::vector<uintptr_t> readBuffers;
   int opened = 0, closed = 0;
@@ -72,7 +72,7 @@ class FakeFileInput : public platform::IFileInput {
   }
   int Close(int) override {
     ++closed;
-    return closeError != 0 ? Fail(closeError) : 0;
+    return close_error != 0 ? Fail(close_error) : 0;
   }
 
  private:
@@ -241,9 +241,9 @@ TEST(TCRC, SystemErrorsReachTheCaller) {
 TEST(TCRC, ReadsInLargeAlignedBlocksAndClosesOnEveryPath) {
   struct Case {
     const char* what;
-    int openError, failRead, closeError;
-    int expectedCode;  // 0: succeeds
-    int expectedCloses;
+    int openError, failRead, close_error;
+    int expected_code;  // 0: succeeds
+    int expected_closes;
   };
   const Case cases[] = {
       {"success", 0, 0, 0, 0, 1},
@@ -258,18 +258,18 @@ TEST(TCRC, ReadsInLargeAlignedBlocksAndClosesOnEveryPath) {
     input.files["f"] = content;
     input.openError = c.openError;
     input.failReadNumber = c.failRead;
-    input.closeError = c.closeError;
+    input.close_error = c.close_error;
     TCRC crc(nullptr);
     crc.SetFileInput(&input);
     try {
       crc.SetFileName("f");
-      EXPECT_EQ(c.expectedCode, 0) << c.what;
+      EXPECT_EQ(c.expected_code, 0) << c.what;
       EXPECT_EQ(crc.CRC(), Reference(0xFFFFFFFFu, content)) << c.what;
     } catch (const rtl::EInOutError& e) {
-      EXPECT_EQ(e.ErrorCode(), c.expectedCode) << c.what;
+      EXPECT_EQ(e.ErrorCode(), c.expected_code) << c.what;
       EXPECT_EQ(crc.CRC(), 0u) << c.what;
     }
-    EXPECT_EQ(input.closed, c.expectedCloses) << c.what;
+    EXPECT_EQ(input.closed, c.expected_closes) << c.what;
     EXPECT_EQ(input.closed, input.opened) << c.what;
     for (size_t i = 0; i < input.readSizes.size(); ++i) {
       EXPECT_EQ(input.readSizes[i] % 2048, 0u) << c.what;

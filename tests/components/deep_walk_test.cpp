@@ -31,15 +31,15 @@ class WatchedCalls : public platform::FileSystemCalls {
   std::atomic<int> most_held{0};
 
   int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
-    if (!fallback_follows_) Before(dir_fd, path);
-    fallback_follows_ = false;
+    if (!fallback_follows) Before(dir_fd, path);
+    fallback_follows = false;
     return Count(FileSystemCalls::OpenAt(dir_fd, path, flags, mode));
   }
   int OpenAt2(int dir_fd, const char* path, const struct open_how* how, size_t size) override {
     Before(dir_fd, path);
     const int fd = FileSystemCalls::OpenAt2(dir_fd, path, how, size);
     // Where openat2 is missing the same open is made again with openat: one open, not two.
-    fallback_follows_ = fd < 0 && (errno == ENOSYS || errno == EPERM);
+    fallback_follows = fd < 0 && (errno == ENOSYS || errno == EPERM);
     return Count(fd);
   }
   int Close(int fd) override {
@@ -58,10 +58,10 @@ class WatchedCalls : public platform::FileSystemCalls {
     }
     return fd;
   }
-  static thread_local bool fallback_follows_;
+  static thread_local bool fallback_follows;
 };
 
-thread_local bool WatchedCalls::fallback_follows_ = false;
+thread_local bool WatchedCalls::fallback_follows = false;
 
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));

@@ -59,24 +59,24 @@ struct FakeEngine final : platform::FileOperationEngine {
 
 class TFOperationTest : public ::testing::Test {
  protected:
-  TFOperationTest() { op.SetEngine(&engine); }
-  rtl::TComponent owner{nullptr};
-  TFOperation& op = *new TFOperation(&owner);
-  FakeEngine engine;
+  TFOperationTest() { op_.SetEngine(&engine_); }
+  rtl::TComponent owner_{nullptr};
+  TFOperation& op_ = *new TFOperation(&owner_);
+  FakeEngine engine_;
 };
 
 TEST_F(TFOperationTest, ANewComponentCopiesWithUndoAndMultipleTargets) {
-  EXPECT_EQ(op.Operation(), TFileOperation::oCopy);
-  EXPECT_EQ(op.Flags().Bits(), 9);
-  EXPECT_EQ(op.Source()->Count(), 0);
-  EXPECT_EQ(op.ProgressTitle(), "");
-  EXPECT_FALSE(op.Aborted());
-  op.Source()->Add("a.txt");
-  op.Source()->Add("b.txt");
-  op.Distination()->Add("/t");
-  EXPECT_TRUE(op.Execute());
-  ASSERT_EQ(engine.seen.size(), 1u);
-  const auto& s = engine.seen[0];
+  EXPECT_EQ(op_.Operation(), TFileOperation::oCopy);
+  EXPECT_EQ(op_.Flags().Bits(), 9);
+  EXPECT_EQ(op_.Source()->Count(), 0);
+  EXPECT_EQ(op_.ProgressTitle(), "");
+  EXPECT_FALSE(op_.Aborted());
+  op_.Source()->Add("a.txt");
+  op_.Source()->Add("b.txt");
+  op_.Distination()->Add("/t");
+  EXPECT_TRUE(op_.Execute());
+  ASSERT_EQ(engine_.seen.size(), 1u);
+  const auto& s = engine_.seen[0];
   EXPECT_EQ(s.wFunc, 2u);
   EXPECT_EQ(s.fFlags, 0x0041);
   EXPECT_EQ(s.from, std::string("a.txt\0b.txt\0\0\0", 14));
@@ -119,48 +119,48 @@ TEST_F(TFOperationTest, FunctionCodesAndFlagWords) {
        2,
        0x0518},
   };
-  op.Source()->Add("x");
+  op_.Source()->Add("x");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    op.SetOperation(c.operation);
-    op.SetFlags(c.flags);
-    op.Execute();
-    EXPECT_EQ(engine.seen.back().wFunc, c.wFunc);
-    EXPECT_EQ(engine.seen.back().fFlags, c.fFlags);
-    EXPECT_EQ(op.Flags(), c.flags);  // Execute changes no property
+    op_.SetOperation(c.operation);
+    op_.SetFlags(c.flags);
+    op_.Execute();
+    EXPECT_EQ(engine_.seen.back().wFunc, c.wFunc);
+    EXPECT_EQ(engine_.seen.back().fFlags, c.fFlags);
+    EXPECT_EQ(op_.Flags(), c.flags);  // Execute changes no property
   }
 }
 
 TEST_F(TFOperationTest, ADeleteSendsNoTargetListWhateverDistinationHolds) {
-  op.SetOperation(TFileOperation::oDelete);
-  op.Source()->Add("a");
-  op.Distination()->Add("/somewhere");
-  op.Execute();
-  EXPECT_TRUE(engine.seen.back().to_null);
-  op.SetOperation(TFileOperation::oMove);
-  op.Execute();
-  EXPECT_FALSE(engine.seen.back().to_null);
-  EXPECT_EQ(op.Distination()->Count(), 1);
+  op_.SetOperation(TFileOperation::oDelete);
+  op_.Source()->Add("a");
+  op_.Distination()->Add("/somewhere");
+  op_.Execute();
+  EXPECT_TRUE(engine_.seen.back().to_null);
+  op_.SetOperation(TFileOperation::oMove);
+  op_.Execute();
+  EXPECT_FALSE(engine_.seen.back().to_null);
+  EXPECT_EQ(op_.Distination()->Count(), 1);
 }
 
 TEST_F(TFOperationTest, ListsCarryEveryCharacterAndEndAtAnEmptyLine) {
-  op.Source()->Add("with, comma.txt");
-  op.Source()->Add("été 100%");
-  op.Execute();
-  EXPECT_EQ(engine.seen.back().from, std::string("with, comma.txt\0été 100%\0\0\0", 29));
+  op_.Source()->Add("with, comma.txt");
+  op_.Source()->Add("été 100%");
+  op_.Execute();
+  EXPECT_EQ(engine_.seen.back().from, std::string("with, comma.txt\0été 100%\0\0\0", 29));
   // An empty line gives two NULs in a row: the list the service reads ends there.
-  op.Source()->Clear();
-  op.Source()->Add("a");
-  op.Source()->Add("");
-  op.Source()->Add("b");
-  const auto list = MakeShellList(*op.Source());
+  op_.Source()->Clear();
+  op_.Source()->Add("a");
+  op_.Source()->Add("");
+  op_.Source()->Add("b");
+  const auto list = MakeShellList(*op_.Source());
   EXPECT_EQ(std::memcmp(list.get(), "a\0\0b\0\0\0", 7), 0);
   // No lines give no list at all.
-  op.Source()->Clear();
-  op.Distination()->Clear();
-  op.Execute();
-  EXPECT_TRUE(engine.seen.back().from_null);
-  EXPECT_TRUE(engine.seen.back().to_null);
+  op_.Source()->Clear();
+  op_.Distination()->Clear();
+  op_.Execute();
+  EXPECT_TRUE(engine_.seen.back().from_null);
+  EXPECT_TRUE(engine_.seen.back().to_null);
 }
 
 TEST_F(TFOperationTest, TheResultIsTheServicesAndTheAbortedFlagIsKept) {
@@ -169,29 +169,29 @@ TEST_F(TFOperationTest, TheResultIsTheServicesAndTheAbortedFlagIsKept) {
     std::int32_t aborted;
     bool execute;
   };
-  op.Source()->Add("a");
-  op.SetProgressTitle("Saving");
+  op_.Source()->Add("a");
+  op_.SetProgressTitle("Saving");
   for (const Case& c : {Case{0, 0, true}, Case{0, 1, true}, Case{28, 0, false}, Case{125, 1, false}}) {
     SCOPED_TRACE(c.result);
-    engine.result = c.result;
-    engine.aborted_out = c.aborted;
-    EXPECT_EQ(op.Execute(), c.execute);
-    EXPECT_EQ(op.Aborted(), c.aborted != 0);
-    EXPECT_EQ(engine.seen.back().title, "Saving");
-    EXPECT_EQ(engine.seen.back().aborted_in, 0);
+    engine_.result = c.result;
+    engine_.aborted_out = c.aborted;
+    EXPECT_EQ(op_.Execute(), c.execute);
+    EXPECT_EQ(op_.Aborted(), c.aborted != 0);
+    EXPECT_EQ(engine_.seen.back().title, "Saving");
+    EXPECT_EQ(engine_.seen.back().aborted_in, 0);
   }
 }
 
 TEST_F(TFOperationTest, WritingAListCopiesIt) {
   rtl::TStringList mine;
   mine.Add("one");
-  op.SetSourceFiles(&mine);
-  op.SetDestFiles(&mine);
+  op_.SetSourceFiles(&mine);
+  op_.SetDestFiles(&mine);
   mine.Add("two");
   mine.Put(0, "changed");
-  ASSERT_EQ(op.Source()->Count(), 1);
-  EXPECT_EQ((*op.Source())[0], "one");
-  EXPECT_EQ((*op.Distination())[0], "one");
+  ASSERT_EQ(op_.Source()->Count(), 1);
+  EXPECT_EQ((*op_.Source())[0], "one");
+  EXPECT_EQ((*op_.Distination())[0], "one");
 }
 
 TEST_F(TFOperationTest, TheOwnerWindowIsTheMainFormsOnceItExistsElseTheApplications) {
@@ -204,18 +204,18 @@ TEST_F(TFOperationTest, TheOwnerWindowIsTheMainFormsOnceItExistsElseTheApplicati
     platform::HWND MainFormHandle() const override { return const_cast<int*>(&windows[0]); }
     platform::HWND ApplicationHandle() const override { return const_cast<int*>(&windows[1]); }
   } app;
-  op.Source()->Add("a");
-  op.Execute();
-  EXPECT_EQ(engine.seen.back().hwnd, nullptr);  // no application object: no owner
+  op_.Source()->Add("a");
+  op_.Execute();
+  EXPECT_EQ(engine_.seen.back().hwnd, nullptr);  // no application object: no owner
   const platform::ScopedApplicationWindows installed(app);
-  op.Execute();
-  EXPECT_EQ(engine.seen.back().hwnd, &app.windows[1]);
+  op_.Execute();
+  EXPECT_EQ(engine_.seen.back().hwnd, &app.windows[1]);
   app.has_main = true;
-  op.Execute();
-  EXPECT_EQ(engine.seen.back().hwnd, &app.windows[1]);  // its window is not made yet
+  op_.Execute();
+  EXPECT_EQ(engine_.seen.back().hwnd, &app.windows[1]);  // its window is not made yet
   app.allocated = true;
-  op.Execute();
-  EXPECT_EQ(engine.seen.back().hwnd, &app.windows[0]);
+  op_.Execute();
+  EXPECT_EQ(engine_.seen.back().hwnd, &app.windows[0]);
 }
 
 TEST_F(TFOperationTest, ADerivedClassCanReplaceExecute) {
@@ -227,8 +227,8 @@ TEST_F(TFOperationTest, ADerivedClassCanReplaceExecute) {
     }
     int calls = 0;
   };
-  auto* logged = new TLogged(&owner);
-  logged->SetEngine(&engine);
+  auto* logged = new TLogged(&owner_);
+  logged->SetEngine(&engine_);
   TFOperation& base = *logged;
   EXPECT_TRUE(base.Execute());
   EXPECT_EQ(logged->calls, 1);

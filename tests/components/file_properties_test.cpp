@@ -40,13 +40,13 @@ rtl::TDateTime DateOf(int year, int month, int day, int hour, int minute, int se
 
 // A fake entry with the given name, attribute word, size and one time for all three stamps.
 FakeFileSystem::Entry FakeEntry(std::string name, uint32_t attributes, uint64_t size = 0,
-                                int64_t unixSeconds = 1'700'000'000) {
+                                int64_t unix_seconds = 1'700'000'000) {
   FakeFileSystem::Entry e{std::move(name), {}};
   e.details.attributes = attributes;
   e.details.size = size;
-  e.details.creationTime = platform::UnixTimeToFileTime(unixSeconds, 0);
-  e.details.lastAccessTime = e.details.creationTime;
-  e.details.lastWriteTime = e.details.creationTime;
+  e.details.creation_time = platform::UnixTimeToFileTime(unix_seconds, 0);
+  e.details.lastAccessTime = e.details.creation_time;
+  e.details.lastWriteTime = e.details.creation_time;
   return e;
 }
 

@@ -164,26 +164,26 @@ TEST(TFindFiles, StoresEverySwitchAndRestoresThroughTheWriters) {
 class RealTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree.WriteFile("a.txt", "hello");
-    tree.WriteFile("readonly.txt", "", 0444);
-    tree.WriteFile(".hidden.txt");
-    tree.WriteFile("notes.md");
-    tree.MakeDir("sub");
-    tree.WriteFile("sub/b.txt");
-    tree.MakeDir("sub/deeper");
-    tree.WriteFile("sub/deeper/c.TXT");
-    tree.MakeDir("sub.txt");
-    tree.WriteFile("sub.txt/d.txt");
-    tree.MakeDir(".hidden");
-    tree.WriteFile(".hidden/e.txt");
-    tree.Symlink("link.txt", "a.txt");
-    tree.Symlink("dirlink", "sub");
-    tree.Fifo("fifo.txt");
-    tree.Socket("sock.txt");
-    root = tree.Root() + "/";
+    tree_.WriteFile("a.txt", "hello");
+    tree_.WriteFile("readonly.txt", "", 0444);
+    tree_.WriteFile(".hidden.txt");
+    tree_.WriteFile("notes.md");
+    tree_.MakeDir("sub");
+    tree_.WriteFile("sub/b.txt");
+    tree_.MakeDir("sub/deeper");
+    tree_.WriteFile("sub/deeper/c.TXT");
+    tree_.MakeDir("sub.txt");
+    tree_.WriteFile("sub.txt/d.txt");
+    tree_.MakeDir(".hidden");
+    tree_.WriteFile(".hidden/e.txt");
+    tree_.Symlink("link.txt", "a.txt");
+    tree_.Symlink("dirlink", "sub");
+    tree_.Fifo("fifo.txt");
+    tree_.Socket("sock.txt");
+    root_ = tree_.Root() + "/";
   }
-  TempTree tree;
-  std::string root;
+  TempTree tree_;
+  std::string root_;
 };
 
 TEST_F(RealTree, GivesExactlyWhatTheLiteralAlgorithmGives) {
@@ -195,7 +195,7 @@ TEST_F(RealTree, GivesExactlyWhatTheLiteralAlgorithmGives) {
   for (const char* mask : {"*.*", "*.txt", "?.txt", "sub*", "readonly.txt", ""}) {
     for (const Switches& s : settings) {
       TFindFiles finder(nullptr);
-      Configure(finder, tree.Root(), mask, s);
+      Configure(finder, tree_.Root(), mask, s);
       finder.Execute();
       FoundEntries found;
       for (int32_t i = 0; i < finder.Count(); ++i) {
@@ -206,7 +206,7 @@ TEST_F(RealTree, GivesExactlyWhatTheLiteralAlgorithmGives) {
         found.emplace_back(f.FullName, attributes);
       }
       FoundEntries expected;
-      test::ReferenceFind(tree.Root(), mask, finder.AttrMask(), expected);
+      test::ReferenceFind(tree_.Root(), mask, finder.AttrMask(), expected);
       EXPECT_EQ(found, expected) << "mask '" << mask << "' mask bits " << finder.AttrMask();
     }
   }
@@ -227,7 +227,7 @@ TEST_F(RealTree, WalkHandsOutWhatExecuteFindsInItsOrderAndStopsAtOnce) {
   for (const char* mask : {"*.*", "*.txt", "sub*"}) {
     for (const Switches& s : settings) {
       TFindFiles finder(nullptr);
-      Configure(finder, tree.Root(), mask, s);
+      Configure(finder, tree_.Root(), mask, s);
       finder.Execute();
       const Paths executed = Results(finder);
       Paths walked;
@@ -275,28 +275,28 @@ TEST_F(RealTree, FindsPlainAndReadOnlyFilesAndEntersPlainFoldersOnly) {
     std::sort(p.begin(), p.end());
     return p;
   };
-  EXPECT_EQ(sorted(Relative(Find(tree.Root(), "*.txt"), root)),
+  EXPECT_EQ(sorted(Relative(Find(tree_.Root(), "*.txt"), root_)),
             (Paths{"a.txt", "readonly.txt", "sub.txt/d.txt", "sub/b.txt", "sub/deeper/c.TXT"}));
   // Hidden files come with fsHidden, but a hidden folder is still not entered.
   EXPECT_EQ(
-      sorted(Relative(Find(tree.Root(), "*.txt", {.hidden = true}), root)),
+      sorted(Relative(Find(tree_.Root(), "*.txt", {.hidden = true}), root_)),
       (Paths{".hidden.txt", "a.txt", "readonly.txt", "sub.txt/d.txt", "sub/b.txt", "sub/deeper/c.TXT"}));
   // With fsHidden and fsDirectory a hidden folder is recorded, still not entered.
-  const Paths both = Relative(Find(tree.Root(), ".hidden*", {.hidden = true, .directory = true}), root);
+  const Paths both = Relative(Find(tree_.Root(), ".hidden*", {.hidden = true, .directory = true}), root_);
   EXPECT_EQ(sorted(both), (Paths{".hidden", ".hidden.txt"}));
   // Devices, FIFOs and sockets come with fsSysFiles; links never do.
-  EXPECT_EQ(sorted(Relative(Find(tree.Root(), "*o*.txt", {.system = true}), root)),
+  EXPECT_EQ(sorted(Relative(Find(tree_.Root(), "*o*.txt", {.system = true}), root_)),
             (Paths{"fifo.txt", "readonly.txt", "sock.txt"}));
-  EXPECT_EQ(Find(tree.Root(), "link*", {true, true, true, true}), Paths{});
+  EXPECT_EQ(Find(tree_.Root(), "link*", {true, true, true, true}), Paths{});
 }
 
 TEST_F(RealTree, RecordsFoldersAndTheirDotEntriesWithFsDirectory) {
-  const Paths found = Relative(Find(tree.Path("sub"), "*.*", {.directory = true}), root);
+  const Paths found = Relative(Find(tree_.Path("sub"), "*.*", {.directory = true}), root_);
   auto has = [&](const std::string& p) { return std::find(found.begin(), found.end(), p) != found.end(); };
   EXPECT_TRUE(has("sub/.") && has("sub/..") && has("sub/deeper") && has("sub/deeper/.") &&
               has("sub/deeper/.."));
   TFindFiles finder(nullptr);
-  Configure(finder, tree.Path("sub"), "deeper", {.directory = true});
+  Configure(finder, tree_.Path("sub"), "deeper", {.directory = true});
   finder.Execute();
   ASSERT_EQ(finder.Count(), 1);
   EXPECT_TRUE(finder.Files()->Items(0)->Directory);
@@ -304,23 +304,23 @@ TEST_F(RealTree, RecordsFoldersAndTheirDotEntriesWithFsDirectory) {
 }
 
 TEST_F(RealTree, StartsTheSameWithOrWithoutATrailingSlash) {
-  EXPECT_EQ(Find(tree.Root(), "*.*"), Find(tree.Root() + "/", "*.*"));
-  const Paths found = Find(tree.Root() + "/", "a.txt");
-  EXPECT_EQ(found, Paths{tree.Root() + "/a.txt"});
+  EXPECT_EQ(Find(tree_.Root(), "*.*"), Find(tree_.Root() + "/", "*.*"));
+  const Paths found = Find(tree_.Root() + "/", "a.txt");
+  EXPECT_EQ(found, Paths{tree_.Root() + "/a.txt"});
 }
 
 TEST_F(RealTree, FillsEachRecordFromItsEntry) {
   test::ScopedTimeZone zone(test::kCentralEurope);
-  tree.SparseFile("big.bin", off_t{5} << 30);
-  tree.SetTimes("big.bin", 1'704'067'200, 0, 1'720'000'000, 500'000'000);  // January access, July write
-  tree.WriteFile("sub/ro.bin", "", 0444);
+  tree_.SparseFile("big.bin", off_t{5} << 30);
+  tree_.SetTimes("big.bin", 1'704'067'200, 0, 1'720'000'000, 500'000'000);  // January access, July write
+  tree_.WriteFile("sub/ro.bin", "", 0444);
   TFindFiles finder(nullptr);
-  Configure(finder, tree.Root(), "*.bin");
+  Configure(finder, tree_.Root(), "*.bin");
   finder.Execute();
   ASSERT_EQ(finder.Count(), 2);
   const TFoundFile& big = *finder.Files()->Items(0);
   EXPECT_EQ(big.Name, "big.bin");
-  EXPECT_EQ(big.FullName, tree.Root() + "/big.bin");
+  EXPECT_EQ(big.FullName, tree_.Root() + "/big.bin");
   EXPECT_EQ(big.ShortName, "");
   EXPECT_EQ(big.Size, 5'368'709'120);
   // Local time by the rules of each instant: +1 h in January, +2 h in July.
@@ -336,7 +336,7 @@ TEST_F(RealTree, FillsEachRecordFromItsEntry) {
 
 TEST_F(RealTree, RunningTwiceGivesEqualListsAndWritingTheListsKeepsThemConsistent) {
   TFindFiles finder(nullptr);
-  Configure(finder, tree.Root(), "*.*", {true, true, true, true});
+  Configure(finder, tree_.Root(), "*.*", {true, true, true, true});
   finder.Execute();
   const Paths first = Results(finder);
   finder.Execute();
@@ -435,21 +435,21 @@ TEST(TFindFiles, ABindMountLoopEndsAfterOneLevel) {
 // A fake tree with what no POSIX file system reports.
 class FakeTree : public ::testing::Test {
  protected:
-  FakeFileSystem fake;
-  ScopedFileSystem installed{fake};
+  FakeFileSystem fake_;
+  ScopedFileSystem installed_{fake_};
 };
 
 TEST_F(FakeTree, AdmitsOnlyEntriesWhoseAttributesLieWithinTheMask) {
-  fake.AddDirectory("/", "data");
-  fake.AddFile("/data", "plain", 0x20);
-  fake.AddFile("/data", "label", 0x08);
-  fake.AddFile("/data", "normal", 0x80);
-  fake.AddFile("/data", "temporary", 0x120);
-  fake.AddFile("/data", "compressed", 0x820);
-  fake.AddFile("/data", "offline", 0x1020);
-  fake.AddFile("/data", "system", 0x24);
-  fake.AddDirectory("/data", "sysdir", 0x14);
-  fake.AddFile("/data/sysdir", "inside");
+  fake_.AddDirectory("/", "data");
+  fake_.AddFile("/data", "plain", 0x20);
+  fake_.AddFile("/data", "label", 0x08);
+  fake_.AddFile("/data", "normal", 0x80);
+  fake_.AddFile("/data", "temporary", 0x120);
+  fake_.AddFile("/data", "compressed", 0x820);
+  fake_.AddFile("/data", "offline", 0x1020);
+  fake_.AddFile("/data", "system", 0x24);
+  fake_.AddDirectory("/data", "sysdir", 0x14);
+  fake_.AddFile("/data/sysdir", "inside");
   struct Case {
     Switches switches;
     Paths expected;
@@ -470,53 +470,54 @@ TEST_F(FakeTree, AdmitsOnlyEntriesWhoseAttributesLieWithinTheMask) {
 }
 
 TEST_F(FakeTree, OrdersAFolderBeforeItsSubfoldersDepthFirst) {
-  fake.AddDirectory("/", "r");
-  fake.AddDirectory("/r", "x");
-  fake.AddFile("/r/x", "x1");
-  fake.AddDirectory("/r/x", "y");
-  fake.AddFile("/r/x/y", "y1");
-  fake.AddFile("/r", "r1");
-  fake.AddDirectory("/r", "z");
-  fake.AddFile("/r/z", "z1");
-  fake.AddFile("/r", "r2");
+  fake_.AddDirectory("/", "r");
+  fake_.AddDirectory("/r", "x");
+  fake_.AddFile("/r/x", "x1");
+  fake_.AddDirectory("/r/x", "y");
+  fake_.AddFile("/r/x/y", "y1");
+  fake_.AddFile("/r", "r1");
+  fake_.AddDirectory("/r", "z");
+  fake_.AddFile("/r/z", "z1");
+  fake_.AddFile("/r", "r2");
   EXPECT_EQ(Find("/r", "*"), (Paths{"/r/r1", "/r/r2", "/r/x/x1", "/r/x/y/y1", "/r/z/z1"}));
 }
 
 TEST_F(FakeTree, SkipsWhatCannotBeReadOrExaminedAndGoesOn) {
-  fake.AddDirectory("/", "r");
-  fake.AddDirectory("/r", "locked");
-  fake.AddFile("/r/locked", "secret");
-  fake.SetUnreadable("/r/locked");
-  fake.AddFile("/r", "vanished");
-  fake.SetUndescribable("/r/vanished");
-  fake.AddDirectory("/r", "open");
-  fake.AddFile("/r/open", "f");
+  fake_.AddDirectory("/", "r");
+  fake_.AddDirectory("/r", "locked");
+  fake_.AddFile("/r/locked", "secret");
+  fake_.SetUnreadable("/r/locked");
+  fake_.AddFile("/r", "vanished");
+  fake_.SetUndescribable("/r/vanished");
+  fake_.AddDirectory("/r", "open");
+  fake_.AddFile("/r/open", "f");
   EXPECT_EQ(Find("/r", "*", {.directory = true}), (Paths{"/r/locked", "/r/open", "/r/open/f"}));
-  fake.SetUnreadable("/r");
+  fake_.SetUnreadable("/r");
   EXPECT_EQ(Find("/r", "*"), Paths{});
 }
 
 TEST_F(FakeTree, ReadsEachFolderOnceAndExaminesOnlyWhatTheMaskAccepts) {
-  fake.AddDirectory("/", "r");
+  fake_.AddDirectory("/", "r");
   for (const char* dir : {"a", "b", "c"}) {
-    const std::string path = fake.AddDirectory("/r", dir);
-    for (int i = 0; i < 10; ++i) fake.AddFile(path, "f" + std::to_string(i) + (i % 5 == 0 ? ".txt" : ".log"));
-    fake.AddFile(path, ".hidden.txt", 0x22);
+    const std::string path = fake_.AddDirectory("/r", dir);
+    for (int i = 0; i < 10; ++i)
+      fake_.AddFile(path, "f" + std::to_string(i) + (i % 5 == 0 ? ".txt" : ".log"));
+    fake_.AddFile(path, ".hidden.txt", 0x22);
   }
-  const int opensBefore = fake.OpenCount();
+  const int opens_before = fake_.OpenCount();
   EXPECT_EQ(Find("/r", "*.txt").size(), 6u);
-  EXPECT_EQ(fake.OpenCount() - opensBefore, 4);  // /r and its three folders
-  EXPECT_EQ(fake.DescribeCount(), 6);            // the six matches; not the hidden ones, not the folders
-  EXPECT_EQ(fake.IdQueryCount(), 0);             // no mount below: no identities needed
+  EXPECT_EQ(fake_.OpenCount() - opens_before, 4);  // /r and its three folders
+  EXPECT_EQ(fake_.DescribeCount(), 6);             // the six matches; not the hidden ones, not the folders
+  EXPECT_EQ(fake_.IdQueryCount(), 0);              // no mount below: no identities needed
 }
 
 TEST_F(FakeTree, ATreeThatLeadsBackIntoItselfEnds) {
-  fake.AddDirectory("/", "a");
-  fake.AddFile("/a", "f");
-  fake.AddDirectory("/a", "b");
-  fake.AddFile("/a/b", "g");
-  fake.AddAlias("/a/b", "loop", "/a");  // as a bind mount of /a on /a/b/loop
-  fake.AddAlias("/a", "twin", "/a/b");  // leads to a sibling's folder: not a loop
+  fake_.AddDirectory("/", "a");
+  fake_.AddFile("/a", "f");
+  fake_.AddDirectory("/a", "b");
+  fake_.AddFile("/a/b", "g");
+  fake_.AddAlias("/a/b", "loop", "/a");  // as a bind mount of /a on /a/b/loop
+  fake_.AddAlias("/a", "twin", "/a/b");  // leads to a sibling's folder: not a loop
   EXPECT_EQ(Find("/a", "*", {.directory = true}),
             (Paths{"/a/f", "/a/b", "/a/twin", "/a/b/g", "/a/b/loop", "/a/twin/g", "/a/twin/loop"}));
 }
@@ -524,20 +525,20 @@ TEST_F(FakeTree, ATreeThatLeadsBackIntoItselfEnds) {
 TEST_F(FakeTree, WalksATreeFarDeeperThanRecursionWouldSurvive) {
   std::string path = "/";
   constexpr int kDepth = 5000;
-  for (int i = 0; i < kDepth; ++i) path = fake.AddDirectory(path, "d");
-  fake.AddFile(path, "bottom");
+  for (int i = 0; i < kDepth; ++i) path = fake_.AddDirectory(path, "d");
+  fake_.AddFile(path, "bottom");
   EXPECT_EQ(Find("/", "bottom"), Paths{path + "/bottom"});
 }
 
 TEST_F(FakeTree, AStampThatCannotBeADateEndsTheSearchWithTheListsAgreeing) {
-  fake.AddDirectory("/", "r");
-  fake.AddFile("/r", "one");
-  fake.AddFile("/r", "two");
+  fake_.AddDirectory("/", "r");
+  fake_.AddFile("/r", "one");
+  fake_.AddFile("/r", "two");
   FakeFileSystem::Entry bad{"bad", {}};
   bad.details.attributes = 0x20;
   bad.details.lastWriteTime = UInt64ToFileTime(uint64_t{3'067'671} * 86'400 * kTicksPerSecond);  // year 10000
-  fake.Add("/r", bad);
-  fake.AddFile("/r", "after");
+  fake_.Add("/r", bad);
+  fake_.AddFile("/r", "after");
   TFindFiles finder(nullptr);
   Configure(finder, "/r", "*");
   try {
@@ -553,11 +554,11 @@ TEST_F(FakeTree, AStampThatCannotBeADateEndsTheSearchWithTheListsAgreeing) {
 TEST_F(FakeTree, AFileDatedBefore1601IsFoundInEveryZone) {
   // A file dated 1500 has the first file time, 0, which west of Greenwich is a local time of
   // 31 December 1600: a valid date, so the search goes on.
-  fake.AddDirectory("/", "r");
+  fake_.AddDirectory("/", "r");
   FakeFileSystem::Entry old{"old", {}};
   old.details.attributes = 0x20;
-  fake.Add("/r", old);
-  fake.AddFile("/r", "after");
+  fake_.Add("/r", old);
+  fake_.AddFile("/r", "after");
   for (const char* zone : {test::kUsEastern, test::kCentralEurope, "<-12>12", "<+14>-14", "UTC0"}) {
     test::ScopedTimeZone scoped(zone);
     TFindFiles finder(nullptr);

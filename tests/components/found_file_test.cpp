@@ -78,10 +78,10 @@ TEST(TFoundFile, StartsEmptyAndClearSetsTheDatesToTheParseOf010100) {
   EXPECT_EQ(f.FullName, "");
   EXPECT_EQ(f.ShortName, "");
   EXPECT_EQ(f.Size, 0);
-  const rtl::TDateTime firstOf2000 = rtl::EncodeDate(2000, 1, 1);
-  EXPECT_EQ(f.CreationDate, firstOf2000);
-  EXPECT_EQ(f.LastWriteDate, firstOf2000);
-  EXPECT_EQ(f.LastAccessDate, firstOf2000);
+  const rtl::TDateTime first_of2000 = rtl::EncodeDate(2000, 1, 1);
+  EXPECT_EQ(f.CreationDate, first_of2000);
+  EXPECT_EQ(f.LastWriteDate, first_of2000);
+  EXPECT_EQ(f.LastAccessDate, first_of2000);
   EXPECT_FALSE(f.Archive || f.Compressed || f.Directory || f.Hidden || f.ROnly || f.SysFile || f.Temporary ||
                f.VolumeId);
 }
@@ -148,14 +148,14 @@ class TFoundFileListTest : public ::testing::Test {
  protected:
   // A list holding records named a, b, c.
   void Fill(TFoundFileList& list) {
-    for (const char* name : {"a", "b", "c"}) list.Add(std::make_unique<TracedFile>(name, freed));
+    for (const char* name : {"a", "b", "c"}) list.Add(std::make_unique<TracedFile>(name, freed_));
   }
   std::vector<std::string> NamesOf(const TFoundFileList& list) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < list.Count(); ++i) names.push_back(list.Items(i)->Name);
     return names;
   }
-  std::vector<std::string> freed;
+  std::vector<std::string> freed_;
 };
 
 TEST_F(TFoundFileListTest, AddReturnsPositionsAndDeleteClosesTheGap) {
@@ -166,7 +166,7 @@ TEST_F(TFoundFileListTest, AddReturnsPositionsAndDeleteClosesTheGap) {
   list.Clear();
   Fill(list);
   list.Delete(0);
-  EXPECT_EQ(freed, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(freed_, (std::vector<std::string>{"a"}));
   EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(list.GetCount(), 2);
 }
@@ -177,24 +177,24 @@ TEST_F(TFoundFileListTest, ClearFreesFromTheLastToTheFirstAndSoDoesDestruction) 
     list.Clear();  // empty: nothing happens
     Fill(list);
     list.Clear();
-    EXPECT_EQ(freed, (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(freed_, (std::vector<std::string>{"c", "b", "a"}));
     EXPECT_EQ(list.Count(), 0);
-    freed.clear();
+    freed_.clear();
     Fill(list);
   }
-  EXPECT_EQ(freed, (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(freed_, (std::vector<std::string>{"c", "b", "a"}));
 }
 
 TEST_F(TFoundFileListTest, SetItemFreesTheOldRecordButNotTheOneItAlreadyHolds) {
   TFoundFileList list;
   Fill(list);
-  list.SetItem(1, std::make_unique<TracedFile>("new", freed));
-  EXPECT_EQ(freed, (std::vector<std::string>{"b"}));
+  list.SetItem(1, std::make_unique<TracedFile>("new", freed_));
+  EXPECT_EQ(freed_, (std::vector<std::string>{"b"}));
   EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"a", "new", "c"}));
 
   // The very record the place holds: nothing is freed, and the list still owns it once.
   list.SetItem(1, std::unique_ptr<TFoundFile>(list.Items(1)));
-  EXPECT_EQ(freed, (std::vector<std::string>{"b"}));
+  EXPECT_EQ(freed_, (std::vector<std::string>{"b"}));
   EXPECT_EQ(list.Items(1)->Name, "new");
 }
 
@@ -217,7 +217,7 @@ TEST_F(TFoundFileListTest, ABadIndexFailsBeforeAnythingChanges) {
     EXPECT_THROW(static_cast<void>(list[c.index]), EListError);
   }
   EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_TRUE(freed.empty());
+  EXPECT_TRUE(freed_.empty());
 }
 
 TEST_F(TFoundFileListTest, AssignMakesADeepCopy) {
@@ -225,9 +225,9 @@ TEST_F(TFoundFileListTest, AssignMakesADeepCopy) {
   Fill(source);
   source.Items(0)->Size = 42;
   TFoundFileList copy;
-  copy.Add(std::make_unique<TracedFile>("old", freed));
+  copy.Add(std::make_unique<TracedFile>("old", freed_));
   copy.Assign(&source);
-  EXPECT_EQ(freed, (std::vector<std::string>{"old"}));
+  EXPECT_EQ(freed_, (std::vector<std::string>{"old"}));
   ASSERT_EQ(NamesOf(copy), NamesOf(source));
   for (int32_t i = 0; i < source.Count(); ++i) {
     EXPECT_NE(copy.Items(i), source.Items(i));
@@ -242,7 +242,7 @@ TEST_F(TFoundFileListTest, AssigningAListToItselfKeepsItsRecords) {
   Fill(list);
   list.Assign(&list);
   EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_TRUE(freed.empty());
+  EXPECT_TRUE(freed_.empty());
 }
 
 TEST_F(TFoundFileListTest, AssignFromNothingOrARecordFailsAndChangesNothing) {

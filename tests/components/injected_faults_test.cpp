@@ -25,31 +25,31 @@ using Paths = std::vector<std::string>;
 class FinderFaults : public ::testing::Test {
  protected:
   FinderFaults() {
-    tree.MakeDir("sub");
-    tree.MakeDir("sub/deep");
-    tree.MakeDir("other");
-    tree.WriteFile("a.txt");
-    tree.WriteFile("sub/b.txt");
-    tree.WriteFile("sub/deep/c.txt");
-    tree.WriteFile("other/d.txt");
+    tree_.MakeDir("sub");
+    tree_.MakeDir("sub/deep");
+    tree_.MakeDir("other");
+    tree_.WriteFile("a.txt");
+    tree_.WriteFile("sub/b.txt");
+    tree_.WriteFile("sub/deep/c.txt");
+    tree_.WriteFile("other/d.txt");
   }
 
   // What the finder gives with `faults` installed, relative to the tree, sorted.
   Paths Find(test::InjectedFaults& faults) {
     const platform::ScopedFileSystemCalls installed(faults);
     TFindFiles finder(nullptr);
-    finder.SetSearchDir(tree.Root());
+    finder.SetSearchDir(tree_.Root());
     finder.SetFileMask("*.txt");
     finder.Execute();
     EXPECT_EQ(finder.FileNames()->Count(), finder.Files()->Count());
     Paths paths;
     for (int32_t i = 0; i < finder.Count(); ++i)
-      paths.push_back(finder.FileNames()->Strings(i).substr(tree.Root().size() + 1));
+      paths.push_back(finder.FileNames()->Strings(i).substr(tree_.Root().size() + 1));
     std::sort(paths.begin(), paths.end());
     return paths;
   }
 
-  test::TempTree tree;
+  test::TempTree tree_;
 };
 
 TEST_F(FinderFaults, AFolderThatFailsIsSkippedAndAPassingFaultLosesNothing) {

@@ -28,20 +28,20 @@ class ParallelTree : public ::testing::Test {
   void SetUp() override {
     for (int a = 0; a < 10; ++a) {
       const std::string top = "t" + std::to_string(a);
-      tree.MakeDir(top);
-      tree.WriteFile(top + "/top.txt");
+      tree_.MakeDir(top);
+      tree_.WriteFile(top + "/top.txt");
       for (int b = 0; b < 10; ++b) {
         const std::string folder = top + "/f" + std::to_string(b);
-        tree.MakeDir(folder);
+        tree_.MakeDir(folder);
         for (int i = 0; i < 20; ++i)
-          tree.WriteFile(folder + "/file" + std::to_string(i) + (i % 2 ? ".txt" : ".log"));
+          tree_.WriteFile(folder + "/file" + std::to_string(i) + (i % 2 ? ".txt" : ".log"));
       }
     }
-    tree.WriteFile("t3/f3/.hidden.txt");
-    tree.WriteFile("t4/f4/readonly.txt", "", 0444);
-    tree.MakeDir("t5/.hidden");
-    tree.WriteFile("t5/.hidden/inside.txt");
-    tree.MakeDir("t6/f6/locked", 0);
+    tree_.WriteFile("t3/f3/.hidden.txt");
+    tree_.WriteFile("t4/f4/readonly.txt", "", 0444);
+    tree_.MakeDir("t5/.hidden");
+    tree_.WriteFile("t5/.hidden/inside.txt");
+    tree_.MakeDir("t6/f6/locked", 0);
   }
 
   struct Found {
@@ -51,7 +51,7 @@ class ParallelTree : public ::testing::Test {
 
   Found Execute(unsigned threads, const char* mask, bool hidden) {
     TFindFiles finder(nullptr);
-    finder.SetSearchDir(tree.Root());
+    finder.SetSearchDir(tree_.Root());
     finder.SetFileMask(mask);
     finder.SetHidden(hidden);
     finder.SetDirectory(true);
@@ -70,7 +70,7 @@ class ParallelTree : public ::testing::Test {
     return found;
   }
 
-  test::TempTree tree;
+  test::TempTree tree_;
 };
 
 TEST_F(ParallelTree, GivesTheSequentialResultsInTheirOrder) {
@@ -92,7 +92,7 @@ TEST_F(ParallelTree, AWalkStopsWhereTheConsumerStops) {
   for (const WalkDetail detail : {WalkDetail::kRecords, WalkDetail::kPathsOnly}) {
     for (const size_t stop_after : {size_t{1}, size_t{700}, all.size()}) {
       TFindFiles finder(nullptr);
-      finder.SetSearchDir(tree.Root());
+      finder.SetSearchDir(tree_.Root());
       finder.SetFileMask("*");
       finder.SetDirectory(true);
       finder.SetThreads(8);
@@ -125,13 +125,13 @@ class RefusedInstant : public platform::FileSystemCalls {
 
 TEST_F(ParallelTree, ADateErrorEndsTheSearchAfterTheEntriesBeforeIt) {
   constexpr time_t kRefused = 1'000'000'000;
-  tree.SetTimes("t7/f2/file5.txt", kRefused, 0, kRefused, 0);
+  tree_.SetTimes("t7/f2/file5.txt", kRefused, 0, kRefused, 0);
   RefusedInstant calls(kRefused);
   const platform::ScopedFileSystemCalls installed(calls);
   Paths kept[2];
   for (const unsigned threads : {1u, 8u}) {
     TFindFiles finder(nullptr);
-    finder.SetSearchDir(tree.Root());
+    finder.SetSearchDir(tree_.Root());
     finder.SetFileMask("*");
     finder.SetThreads(threads);
     EXPECT_THROW(finder.Execute(), rtl::EConvertError) << threads;

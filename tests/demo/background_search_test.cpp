@@ -89,35 +89,35 @@ constexpr int kFiles = 500;
 
 class BackgroundSearchTest : public testing::Test {
  protected:
-  BackgroundSearchTest() : gate(fake), installed(gate) {
-    fake.AddDirectory("/", "data");
-    for (int i = 0; i < kFiles; ++i) fake.AddFile("/data", "f" + std::to_string(i) + ".txt");
-    finder.SetSearchDir("/data");
-    finder.SetFileMask("*.txt");
-    finder.SetThreads(1);
+  BackgroundSearchTest() : gate_(fake_), installed_(gate_) {
+    fake_.AddDirectory("/", "data");
+    for (int i = 0; i < kFiles; ++i) fake_.AddFile("/data", "f" + std::to_string(i) + ".txt");
+    finder_.SetSearchDir("/data");
+    finder_.SetFileMask("*.txt");
+    finder_.SetThreads(1);
   }
 
-  platform::FakeFileSystem fake;
-  GatedFileSystem gate;
-  const platform::ScopedFileSystem installed;
-  TFindFiles finder{nullptr};
+  platform::FakeFileSystem fake_;
+  GatedFileSystem gate_;
+  const platform::ScopedFileSystem installed_;
+  TFindFiles finder_{nullptr};
 };
 
 TEST_F(BackgroundSearchTest, HandsAllRecordsBackOnTheCallersThreadOnceItEnded) {
   TBackgroundSearch search;
   int calls = 0;
   int32_t found = -1;
-  ASSERT_TRUE(search.Start(finder, [&](std::unique_ptr<TFoundFileList> files, std::exception_ptr error) {
+  ASSERT_TRUE(search.Start(finder_, [&](std::unique_ptr<TFoundFileList> files, std::exception_ptr error) {
     ++calls;
     EXPECT_FALSE(error);
     found = files->Count();
   }));
-  gate.WaitUntilHeld();
+  gate_.WaitUntilHeld();
   EXPECT_TRUE(search.Running());
-  EXPECT_FALSE(search.Start(finder, [](auto, auto) { ADD_FAILURE() << "a second search ran"; }));
+  EXPECT_FALSE(search.Start(finder_, [](auto, auto) { ADD_FAILURE() << "a second search ran"; }));
   QApplication::processEvents();  // nothing arrives while the walk is held
   EXPECT_EQ(calls, 0);
-  gate.Release();
+  gate_.Release();
   search.Wait();
   EXPECT_FALSE(search.Running());
   EXPECT_EQ(calls, 1);
@@ -127,15 +127,15 @@ TEST_F(BackgroundSearchTest, HandsAllRecordsBackOnTheCallersThreadOnceItEnded) {
 TEST_F(BackgroundSearchTest, AStoppedSearchEndsAtItsNextEntryAndHandsNothingBack) {
   TBackgroundSearch search;
   bool called = false;
-  search.Start(finder, [&](auto, auto) { called = true; });
-  gate.WaitUntilHeld();
+  search.Start(finder_, [&](auto, auto) { called = true; });
+  gate_.WaitUntilHeld();
   search.RequestStop();
-  gate.Release();
+  gate_.Release();
   search.Stop();
   QApplication::processEvents();
   EXPECT_FALSE(called);
   EXPECT_FALSE(search.Running());
-  EXPECT_LT(gate.Listed(), 5);  // not the whole folder of kFiles entries
+  EXPECT_LT(gate_.Listed(), 5);  // not the whole folder of kFiles entries
 }
 
 TEST_F(BackgroundSearchTest, TheWindowLivesWhileTheSearchRunsAndItsRowsComeAtTheEnd) {
@@ -149,7 +149,7 @@ TEST_F(BackgroundSearchTest, TheWindowLivesWhileTheSearchRunsAndItsRowsComeAtThe
   form->Edit1->SetText("*.txt");
   form->Edit2->SetText("/data");
   form->Button1->ButtonWidget()->click();
-  gate.WaitUntilHeld();
+  gate_.WaitUntilHeld();
   EXPECT_TRUE(form->Searching());
   EXPECT_EQ(form->ListView1->Cursor(), vcl::crHourGlass);
   form->SetBounds(0, 0, 700, 500);  // resizes and repaints meanwhile
@@ -157,7 +157,7 @@ TEST_F(BackgroundSearchTest, TheWindowLivesWhileTheSearchRunsAndItsRowsComeAtThe
   EXPECT_EQ(form->Panel1->Width(), 700 - vcl::kFrameWidth);
   EXPECT_FALSE(form->Widget()->grab().isNull());
   form->Button1->ButtonWidget()->click();  // a second press while the first search runs adds nothing
-  gate.Release();
+  gate_.Release();
   form->WaitForSearch();
   EXPECT_EQ(form->ListView1->Items()->Count(), kFiles);
   EXPECT_EQ(form->ListView1->Cursor(), vcl::crDefault);

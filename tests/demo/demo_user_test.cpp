@@ -24,20 +24,20 @@ class DemoUser : public testing::Test {
  protected:
   DemoUser() : settings_(rtl::FormatSettings()), utc_("UTC") {
     rtl::FormatSettings() = rtl::TFormatSettings{};
-    tree.WriteFile("abc.txt", "abc", 0444);  // read-only; its CRC-32 from 0 has the top bit set
-    tree.SetTimes("abc.txt", kAccess, 0, kMidnight, 0);
-    tree.MakeDir("sub");
-    tree.WriteFile("sub/readme.txt", "hello\n");
-    tree.SetTimes("sub/readme.txt", kAccess, 0, kMidnight + 1, 0);
-    tree.WriteFile("other.dat", "x");
+    tree_.WriteFile("abc.txt", "abc", 0444);  // read-only; its CRC-32 from 0 has the top bit set
+    tree_.SetTimes("abc.txt", kAccess, 0, kMidnight, 0);
+    tree_.MakeDir("sub");
+    tree_.WriteFile("sub/readme.txt", "hello\n");
+    tree_.SetTimes("sub/readme.txt", kAccess, 0, kMidnight + 1, 0);
+    tree_.WriteFile("other.dat", "x");
     vcl::Application->OnException = [this](rtl::TObject*, const std::exception& e) {
-      errors.emplace_back(e.what());
+      errors_.emplace_back(e.what());
     };
-    form.Show();
+    form_.Show();
     QApplication::processEvents();
   }
   ~DemoUser() override {
-    form.Close();
+    form_.Close();
     vcl::Application->OnException = nullptr;
     rtl::FormatSettings() = settings_;
   }
@@ -47,144 +47,145 @@ class DemoUser : public testing::Test {
     QTest::keyClicks(edit->EditWidget(), QString::fromStdString(text));
   }
   void PressStart() {
-    QTest::mouseClick(form.Button1->ButtonWidget(), Qt::LeftButton);
-    form.WaitForSearch();
+    QTest::mouseClick(form_.Button1->ButtonWidget(), Qt::LeftButton);
+    form_.WaitForSearch();
     QApplication::processEvents();
   }
   std::vector<std::string> Row(int32_t index) {
-    vcl::TListItem row = form.ListView1->Items()->Item(index);
+    vcl::TListItem row = form_.ListView1->Items()->Item(index);
     std::vector<std::string> texts{row.Caption()};
     for (int32_t i = 0; i < row.SubItems().Count(); ++i) texts.push_back(row.SubItems()[i]);
     return texts;
   }
   void ClickRow(int row) {
-    QTreeView* view = form.ListView1->TreeView();
+    QTreeView* view = form_.ListView1->TreeView();
     const QRect rect = view->visualRect(view->model()->index(row, 0));
     ASSERT_TRUE(rect.isValid());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
   }
   void ExpectCursorsAre(vcl::TCursor cursor) {
-    EXPECT_EQ(form.ListView1->Cursor(), cursor);
-    EXPECT_EQ(form.GroupBox1->Cursor(), cursor);
-    EXPECT_EQ(form.Panel1->Cursor(), cursor);
+    EXPECT_EQ(form_.ListView1->Cursor(), cursor);
+    EXPECT_EQ(form_.GroupBox1->Cursor(), cursor);
+    EXPECT_EQ(form_.Panel1->Cursor(), cursor);
   }
 
   rtl::TFormatSettings settings_;
   test::ScopedTimeZone utc_;
-  test::TempTree tree;
-  TForm1 form{nullptr};
-  std::vector<std::string> errors;
+  test::TempTree tree_;
+  TForm1 form_{nullptr};
+  std::vector<std::string> errors_;
 };
 
 TEST_F(DemoUser, StartListsTheFoundFilesAndEverySearchAddsItsRows) {
-  Type(form.Edit1, "*.txt");
-  Type(form.Edit2, tree.Root());
+  Type(form_.Edit1, "*.txt");
+  Type(form_.Edit2, tree_.Root());
   PressStart();
-  ASSERT_EQ(form.ListView1->Items()->Count(), 2);
-  const std::vector<std::string> abc = {"abc.txt",  tree.Path("abc.txt"), "",        "3", Row(0)[4],
-                                        "03/04/21", "03/05/21 12:34:56",  "R----A--"};
+  ASSERT_EQ(form_.ListView1->Items()->Count(), 2);
+  const std::vector<std::string> abc = {"abc.txt",  tree_.Path("abc.txt"), "",        "3", Row(0)[4],
+                                        "03/04/21", "03/05/21 12:34:56",   "R----A--"};
   const std::vector<std::string> readme = {
-      "readme.txt",        tree.Path("sub/readme.txt"), "",        "6", Row(1)[4],
-      "03/04/21 00:00:01", "03/05/21 12:34:56",         "-----A--"};
+      "readme.txt",        tree_.Path("sub/readme.txt"), "",        "6", Row(1)[4],
+      "03/04/21 00:00:01", "03/05/21 12:34:56",          "-----A--"};
   EXPECT_EQ(Row(0), abc);
   EXPECT_EQ(Row(1), readme);
-  EXPECT_FALSE(Row(0)[4].empty());                   // the creation date: whatever the file system keeps
-  EXPECT_EQ(form.ListView1->Model().rowCount(), 2);  // and the view shows them
-  EXPECT_EQ(form.FindFiles1->SearchDir(), tree.Root());
-  EXPECT_EQ(form.FindFiles1->FileMask(), "*.txt");
+  EXPECT_FALSE(Row(0)[4].empty());                    // the creation date: whatever the file system keeps
+  EXPECT_EQ(form_.ListView1->Model().rowCount(), 2);  // and the view shows them
+  EXPECT_EQ(form_.FindFiles1->SearchDir(), tree_.Root());
+  EXPECT_EQ(form_.FindFiles1->FileMask(), "*.txt");
 
   PressStart();  // the same search again: every file listed twice
-  ASSERT_EQ(form.ListView1->Items()->Count(), 4);
+  ASSERT_EQ(form_.ListView1->Items()->Count(), 4);
   EXPECT_EQ(Row(2), abc);
   EXPECT_EQ(Row(3), readme);
   ExpectCursorsAre(vcl::crDefault);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(DemoUser, AnEmptyMaskOrFolderDoesNothing) {
   struct Case {
     std::string mask, dir;
   };
-  const std::vector<Case> cases = {{"", tree.Root()}, {"*.txt", ""}, {"", ""}};
+  const std::vector<Case> cases = {{"", tree_.Root()}, {"*.txt", ""}, {"", ""}};
   for (const auto& c : cases) {
-    Type(form.Edit1, c.mask);
-    Type(form.Edit2, c.dir);
+    Type(form_.Edit1, c.mask);
+    Type(form_.Edit2, c.dir);
     PressStart();
-    EXPECT_EQ(form.ListView1->Items()->Count(), 0);
-    EXPECT_EQ(form.FindFiles1->SearchDir(), "/");  // the stored values, untouched
-    EXPECT_EQ(form.FindFiles1->FileMask(), "*.txt");
+    EXPECT_EQ(form_.ListView1->Items()->Count(), 0);
+    EXPECT_EQ(form_.FindFiles1->SearchDir(), "/");  // the stored values, untouched
+    EXPECT_EQ(form_.FindFiles1->FileMask(), "*.txt");
   }
 }
 
 TEST_F(DemoUser, ClickingARowShowsItsCrcAndProperties) {
-  form.Label2->SetCaption("untouched");
-  form.ListView1->Click();  // no row selected: nothing changes
-  EXPECT_EQ(form.Label2->Caption(), "untouched");
+  form_.Label2->SetCaption("untouched");
+  form_.ListView1->Click();  // no row selected: nothing changes
+  EXPECT_EQ(form_.Label2->Caption(), "untouched");
 
-  Type(form.Edit1, "*.txt");
-  Type(form.Edit2, tree.Root());
+  Type(form_.Edit1, "*.txt");
+  Type(form_.Edit2, tree_.Root());
   PressStart();
   ClickRow(0);
-  EXPECT_EQ(form.Label2->Caption(), "3395655888");  // CRC-32 of "abc" from 0: 0xCA6598D0, unsigned
-  EXPECT_EQ(form.Label11->Caption(), "");
-  EXPECT_EQ(form.Label12->Caption(), tree.Root() + "/");
-  EXPECT_EQ(form.Label13->Caption(), "abc.txt");
-  EXPECT_FALSE(form.Label14->Caption().empty());
-  EXPECT_EQ(form.Label15->Caption(), "03/04/21");  // exactly midnight: the date alone
-  EXPECT_EQ(form.Label16->Caption(), ".txt");
-  EXPECT_FALSE(form.Label17->Caption().empty());
-  EXPECT_EQ(form.Label18->Caption(), "R---A--");
-  EXPECT_EQ(form.Label13->Width(), QFontMetrics(form.Label13->Widget()->font()).horizontalAdvance("abc.txt"));
+  EXPECT_EQ(form_.Label2->Caption(), "3395655888");  // CRC-32 of "abc" from 0: 0xCA6598D0, unsigned
+  EXPECT_EQ(form_.Label11->Caption(), "");
+  EXPECT_EQ(form_.Label12->Caption(), tree_.Root() + "/");
+  EXPECT_EQ(form_.Label13->Caption(), "abc.txt");
+  EXPECT_FALSE(form_.Label14->Caption().empty());
+  EXPECT_EQ(form_.Label15->Caption(), "03/04/21");  // exactly midnight: the date alone
+  EXPECT_EQ(form_.Label16->Caption(), ".txt");
+  EXPECT_FALSE(form_.Label17->Caption().empty());
+  EXPECT_EQ(form_.Label18->Caption(), "R---A--");
+  EXPECT_EQ(form_.Label13->Width(),
+            QFontMetrics(form_.Label13->Widget()->font()).horizontalAdvance("abc.txt"));
 
   ClickRow(1);
-  EXPECT_EQ(form.Label13->Caption(), "readme.txt");
-  EXPECT_EQ(form.Label12->Caption(), tree.Path("sub") + "/");
-  EXPECT_EQ(form.Label15->Caption(), "03/04/21 00:00:01");
-  EXPECT_EQ(form.Label18->Caption(), "----A--");
-  EXPECT_EQ(form.Label2->Caption(), "2281214339");  // CRC-32 of "hello\n" from 0
-  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(form_.Label13->Caption(), "readme.txt");
+  EXPECT_EQ(form_.Label12->Caption(), tree_.Path("sub") + "/");
+  EXPECT_EQ(form_.Label15->Caption(), "03/04/21 00:00:01");
+  EXPECT_EQ(form_.Label18->Caption(), "----A--");
+  EXPECT_EQ(form_.Label2->Caption(), "2281214339");  // CRC-32 of "hello\n" from 0
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(DemoUser, ClickingTheSameRowAgainRecomputesTheCrcButKeepsTheProperties) {
-  Type(form.Edit1, "readme.txt");
-  Type(form.Edit2, tree.Root());
+  Type(form_.Edit1, "readme.txt");
+  Type(form_.Edit2, tree_.Root());
   PressStart();
   ClickRow(0);
-  EXPECT_EQ(form.Label2->Caption(), "2281214339");
-  EXPECT_EQ(form.Label15->Caption(), "03/04/21 00:00:01");
+  EXPECT_EQ(form_.Label2->Caption(), "2281214339");
+  EXPECT_EQ(form_.Label15->Caption(), "03/04/21 00:00:01");
 
   // The file changes; the same path is assigned again: the CRC is read anew, the properties are not.
-  tree.WriteFile("sub/readme.txt", "abc");
-  tree.SetTimes("sub/readme.txt", kAccess, 0, kMidnight + 7200, 0);
+  tree_.WriteFile("sub/readme.txt", "abc");
+  tree_.SetTimes("sub/readme.txt", kAccess, 0, kMidnight + 7200, 0);
   ClickRow(0);
-  EXPECT_EQ(form.Label2->Caption(), "3395655888");
-  EXPECT_EQ(form.Label15->Caption(), "03/04/21 00:00:01");
+  EXPECT_EQ(form_.Label2->Caption(), "3395655888");
+  EXPECT_EQ(form_.Label15->Caption(), "03/04/21 00:00:01");
 }
 
 TEST_F(DemoUser, ARowWhoseFileHasGoneReportsTheErrorAndKeepsTheLabels) {
-  Type(form.Edit1, "*.txt");
-  Type(form.Edit2, tree.Root());
+  Type(form_.Edit1, "*.txt");
+  Type(form_.Edit2, tree_.Root());
   PressStart();
   ClickRow(0);
-  ASSERT_EQ(form.Label13->Caption(), "abc.txt");
-  ::unlink(tree.Path("sub/readme.txt").c_str());
+  ASSERT_EQ(form_.Label13->Caption(), "abc.txt");
+  ::unlink(tree_.Path("sub/readme.txt").c_str());
   ClickRow(1);
-  ASSERT_EQ(errors.size(), 1u);  // the CRC's input error, through the application's handling
-  EXPECT_EQ(errors[0], "Cannot read " + tree.Path("sub/readme.txt") + ": No such file or directory");
-  EXPECT_EQ(form.Label13->Caption(), "abc.txt");
-  EXPECT_EQ(form.Label2->Caption(), "3395655888");
+  ASSERT_EQ(errors_.size(), 1u);  // the CRC's input error, through the application's handling
+  EXPECT_EQ(errors_[0], "Cannot read " + tree_.Path("sub/readme.txt") + ": No such file or directory");
+  EXPECT_EQ(form_.Label13->Caption(), "abc.txt");
+  EXPECT_EQ(form_.Label2->Caption(), "3395655888");
   ClickRow(0);  // the program goes on
-  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors_.size(), 1u);
 }
 
 TEST_F(DemoUser, ASearchThatFindsNothingAddsNoRowAndRestoresTheCursors) {
-  form.SetCursor(vcl::crArrow);  // the form's own cursor is what the three get back
-  Type(form.Edit1, "*.nothing");
-  Type(form.Edit2, tree.Root());
+  form_.SetCursor(vcl::crArrow);  // the form's own cursor is what the three get back
+  Type(form_.Edit1, "*.nothing");
+  Type(form_.Edit2, tree_.Root());
   PressStart();
-  EXPECT_EQ(form.ListView1->Items()->Count(), 0);
+  EXPECT_EQ(form_.ListView1->Items()->Count(), 0);
   ExpectCursorsAre(vcl::crArrow);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(DemoUser, AFailingSearchRestoresTheCursorsAndReportsTheError) {
@@ -199,20 +200,20 @@ TEST_F(DemoUser, AFailingSearchRestoresTheCursorsAndReportsTheError) {
     fake.Add("/data", bad);
     const platform::ScopedFileSystem installed(fake);
 
-    Type(form.Edit1, "*.txt");
-    Type(form.Edit2, "/data");
+    Type(form_.Edit1, "*.txt");
+    Type(form_.Edit2, "/data");
     PressStart();
   }
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "Invalid argument to date encode");
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0], "Invalid argument to date encode");
   ExpectCursorsAre(vcl::crDefault);
-  EXPECT_EQ(form.ListView1->Items()->Count(), 0);  // the rows come after the search, which failed
+  EXPECT_EQ(form_.ListView1->Items()->Count(), 0);  // the rows come after the search, which failed
 
   // The program goes on: the next search works.
-  Type(form.Edit2, tree.Root());
+  Type(form_.Edit2, tree_.Root());
   PressStart();
-  EXPECT_EQ(form.ListView1->Items()->Count(), 2);
-  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(form_.ListView1->Items()->Count(), 2);
+  EXPECT_EQ(errors_.size(), 1u);
 }
 
 }  // namespace

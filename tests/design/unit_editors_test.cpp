@@ -104,7 +104,7 @@ class UnitEditors : public testing::Test {
 
   // The editor of `component`'s `property` as the designer shows it with `component` alone.
   std::unique_ptr<TPropertyEditor> EditorOf(rtl::TPersistent& component, const std::string& property) {
-    for (auto& line : designtime::GetComponentProperties({&component}, &designer))
+    for (auto& line : designtime::GetComponentProperties({&component}, &designer_))
       if (line->GetName() == property) return std::move(line);
     return nullptr;
   }
@@ -113,9 +113,9 @@ class UnitEditors : public testing::Test {
     return &designtime::GetEditorClass(*cls.FindProperty(property), cls);
   }
 
-  Designer designer;
-  Answers answers;
-  vcl::ScopedDialogService use_answers{answers};
+  Designer designer_;
+  Answers answers_;
+  vcl::ScopedDialogService use_answers_{answers_};
 };
 
 std::string Bindings() {
@@ -195,7 +195,7 @@ TEST_F(UnitEditors, TwoSelectedComponentsGetNeitherEditor) {
   TFindFiles f1(nullptr), f2(nullptr);
   auto names = [&](std::vector<rtl::TPersistent*> selection) {
     std::vector<std::string> out;
-    for (const auto& line : designtime::GetComponentProperties(selection, &designer))
+    for (const auto& line : designtime::GetComponentProperties(selection, &designer_))
       out.push_back(line->GetName());
     return out;
   };
@@ -228,8 +228,8 @@ TEST_F(UnitEditors, AboutLineReadsAboutAndShowsTheVersionMessage) {
     EXPECT_EQ(about->GetAttributes().Bits(), 0x44);
     EXPECT_EQ(about->GetValue(), "About...");
     about->Edit();
-    ASSERT_FALSE(answers.messages.empty());
-    const Answers::Message& m = answers.messages.back();
+    ASSERT_FALSE(answers_.messages.empty());
+    const Answers::Message& m = answers_.messages.back();
     EXPECT_EQ(m.text, first_line + tail);
     EXPECT_EQ(m.type, vcl::TMsgDlgType::mtInformation);
     EXPECT_EQ(m.buttons, vcl::TMsgDlgButtons{vcl::TMsgDlgBtn::mbOK});
@@ -249,16 +249,16 @@ TEST_F(UnitEditors, FileEditorStartsAtTheValueOrAllFiles) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->GetAttributes().Bits(), 0x14);
   editor->Edit();  // cancelled
-  ASSERT_EQ(answers.opened.size(), 1u);
-  EXPECT_EQ(answers.opened[0].file_name, "*.*");
-  EXPECT_EQ(answers.opened[0].filter, "All Files |*.*");
-  EXPECT_EQ(answers.opened[0].filter_index, 0);
+  ASSERT_EQ(answers_.opened.size(), 1u);
+  EXPECT_EQ(answers_.opened[0].file_name, "*.*");
+  EXPECT_EQ(answers_.opened[0].filter, "All Files |*.*");
+  EXPECT_EQ(answers_.opened[0].filter_index, 0);
   EXPECT_EQ(crc.FileName(), "");
 
   TForeign foreign(nullptr);
   foreign.SetLog("/var/log/app.log");
   EditorOf(foreign, "Log")->Edit();
-  EXPECT_EQ(answers.opened[1].file_name, "/var/log/app.log");
+  EXPECT_EQ(answers_.opened[1].file_name, "/var/log/app.log");
   EXPECT_EQ(foreign.Log(), "/var/log/app.log");
 }
 
@@ -266,14 +266,14 @@ TEST_F(UnitEditors, ChosenFileGoesToEverySelectedComponentAnErrorChangesNothing)
   TForeign a(nullptr), b(nullptr);
   b.SetLog("old");
   const rtl::TPropInfo* log = TForeign::StaticClass().FindProperty("Log");
-  auto editor = TPropertyEditor::Make(FilesComp::FileNamePropertyClass(), &designer, {{&a, log}, {&b, log}});
-  answers.choose = "/tmp/chosen.txt";
+  auto editor = TPropertyEditor::Make(FilesComp::FileNamePropertyClass(), &designer_, {{&a, log}, {&b, log}});
+  answers_.choose = "/tmp/chosen.txt";
   editor->Edit();
   EXPECT_EQ(a.Log(), "/tmp/chosen.txt");
   EXPECT_EQ(b.Log(), "/tmp/chosen.txt");
   EXPECT_TRUE(editor->AllEqual());
 
-  answers.fail = true;  // the dialog is freed on the way out (the leak check sees it)
+  answers_.fail = true;  // the dialog is freed on the way out (the leak check sees it)
   b.SetLog("kept");
   EXPECT_THROW(editor->Edit(), rtl::EInOutError);
   EXPECT_EQ(b.Log(), "kept");

@@ -46,25 +46,25 @@ class EditorRegistry : public testing::Test {
   }
 };
 
-const TTypeInfo* kString = &ValueTraits<std::string>::Type();
+const TTypeInfo* k_string = &ValueTraits<std::string>::Type();
 
 TEST_F(EditorRegistry, NearerClassBeatsFartherOrNoneWhateverTheOrder) {
-  RegisterPropertyEditor(kString, &TDerivedWidget::StaticClass(), "", &kEditorA);
-  RegisterPropertyEditor(kString, &TSampleWidget::StaticClass(), "", &kEditorB);
-  RegisterPropertyEditor(kString, nullptr, "", &kEditorB);
+  RegisterPropertyEditor(k_string, &TDerivedWidget::StaticClass(), "", &kEditorA);
+  RegisterPropertyEditor(k_string, &TSampleWidget::StaticClass(), "", &kEditorB);
+  RegisterPropertyEditor(k_string, nullptr, "", &kEditorB);
   EXPECT_EQ(For(Caption()), &kEditorA);
   // On the base class, the derived class's binding does not fit.
   EXPECT_EQ(FindRegisteredEditor(Caption(), TSampleWidget::StaticClass()), &kEditorB);
 }
 
 TEST_F(EditorRegistry, NameBeatsNoNameAndEqualsGoToTheLaterRegistration) {
-  RegisterPropertyEditor(kString, nullptr, "caption", &kEditorA);  // letter case ignored
-  RegisterPropertyEditor(kString, nullptr, "", &kEditorB);
+  RegisterPropertyEditor(k_string, nullptr, "caption", &kEditorA);  // letter case ignored
+  RegisterPropertyEditor(k_string, nullptr, "", &kEditorB);
   EXPECT_EQ(For(Caption()), &kEditorA);
-  RegisterPropertyEditor(kString, nullptr, "Caption", &kEditorB);
+  RegisterPropertyEditor(k_string, nullptr, "Caption", &kEditorB);
   EXPECT_EQ(For(Caption()), &kEditorB);
   // A class, even without a name, is more specific than a name without a class.
-  RegisterPropertyEditor(kString, &TSampleWidget::StaticClass(), "", &kEditorA);
+  RegisterPropertyEditor(k_string, &TSampleWidget::StaticClass(), "", &kEditorA);
   EXPECT_EQ(For(Caption()), &kEditorA);
 }
 
@@ -76,7 +76,7 @@ TEST_F(EditorRegistry, TheTypeMustBeTheSameFileNamesAreNotPlainStrings) {
   EXPECT_EQ(&GetEditorClass(Caption(), TDerivedWidget::StaticClass()), &StringPropertyClass());
   // And the other way round: a plain-string editor leaves the file names alone.
   UnregisterPropertyEditorsIf([](const TEditorBinding&) { return true; });
-  RegisterPropertyEditor(kString, nullptr, "", &kEditorB);
+  RegisterPropertyEditor(k_string, nullptr, "", &kEditorB);
   EXPECT_EQ(For(path), nullptr);
 }
 
@@ -94,8 +94,8 @@ TEST_F(EditorRegistry, StandardEditorsByKind) {
 }
 
 TEST_F(EditorRegistry, UnregisteringLeavesTheOtherBindings) {
-  RegisterPropertyEditor(kString, nullptr, "", &kEditorA);
-  RegisterPropertyEditor(kString, nullptr, "Caption", &kEditorB);
+  RegisterPropertyEditor(k_string, nullptr, "", &kEditorA);
+  RegisterPropertyEditor(k_string, nullptr, "Caption", &kEditorB);
   UnregisterPropertyEditorsIf([](const TEditorBinding& b) { return b.EditorClass == &kEditorB; });
   EXPECT_EQ(For(Caption()), &kEditorA);
   ASSERT_EQ(PropertyEditorBindings().size(), 1u);
@@ -105,22 +105,22 @@ TEST_F(EditorRegistry, UnregisteringLeavesTheOtherBindings) {
 class PropertyLines : public testing::Test {
  protected:
   PropertyLines() {
-    a = new TSampleWidget(&form);
-    a->SetName("A");
-    b = new TSampleWidget(&form);
-    b->SetName("B");
-    other = new TComponent(&form);
-    other->SetName("Plain");
+    a_ = new TSampleWidget(&form_);
+    a_->SetName("A");
+    b_ = new TSampleWidget(&form_);
+    b_->SetName("B");
+    other_ = new TComponent(&form_);
+    other_->SetName("Plain");
   }
-  TSampleForm form{nullptr};
-  FakeDesigner designer{&form};
-  TSampleWidget* a;
-  TSampleWidget* b;
-  TComponent* other;
+  TSampleForm form_{nullptr};
+  FakeDesigner designer_{&form_};
+  TSampleWidget* a_;
+  TSampleWidget* b_;
+  TComponent* other_;
 };
 
 TEST_F(PropertyLines, OneComponentShowsEveryPublishedPropertyInOrder) {
-  auto lines = GetComponentProperties({a}, &designer);
+  auto lines = GetComponentProperties({a_}, &designer_);
   EXPECT_EQ(Names(lines), (std::vector<std::string>{"Name", "Tag", "Caption", "Count", "Mask", "Big",
                                                     "Enabled", "When", "Shape", "Shapes", "Color", "Lines",
                                                     "Font", "Columns", "Buddy", "OnClick"}));
@@ -132,30 +132,30 @@ TEST_F(PropertyLines, SeveralComponentsShareOnlyCommonMultiSelectLines) {
     TPropertyAttributes GetAttributes() override { return {TPropertyAttribute::paDialog}; }
   };
   static constexpr TPropertyEditorClass kSingle = EditorClassOf<TSingle>("TSingle");
-  RegisterPropertyEditor(kString, &TSampleWidget::StaticClass(), "Caption", &kSingle);
-  EXPECT_NE(Line(GetComponentProperties({a}, &designer), "Caption"), nullptr);
-  auto both = GetComponentProperties({a, b}, &designer);
+  RegisterPropertyEditor(k_string, &TSampleWidget::StaticClass(), "Caption", &kSingle);
+  EXPECT_NE(Line(GetComponentProperties({a_}, &designer_), "Caption"), nullptr);
+  auto both = GetComponentProperties({a_, b_}, &designer_);
   EXPECT_EQ(Line(both, "Caption"), nullptr);
   EXPECT_NE(Line(both, "Count"), nullptr);
-  EXPECT_EQ(Names(GetComponentProperties({a, other}, &designer)),
+  EXPECT_EQ(Names(GetComponentProperties({a_, other_}, &designer_)),
             std::vector<std::string>{"Tag"});  // no Name for two
   UnregisterPropertyEditorsIf([](const TEditorBinding&) { return true; });
 }
 
 TEST_F(PropertyLines, ATypedValueGoesToEverySelectedComponent) {
-  auto lines = GetComponentProperties({a, b}, &designer);
+  auto lines = GetComponentProperties({a_, b_}, &designer_);
   TPropertyEditor& count = *Line(lines, "Count");
   EXPECT_TRUE(count.AllEqual());
   count.SetValue("42");
-  EXPECT_EQ(a->Count(), 42);
-  EXPECT_EQ(b->Count(), 42);
-  EXPECT_EQ(designer.modified, 1);
-  b->SetCaption("x");
+  EXPECT_EQ(a_->Count(), 42);
+  EXPECT_EQ(b_->Count(), 42);
+  EXPECT_EQ(designer_.modified, 1);
+  b_->SetCaption("x");
   EXPECT_FALSE(Line(lines, "Caption")->AllEqual());
 }
 
 TEST_F(PropertyLines, ValuesThePropertyCannotTakeAreRefusedAndChangeNothing) {
-  auto lines = GetComponentProperties({a, b}, &designer);
+  auto lines = GetComponentProperties({a_, b_}, &designer_);
   const std::vector<std::tuple<const char*, const char*, const char*>> cases = {
       {"Count", "abc", "'abc' is not a valid integer value"},
       {"Count", "", "'' is not a valid integer value"},
@@ -181,15 +181,15 @@ TEST_F(PropertyLines, ValuesThePropertyCannotTakeAreRefusedAndChangeNothing) {
     }
     EXPECT_EQ(line.GetValue(), before_a) << name;
   }
-  EXPECT_EQ(designer.modified, 0);
-  EXPECT_EQ(b->Count(), 3);
+  EXPECT_EQ(designer_.modified, 0);
+  EXPECT_EQ(b_->Count(), 3);
 }
 
 TEST_F(PropertyLines, IntegersEnumerationsAndFloats) {
-  auto lines = GetComponentProperties({a}, &designer);
+  auto lines = GetComponentProperties({a_}, &designer_);
   TPropertyEditor& count = *Line(lines, "Count");
   count.SetValue("-$10");
-  EXPECT_EQ(a->Count(), -16);
+  EXPECT_EQ(a_->Count(), -16);
   EXPECT_EQ(count.GetValue(), "-16");
   Line(lines, "Color")->SetValue("clRed");
   EXPECT_EQ(Line(lines, "Color")->GetValue(), "clRed");
@@ -198,7 +198,7 @@ TEST_F(PropertyLines, IntegersEnumerationsAndFloats) {
   EXPECT_EQ(Values(shape), (std::vector<std::string>{"shCircle", "shSquare", "shTriangle"}));
   EXPECT_TRUE(shape.GetAttributes().Contains(TPropertyAttribute::paValueList));
   shape.SetValue("SHSQUARE");
-  EXPECT_EQ(a->Shape(), TShape::shSquare);
+  EXPECT_EQ(a_->Shape(), TShape::shSquare);
   shape.Edit();  // a double click steps to the next value
   EXPECT_EQ(shape.GetValue(), "shTriangle");
   shape.Edit();
@@ -207,18 +207,18 @@ TEST_F(PropertyLines, IntegersEnumerationsAndFloats) {
   TPropertyEditor& enabled = *Line(lines, "Enabled");
   EXPECT_EQ(Values(enabled), (std::vector<std::string>{"False", "True"}));
   enabled.SetValue("False");
-  EXPECT_FALSE(a->Enabled());
+  EXPECT_FALSE(a_->Enabled());
 
   TPropertyEditor& when = *Line(lines, "When");
   when.SetValue("36526.25");
-  EXPECT_DOUBLE_EQ(a->When(), 36526.25);
+  EXPECT_DOUBLE_EQ(a_->When(), 36526.25);
   EXPECT_EQ(when.GetValue(), "36526.25");
 }
 
 TEST_F(PropertyLines, SetsOpenIntoOneLinePerMember) {
-  a->SetShapes({TShape::shSquare});
-  b->SetShapes({TShape::shSquare, TShape::shTriangle});
-  auto lines = GetComponentProperties({a, b}, &designer);
+  a_->SetShapes({TShape::shSquare});
+  b_->SetShapes({TShape::shSquare, TShape::shTriangle});
+  auto lines = GetComponentProperties({a_, b_}, &designer_);
   TPropertyEditor& shapes = *Line(lines, "Shapes");
   EXPECT_EQ(shapes.GetValue(), "[shSquare]");
   EXPECT_TRUE(shapes.GetAttributes().Contains(TPropertyAttribute::paSubProperties));
@@ -230,42 +230,42 @@ TEST_F(PropertyLines, SetsOpenIntoOneLinePerMember) {
   EXPECT_TRUE(members[1]->AllEqual());
   EXPECT_FALSE(members[2]->AllEqual());
   members[0]->SetValue("True");  // each component keeps its other members
-  EXPECT_EQ(a->Shapes(), (TShapes{TShape::shCircle, TShape::shSquare}));
-  EXPECT_EQ(b->Shapes(), (TShapes{TShape::shCircle, TShape::shSquare, TShape::shTriangle}));
+  EXPECT_EQ(a_->Shapes(), (TShapes{TShape::shCircle, TShape::shSquare}));
+  EXPECT_EQ(b_->Shapes(), (TShapes{TShape::shCircle, TShape::shSquare, TShape::shTriangle}));
 }
 
 TEST_F(PropertyLines, ObjectsOpenIntoTheirPropertiesReferencesListFittingComponents) {
-  auto lines = GetComponentProperties({a}, &designer);
+  auto lines = GetComponentProperties({a_}, &designer_);
   TPropertyEditor& font = *Line(lines, "Font");
   EXPECT_EQ(font.GetValue(), "(TSampleFont)");
   std::vector<std::unique_ptr<TPropertyEditor>> sub;
   font.GetProperties([&](std::unique_ptr<TPropertyEditor> e) { sub.push_back(std::move(e)); });
   ASSERT_EQ(Names(sub), (std::vector<std::string>{"Name", "Height"}));
   sub[1]->SetValue("-13");
-  EXPECT_EQ(a->Font()->Height(), -13);
+  EXPECT_EQ(a_->Font()->Height(), -13);
 
   TPropertyEditor& buddy = *Line(lines, "Buddy");
   EXPECT_EQ(Values(buddy), (std::vector<std::string>{"A", "B"}));  // not the plain component
   buddy.SetValue("b");
-  EXPECT_EQ(a->Buddy(), b);
+  EXPECT_EQ(a_->Buddy(), b_);
   EXPECT_EQ(buddy.GetValue(), "B");
   buddy.SetValue("");
-  EXPECT_EQ(a->Buddy(), nullptr);
+  EXPECT_EQ(a_->Buddy(), nullptr);
 }
 
 TEST_F(PropertyLines, EventsNameTheRootsPublishedMethods) {
-  auto lines = GetComponentProperties({a, b}, &designer);
+  auto lines = GetComponentProperties({a_, b_}, &designer_);
   TPropertyEditor& click = *Line(lines, "OnClick");
   EXPECT_EQ(Values(click), std::vector<std::string>{"WidgetClick"});
   click.SetValue("widgetclick");
   EXPECT_EQ(click.GetValue(), "WidgetClick");
   EXPECT_TRUE(click.AllEqual());
-  b->Click();
-  EXPECT_EQ(form.clicks, std::vector<TObject*>{b});
+  b_->Click();
+  EXPECT_EQ(form_.clicks, std::vector<TObject*>{b_});
   click.SetValue("");
   EXPECT_EQ(click.GetValue(), "");
-  a->Click();
-  EXPECT_EQ(form.clicks.size(), 1u);
+  a_->Click();
+  EXPECT_EQ(form_.clicks.size(), 1u);
 }
 
 TEST(PropertyEditor, TheBaseEditorsBehaviour) {

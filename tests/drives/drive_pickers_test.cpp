@@ -39,40 +39,40 @@ std::vector<std::string> Lines(const rtl::TStrings& list) {
 template <class Picker>
 class Pickers : public ::testing::Test {
  protected:
-  Pickers() : picker(nullptr) {
+  Pickers() : picker_(nullptr) {
     // The selection event: OnChange of the combo box, OnClick of the list box.
     if constexpr (std::is_same_v<Picker, TDrivesComboBox>)
-      picker.SetOnChange([this](rtl::TObject* sender) { Event(sender); });
+      picker_.SetOnChange([this](rtl::TObject* sender) { Event(sender); });
     else
-      picker.SetOnClick([this](rtl::TObject* sender) { Event(sender); });
+      picker_.SetOnClick([this](rtl::TObject* sender) { Event(sender); });
   }
   void Event(rtl::TObject* sender) {
-    EXPECT_EQ(sender, &picker);
-    ++events;
-    drive_seen = picker.Drive();
+    EXPECT_EQ(sender, &picker_);
+    ++events_;
+    drive_seen_ = picker_.Drive();
   }
   std::string Selected() const {
-    const int32_t i = picker.ItemIndex();
-    return i < 0 ? std::string() : picker.Items()->Strings(i);
+    const int32_t i = picker_.ItemIndex();
+    return i < 0 ? std::string() : picker_.Items()->Strings(i);
   }
   // Selects item `index` as a user's click or choice does.
   void UserSelects(int32_t index);
 
-  FakeDriveSet set;
-  Counted<Picker> picker;
-  int events = 0;
-  char drive_seen = 0;
+  FakeDriveSet set_;
+  Counted<Picker> picker_;
+  int events_ = 0;
+  char drive_seen_ = 0;
 };
 
 template <>
 void Pickers<TDrivesComboBox>::UserSelects(int32_t index) {
-  picker.ComboBoxWidget()->setCurrentIndex(index);
-  emit picker.ComboBoxWidget()->activated(index);
+  picker_.ComboBoxWidget()->setCurrentIndex(index);
+  emit picker_.ComboBoxWidget()->activated(index);
 }
 
 template <>
 void Pickers<TDrivesListBox>::UserSelects(int32_t index) {
-  QListView* view = picker.ListWidget();
+  QListView* view = picker_.ListWidget();
   view->selectionModel()->setCurrentIndex(view->model()->index(index, 0),
                                           QItemSelectionModel::ClearAndSelect);
 }
@@ -81,21 +81,21 @@ using PickerTypes = ::testing::Types<TDrivesComboBox, TDrivesListBox>;
 TYPED_TEST_SUITE(Pickers, PickerTypes);
 
 TYPED_TEST(Pickers, StartEmptyAndFillWhenTheWindowIsMade) {
-  auto& p = this->picker;
+  auto& p = this->picker_;
   EXPECT_EQ(p.Drive(), 0);
   EXPECT_EQ(p.Items()->Count(), 0);
   EXPECT_TRUE(p.DisplayBrackets() && p.DisplayIcons() && p.DisplayLabel() && p.DisplaySysName());
   EXPECT_EQ(p.DrivesType(), kDefaultDrivesType);
-  EXPECT_EQ(this->set.drives.TypeQueries, 0) << "no list before the window";
+  EXPECT_EQ(this->set_.drives.TypeQueries, 0) << "no list before the window";
   p.HandleNeeded();
   EXPECT_EQ(Lines(*p.Items()), (std::vector<std::string>{"C", "D", "E", "F", "G"}));
   EXPECT_EQ(this->Selected(), "C");
   EXPECT_EQ(p.Drive(), 'C');
-  EXPECT_EQ(this->events, 0) << "a refresh raises no event";
+  EXPECT_EQ(this->events_, 0) << "a refresh raises no event";
 }
 
 TYPED_TEST(Pickers, AFilterThatMatchesNothingSelectsNothing) {
-  auto& p = this->picker;
+  auto& p = this->picker_;
   p.SetDrivesType({TDriveType::dtNonExisting});
   p.HandleNeeded();
   EXPECT_EQ(p.Items()->Count(), 0);
@@ -104,77 +104,77 @@ TYPED_TEST(Pickers, AFilterThatMatchesNothingSelectsNothing) {
 }
 
 TYPED_TEST(Pickers, ARefreshKeepsTheSelectedDriveOrFallsBackToTheFirst) {
-  auto& p = this->picker;
+  auto& p = this->picker_;
   p.HandleNeeded();
   p.SetDrive('E');
-  EXPECT_EQ(this->events, 1);
-  this->set.drives.Set('H', {.Type = DRIVE_FIXED});
-  this->set.drives.Remove('C');
+  EXPECT_EQ(this->events_, 1);
+  this->set_.drives.Set('H', {.Type = DRIVE_FIXED});
+  this->set_.drives.Remove('C');
   p.UpdateDrives();
   EXPECT_EQ(this->Selected(), "E");
   EXPECT_EQ(p.Drive(), 'E');
-  this->set.drives.Remove('E');
+  this->set_.drives.Remove('E');
   p.UpdateDrives();
   EXPECT_EQ(this->Selected(), "D");
   EXPECT_EQ(p.Drive(), 'D');
-  EXPECT_EQ(this->events, 1) << "refreshes raise no event";
-  for (char letter : {'D', 'F', 'G', 'H'}) this->set.drives.Remove(letter);
+  EXPECT_EQ(this->events_, 1) << "refreshes raise no event";
+  for (char letter : {'D', 'F', 'G', 'H'}) this->set_.drives.Remove(letter);
   p.UpdateDrives();
   EXPECT_EQ(p.ItemIndex(), -1);
   EXPECT_EQ(p.Drive(), 'D') << "an empty list leaves Drive as it was";
 }
 
 TYPED_TEST(Pickers, SetDriveSelectsAListedLetterAndCallsTheEventEachTime) {
-  auto& p = this->picker;
+  auto& p = this->picker_;
   p.HandleNeeded();
   p.SetDrive('Q');
   EXPECT_EQ(p.Drive(), 'C');
-  EXPECT_EQ(this->events, 0);
+  EXPECT_EQ(this->events_, 0);
   p.SetDrive('F');
   EXPECT_EQ(this->Selected(), "F");
-  EXPECT_EQ(this->drive_seen, 'F');
+  EXPECT_EQ(this->drive_seen_, 'F');
   p.SetDrive('F');
-  EXPECT_EQ(this->events, 2) << "also for the drive already selected";
+  EXPECT_EQ(this->events_, 2) << "also for the drive already selected";
   p.SetDrive('e');
   EXPECT_EQ(this->Selected(), "E") << "the item list ignores letter case";
   EXPECT_EQ(p.Drive(), 'e') << "Drive takes the very letter passed";
 }
 
 TYPED_TEST(Pickers, SettingTheSameFilterRefreshes) {
-  auto& p = this->picker;
+  auto& p = this->picker_;
   p.HandleNeeded();
-  this->set.drives.Set('H', {.Type = DRIVE_FIXED});
+  this->set_.drives.Set('H', {.Type = DRIVE_FIXED});
   p.SetDrivesType(p.DrivesType());
   EXPECT_EQ(p.Items()->Count(), 6);
 }
 
 TYPED_TEST(Pickers, DisplaySwitchesRepaintWithoutRefreshing) {
-  auto& p = this->picker;
+  auto& p = this->picker_;
   p.HandleNeeded();
   p.SetDrive('E');
-  const int queries = this->set.drives.TypeQueries;
-  this->set.drives.Set('H', {.Type = DRIVE_FIXED});
+  const int queries = this->set_.drives.TypeQueries;
+  this->set_.drives.Set('H', {.Type = DRIVE_FIXED});
   p.SetDisplayIcons(false);
   p.SetDisplayBrackets(false);
   p.SetDisplayLabel(false);
   p.SetDisplaySysName(false);
-  EXPECT_EQ(this->set.drives.TypeQueries, queries);
+  EXPECT_EQ(this->set_.drives.TypeQueries, queries);
   EXPECT_EQ(p.Items()->Count(), 5);
   EXPECT_EQ(this->Selected(), "E");
   EXPECT_FALSE(p.DisplayIcons() || p.DisplayBrackets() || p.DisplayLabel() || p.DisplaySysName());
 }
 
 TYPED_TEST(Pickers, AUsersChoiceSetsDriveBeforeTheEvent) {
-  auto& p = this->picker;
+  auto& p = this->picker_;
   p.HandleNeeded();
   this->UserSelects(3);
-  EXPECT_EQ(this->drive_seen, 'F');
+  EXPECT_EQ(this->drive_seen_, 'F');
   EXPECT_EQ(p.Drive(), 'F');
-  EXPECT_GE(this->events, 1);
+  EXPECT_GE(this->events_, 1);
 }
 
 TYPED_TEST(Pickers, AFontChangeSetsTheItemHeight) {
-  auto& p = this->picker;
+  auto& p = this->picker_;
   p.Font()->SetHeight(-20);
   EXPECT_EQ(p.ItemHeight(), ItemHeightForFont(p.Font()));
   p.Font()->SetHeight(-9);
@@ -182,13 +182,13 @@ TYPED_TEST(Pickers, AFontChangeSetsTheItemHeight) {
 }
 
 TYPED_TEST(Pickers, ItemsArePaintedThroughTheDrivesRoutine) {
-  auto& p = this->picker;
+  auto& p = this->picker_;
   p.SetBounds(0, 0, 200, 120);
   p.HandleNeeded();
-  const int queries = this->set.drives.DisplayNameQueries;
+  const int queries = this->set_.drives.DisplayNameQueries;
   const QImage image = p.Widget()->grab().toImage();
   EXPECT_FALSE(image.isNull());
-  EXPECT_GT(this->set.drives.DisplayNameQueries, queries) << "every painted item asks afresh";
+  EXPECT_GT(this->set_.drives.DisplayNameQueries, queries) << "every painted item asks afresh";
 }
 
 TEST(DrivesComboBox, RefreshesOnDeviceChangesWhateverAutoUpdateSays) {

@@ -56,9 +56,9 @@ TEST(PosixDirectory, NeverFollowsALinkToADirectory) {
   ASSERT_TRUE(reader->Describe("link", details));
   EXPECT_EQ(details.attributes, FILE_ATTRIBUTE_REPARSE_POINT);
   // The start path is the user's: a link there is followed.
-  auto viaLink = PosixFileSystem().OpenDirectory(tree.Path("link"), true);
-  ASSERT_NE(viaLink, nullptr);
-  EXPECT_EQ(viaLink->Id(), child->Id());
+  auto via_link = PosixFileSystem().OpenDirectory(tree.Path("link"), true);
+  ASSERT_NE(via_link, nullptr);
+  EXPECT_EQ(via_link->Id(), child->Id());
   for (const std::string& path : {tree.Path("link"), tree.Path("link/")}) {
     EXPECT_EQ(PosixFileSystem().OpenDirectory(path, false), nullptr) << path;
     EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
@@ -85,9 +85,10 @@ TEST(PosixDirectory, TellsWhichDirectoriesMayBeMountRoots) {
   }
   auto root = PosixFileSystem().OpenDirectory("/", true);
   ASSERT_NE(root, nullptr);
-  struct stat rootStat {
-  }, procStat{};
-  if (::stat("/", &rootStat) == 0 && ::stat("/proc", &procStat) == 0 && rootStat.st_dev != procStat.st_dev) {
+  struct stat root_stat {
+  }, proc_stat{};
+  if (::stat("/", &root_stat) == 0 && ::stat("/proc", &proc_stat) == 0 &&
+      root_stat.st_dev != proc_stat.st_dev) {
     auto proc = root->OpenChild("proc");
     ASSERT_NE(proc, nullptr);
     EXPECT_TRUE(proc->MayBeMountRoot());

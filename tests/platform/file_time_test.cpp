@@ -14,8 +14,8 @@ using test::ScopedTimeZone;
 
 constexpr uint64_t kTicksPerSecond = 10'000'000;
 
-uint64_t Ticks(int64_t unixSeconds) {
-  return static_cast<uint64_t>(unixSeconds + 11'644'473'600) * kTicksPerSecond;
+uint64_t Ticks(int64_t unix_seconds) {
+  return static_cast<uint64_t>(unix_seconds + 11'644'473'600) * kTicksPerSecond;
 }
 
 TEST(UnixTimeToFileTime, CountsHundredNanosecondsFrom1601AndClampsAtBothEnds) {
@@ -67,7 +67,7 @@ TEST(FileTimeToLocalFileTime, UsesTheRulesInForceAtTheConvertedInstant) {
   struct Case {
     const char* zone;
     int64_t unixSeconds;
-    int64_t offsetSeconds;
+    int64_t offset_seconds;
   };
   const Case cases[] = {
       {"UTC0", 1'720'000'000, 0},
@@ -81,7 +81,7 @@ TEST(FileTimeToLocalFileTime, UsesTheRulesInForceAtTheConvertedInstant) {
     FILETIME local;
     ASSERT_TRUE(FileTimeToLocalFileTime(UInt64ToFileTime(Ticks(c.unixSeconds) + 123), local));
     EXPECT_EQ(static_cast<int64_t>(FileTimeToUInt64(local) - Ticks(c.unixSeconds) - 123),
-              c.offsetSeconds * static_cast<int64_t>(kTicksPerSecond))
+              c.offset_seconds * static_cast<int64_t>(kTicksPerSecond))
         << c.zone << " " << c.unixSeconds;
   }
 }

@@ -12,79 +12,79 @@ constexpr const char* kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 
 class RegistryTest : public ::testing::Test {
  protected:
-  RegistryTest() { store.CreateKey(HKEY_CURRENT_USER, kRun); }
-  MemoryRegistryStore store;
-  TRegistry reg{store};
+  RegistryTest() { store_.CreateKey(HKEY_CURRENT_USER, kRun); }
+  MemoryRegistryStore store_;
+  TRegistry reg_{store_};
 };
 
 TEST_F(RegistryTest, OpenKeyResolvesAbsoluteAndRelativePaths) {
-  EXPECT_EQ(reg.RootKey(), HKEY_CURRENT_USER);
-  EXPECT_FALSE(reg.HasCurrentKey());
-  ASSERT_TRUE(reg.OpenKey("\\Software\\Microsoft", false));
-  EXPECT_EQ(reg.CurrentPath(), "Software\\Microsoft");
-  ASSERT_TRUE(reg.OpenKey("Windows\\\\CurrentVersion\\", false));  // below the open key; empty names dropped
-  EXPECT_EQ(reg.CurrentPath(), "Software\\Microsoft\\Windows\\CurrentVersion");
+  EXPECT_EQ(reg_.RootKey(), HKEY_CURRENT_USER);
+  EXPECT_FALSE(reg_.HasCurrentKey());
+  ASSERT_TRUE(reg_.OpenKey("\\Software\\Microsoft", false));
+  EXPECT_EQ(reg_.CurrentPath(), "Software\\Microsoft");
+  ASSERT_TRUE(reg_.OpenKey("Windows\\\\CurrentVersion\\", false));  // below the open key; empty names dropped
+  EXPECT_EQ(reg_.CurrentPath(), "Software\\Microsoft\\Windows\\CurrentVersion");
   ASSERT_TRUE(
-      reg.OpenKey("\\SOFTWARE\\microsoft\\windows\\currentversion\\RUN", false));  // case does not count
-  EXPECT_TRUE(reg.KeyExists("\\Software"));
-  EXPECT_FALSE(reg.KeyExists("\\Soft"));
+      reg_.OpenKey("\\SOFTWARE\\microsoft\\windows\\currentversion\\RUN", false));  // case does not count
+  EXPECT_TRUE(reg_.KeyExists("\\Software"));
+  EXPECT_FALSE(reg_.KeyExists("\\Soft"));
 }
 
 TEST_F(RegistryTest, MissingKeyIsCreatedOnlyWhenAllowed) {
-  ASSERT_TRUE(reg.OpenKey("\\Software", false));
-  EXPECT_FALSE(reg.OpenKey("\\Software\\Quillon", false));
-  EXPECT_EQ(reg.CurrentPath(), "Software");  // a failed open keeps the key that was open
-  EXPECT_TRUE(reg.OpenKey("\\Software\\Quillon", true));
-  EXPECT_TRUE(store.KeyExists(HKEY_CURRENT_USER, "software\\quillon"));
-  EXPECT_FALSE(store.KeyExists(HKEY_LOCAL_MACHINE, "Software\\Quillon"));
+  ASSERT_TRUE(reg_.OpenKey("\\Software", false));
+  EXPECT_FALSE(reg_.OpenKey("\\Software\\Quillon", false));
+  EXPECT_EQ(reg_.CurrentPath(), "Software");  // a failed open keeps the key that was open
+  EXPECT_TRUE(reg_.OpenKey("\\Software\\Quillon", true));
+  EXPECT_TRUE(store_.KeyExists(HKEY_CURRENT_USER, "software\\quillon"));
+  EXPECT_FALSE(store_.KeyExists(HKEY_LOCAL_MACHINE, "Software\\Quillon"));
 }
 
 TEST_F(RegistryTest, ChangingTheRootClosesTheKey) {
-  ASSERT_TRUE(reg.OpenKey(std::string("\\") + kRun, false));
-  reg.SetRootKey(HKEY_CURRENT_USER);  // the same root: the key stays open
-  EXPECT_TRUE(reg.HasCurrentKey());
-  reg.SetRootKey(HKEY_LOCAL_MACHINE);
-  EXPECT_FALSE(reg.HasCurrentKey());
-  EXPECT_FALSE(reg.OpenKey(std::string("\\") + kRun, false));  // exists only for the user
+  ASSERT_TRUE(reg_.OpenKey(std::string("\\") + kRun, false));
+  reg_.SetRootKey(HKEY_CURRENT_USER);  // the same root: the key stays open
+  EXPECT_TRUE(reg_.HasCurrentKey());
+  reg_.SetRootKey(HKEY_LOCAL_MACHINE);
+  EXPECT_FALSE(reg_.HasCurrentKey());
+  EXPECT_FALSE(reg_.OpenKey(std::string("\\") + kRun, false));  // exists only for the user
 }
 
 TEST_F(RegistryTest, StringValuesWriteReadAndDelete) {
-  ASSERT_TRUE(reg.OpenKey(std::string("\\") + kRun, false));
-  EXPECT_EQ(reg.ReadString("App"), "");
-  EXPECT_FALSE(reg.ValueExists("App"));
-  reg.WriteString("App", "/opt/app");
-  EXPECT_EQ(reg.ReadString("App"), "/opt/app");
-  EXPECT_EQ(reg.ReadString("APP"), "/opt/app");
-  reg.WriteString("App", "/opt/other");
-  EXPECT_EQ(reg.ReadString("App"), "/opt/other");
-  EXPECT_TRUE(reg.DeleteValue("App"));
-  EXPECT_FALSE(reg.DeleteValue("App"));
-  EXPECT_EQ(reg.ReadString("App"), "");
+  ASSERT_TRUE(reg_.OpenKey(std::string("\\") + kRun, false));
+  EXPECT_EQ(reg_.ReadString("App"), "");
+  EXPECT_FALSE(reg_.ValueExists("App"));
+  reg_.WriteString("App", "/opt/app");
+  EXPECT_EQ(reg_.ReadString("App"), "/opt/app");
+  EXPECT_EQ(reg_.ReadString("APP"), "/opt/app");
+  reg_.WriteString("App", "/opt/other");
+  EXPECT_EQ(reg_.ReadString("App"), "/opt/other");
+  EXPECT_TRUE(reg_.DeleteValue("App"));
+  EXPECT_FALSE(reg_.DeleteValue("App"));
+  EXPECT_EQ(reg_.ReadString("App"), "");
 }
 
 TEST_F(RegistryTest, ValueOfAnotherTypeRaisesOnReadString) {
-  store.SetValue(HKEY_CURRENT_USER, kRun, "Count", {TRegDataType::rdInteger, "\x01\0\0\0"});
-  store.SetValue(HKEY_CURRENT_USER, kRun, "Path", {TRegDataType::rdExpandString, "%HOME%/app"});
-  ASSERT_TRUE(reg.OpenKey(std::string("\\") + kRun, false));
-  EXPECT_THROW(reg.ReadString("Count"), ERegistryException);
-  EXPECT_TRUE(reg.ValueExists("Count"));
-  EXPECT_EQ(reg.ReadString("Path"), "%HOME%/app");
-  EXPECT_TRUE(reg.DeleteValue("Count"));  // any type can be deleted
+  store_.SetValue(HKEY_CURRENT_USER, kRun, "Count", {TRegDataType::rdInteger, "\x01\0\0\0"});
+  store_.SetValue(HKEY_CURRENT_USER, kRun, "Path", {TRegDataType::rdExpandString, "%HOME%/app"});
+  ASSERT_TRUE(reg_.OpenKey(std::string("\\") + kRun, false));
+  EXPECT_THROW(reg_.ReadString("Count"), ERegistryException);
+  EXPECT_TRUE(reg_.ValueExists("Count"));
+  EXPECT_EQ(reg_.ReadString("Path"), "%HOME%/app");
+  EXPECT_TRUE(reg_.DeleteValue("Count"));  // any type can be deleted
 }
 
 TEST_F(RegistryTest, WithoutAnOpenKeyReadsFindNothingAndWritesFail) {
-  EXPECT_EQ(reg.ReadString("App"), "");
-  EXPECT_FALSE(reg.DeleteValue("App"));
-  EXPECT_THROW(reg.WriteString("App", "/opt/app"), ERegistryException);
-  EXPECT_EQ(store.Accesses(), 0);
+  EXPECT_EQ(reg_.ReadString("App"), "");
+  EXPECT_FALSE(reg_.DeleteValue("App"));
+  EXPECT_THROW(reg_.WriteString("App", "/opt/app"), ERegistryException);
+  EXPECT_EQ(store_.Accesses(), 0);
 }
 
 TEST_F(RegistryTest, StoreFailuresPassThrough) {
-  ASSERT_TRUE(reg.OpenKey(std::string("\\") + kRun, false));
-  store.SetDenied(HKEY_CURRENT_USER, true);
-  EXPECT_THROW(reg.ReadString("App"), ERegistryException);
-  EXPECT_THROW(reg.WriteString("App", "x"), ERegistryException);
-  EXPECT_THROW(reg.DeleteValue("App"), ERegistryException);
+  ASSERT_TRUE(reg_.OpenKey(std::string("\\") + kRun, false));
+  store_.SetDenied(HKEY_CURRENT_USER, true);
+  EXPECT_THROW(reg_.ReadString("App"), ERegistryException);
+  EXPECT_THROW(reg_.WriteString("App", "x"), ERegistryException);
+  EXPECT_THROW(reg_.DeleteValue("App"), ERegistryException);
 }
 
 }  // namespace

@@ -34,17 +34,17 @@ std::map<std::string, int32_t> SearchAll(const std::string& path, int32_t attr) 
 class PosixSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree.WriteFile("plain.txt", "12345");
-    tree.WriteFile("readonly.txt", "", 0444);
-    tree.WriteFile(".hidden");
-    tree.MakeDir("sub");
-    tree.MakeDir(".hiddendir");
-    tree.Symlink("link", "plain.txt");
-    tree.Symlink("dirlink", "sub");
-    tree.Fifo("fifo");
-    tree.Socket("sock");
+    tree_.WriteFile("plain.txt", "12345");
+    tree_.WriteFile("readonly.txt", "", 0444);
+    tree_.WriteFile(".hidden");
+    tree_.MakeDir("sub");
+    tree_.MakeDir(".hiddendir");
+    tree_.Symlink("link", "plain.txt");
+    tree_.Symlink("dirlink", "sub");
+    tree_.Fifo("fifo");
+    tree_.Socket("sock");
   }
-  TempTree tree;
+  TempTree tree_;
 };
 
 TEST_F(PosixSearch, MapsEveryKindOfEntryToItsAttributeWord) {
@@ -52,14 +52,14 @@ TEST_F(PosixSearch, MapsEveryKindOfEntryToItsAttributeWord) {
       {".", 0x10},        {"..", 0x10},   {"plain.txt", 0x20},  {"readonly.txt", 0x21},
       {".hidden", 0x22},  {"sub", 0x10},  {".hiddendir", 0x12}, {"link", 0x400},
       {"dirlink", 0x400}, {"fifo", 0x04}, {"sock", 0x04}};
-  EXPECT_EQ(SearchAll(tree.Path("*.*"), faAnyFile), expected);
+  EXPECT_EQ(SearchAll(tree_.Path("*.*"), faAnyFile), expected);
 }
 
 TEST_F(PosixSearch, SkipsEntriesWithSpecialBitsTheFilterLacks) {
   using Names = std::vector<std::string>;
   auto names = [&](int32_t attr) {
     Names result;
-    for (const auto& [name, a] : SearchAll(tree.Path("*"), attr)) result.push_back(name);
+    for (const auto& [name, a] : SearchAll(tree_.Path("*"), attr)) result.push_back(name);
     return result;
   };
   // The reparse bit is not among the skipped ones: links come with any filter.
@@ -70,10 +70,10 @@ TEST_F(PosixSearch, SkipsEntriesWithSpecialBitsTheFilterLacks) {
 }
 
 TEST_F(PosixSearch, FillsSizeTimesAndNamesFromTheEntryItself) {
-  tree.SparseFile("big.bin", (off_t{5} << 30));
-  tree.SetTimes("big.bin", 1'600'000'000, 123'456'789, 1'500'000'000, 987'654'321);
+  tree_.SparseFile("big.bin", (off_t{5} << 30));
+  tree_.SetTimes("big.bin", 1'600'000'000, 123'456'789, 1'500'000'000, 987'654'321);
   TSearchRec sr;
-  ASSERT_EQ(FindFirst(tree.Path("BIG.BIN"), faAnyFile, sr), 0);
+  ASSERT_EQ(FindFirst(tree_.Path("BIG.BIN"), faAnyFile, sr), 0);
   EXPECT_EQ(sr.Name, "big.bin");
   EXPECT_EQ(sr.Size, int64_t{5} << 30);
   EXPECT_EQ(sr.FindData.nFileSizeHigh, 1u);
@@ -85,28 +85,28 @@ TEST_F(PosixSearch, FillsSizeTimesAndNamesFromTheEntryItself) {
   EXPECT_NE(FileTimeToUInt64(sr.FindData.ftCreationTime), 0u);
   EXPECT_EQ(sr.FindData.cAlternateFileName, "");
 
-  ASSERT_EQ(FindFirst(tree.Path("sub"), faDirectory, sr), 0);
+  ASSERT_EQ(FindFirst(tree_.Path("sub"), faDirectory, sr), 0);
   EXPECT_EQ(sr.Size, 0);  // a directory has no size
 }
 
 TEST_F(PosixSearch, AMaskWithoutWildcardsNamesOneEntryAndItsOtherCaseSpellings) {
-  tree.WriteFile("PLAIN.txt");
-  EXPECT_EQ(SearchAll(tree.Path("plain.txt"), 0),
+  tree_.WriteFile("PLAIN.txt");
+  EXPECT_EQ(SearchAll(tree_.Path("plain.txt"), 0),
             (std::map<std::string, int32_t>{{"plain.txt", 0x20}, {"PLAIN.txt", 0x20}}));
   TSearchRec sr;
-  ASSERT_EQ(FindFirst(tree.Path("plain.txt"), 0, sr), 0);
-  EXPECT_EQ(sr.Name, "plain.txt");                        // the exact spelling comes first
-  EXPECT_EQ(FindFirst(tree.Path("sub"), 0, sr), ENOENT);  // a directory, skipped by the filter
+  ASSERT_EQ(FindFirst(tree_.Path("plain.txt"), 0, sr), 0);
+  EXPECT_EQ(sr.Name, "plain.txt");                         // the exact spelling comes first
+  EXPECT_EQ(FindFirst(tree_.Path("sub"), 0, sr), ENOENT);  // a directory, skipped by the filter
 }
 
 TEST_F(PosixSearch, ReportsWhyNothingCameAsAnErrnoValue) {
   TSearchRec sr;
-  EXPECT_EQ(FindFirst(tree.Path("missing/*.*"), faAnyFile, sr), ENOENT);
-  EXPECT_EQ(FindFirst(tree.Path("plain.txt/*.*"), faAnyFile, sr), ENOTDIR);
-  EXPECT_EQ(FindFirst(tree.Path("*.nothing"), faAnyFile, sr), ENOENT);
-  EXPECT_EQ(FindFirst(tree.Path("sub/"), faAnyFile, sr), ENOENT);  // a path ending in "/" names no entry
+  EXPECT_EQ(FindFirst(tree_.Path("missing/*.*"), faAnyFile, sr), ENOENT);
+  EXPECT_EQ(FindFirst(tree_.Path("plain.txt/*.*"), faAnyFile, sr), ENOTDIR);
+  EXPECT_EQ(FindFirst(tree_.Path("*.nothing"), faAnyFile, sr), ENOENT);
+  EXPECT_EQ(FindFirst(tree_.Path("sub/"), faAnyFile, sr), ENOENT);  // a path ending in "/" names no entry
   EXPECT_EQ(FindFirst("/", faAnyFile, sr), ENOENT);
-  EXPECT_EQ(FindFirst(tree.Path("plain.txt") + std::string(1, '\0') + "x", faAnyFile, sr), EINVAL);
+  EXPECT_EQ(FindFirst(tree_.Path("plain.txt") + std::string(1, '\0') + "x", faAnyFile, sr), EINVAL);
   EXPECT_EQ(sr.FindHandle, nullptr);
   EXPECT_EQ(FindNext(sr), ENOENT);
   FindClose(sr);  // nothing to end: harmless
@@ -115,10 +115,10 @@ TEST_F(PosixSearch, ReportsWhyNothingCameAsAnErrnoValue) {
 
 TEST_F(PosixSearch, EndsWithEnoentAndAFreshFindFirstStartsOver) {
   TSearchRec sr;
-  ASSERT_EQ(FindFirst(tree.Path("plain.*"), 0, sr), 0);
+  ASSERT_EQ(FindFirst(tree_.Path("plain.*"), 0, sr), 0);
   EXPECT_EQ(FindNext(sr), ENOENT);
   EXPECT_EQ(FindNext(sr), ENOENT);
-  ASSERT_EQ(FindFirst(tree.Path("readonly.*"), 0, sr), 0);
+  ASSERT_EQ(FindFirst(tree_.Path("readonly.*"), 0, sr), 0);
   EXPECT_EQ(sr.Name, "readonly.txt");
 }
 
@@ -139,7 +139,7 @@ TEST(FakeSearch, ReportsWhateverTheFakeHolds) {
   entry.details.attributes = 0x08;
   entry.details.size = (uint64_t{1} << 32) + 7;
   entry.details.lastWriteTime = UInt64ToFileTime(99);
-  entry.details.alternateName = "LABEL~1";
+  entry.details.alternate_name = "LABEL~1";
   fake.Add("/dir", entry);
   fake.AddFile("/dir", "normal", 0x80);
   fake.AddFile("/dir", "tmp", 0x120);

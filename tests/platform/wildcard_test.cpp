@@ -70,9 +70,9 @@ TEST(WildcardMask, FollowsTheFileNameRules) {
 // ignored, apart from "*.*", which also matches names without a dot.
 TEST(WildcardMask, AgreesWithFnmatchOnAsciiNames) {
   std::mt19937 random(20240607);
-  auto text = [&](const char* alphabet, size_t maxLength) {
+  auto text = [&](const char* alphabet, size_t max_length) {
     std::string t;
-    const size_t length = random() % (maxLength + 1);
+    const size_t length = random() % (max_length + 1);
     const size_t letters = std::char_traits<char>::length(alphabet);
     for (size_t i = 0; i < length; ++i) t += alphabet[random() % letters];
     return t;

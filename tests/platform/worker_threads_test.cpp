@@ -84,21 +84,21 @@ TEST(ForEachOnWorkers, RunsEveryItemOnceAndTellsTheWorkersApart) {
 class ThreadsInside {
  public:
   void Enter() {
-    if (depth_++ > 0) return;
+    if (depth++ > 0) return;
     const int now = ++inside_;
     for (int seen = most_.load(); now > seen && !most_.compare_exchange_weak(seen, now);) {
     }
   }
   void Leave() {
-    if (--depth_ == 0) --inside_;
+    if (--depth == 0) --inside_;
   }
   int Most() const { return most_.load(); }
 
  private:
-  static thread_local int depth_;
+  static thread_local int depth;
   std::atomic<int> inside_{0}, most_{0};
 };
-thread_local int ThreadsInside::depth_ = 0;
+thread_local int ThreadsInside::depth = 0;
 
 TEST(ForEachOnWorkers, NestedWorkStaysWithinTheProcessors) {
   ThreadsInside threads;

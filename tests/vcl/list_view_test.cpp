@@ -14,35 +14,35 @@ namespace {
 
 class ListViewTest : public testing::Test {
  protected:
-  ListViewTest() : list(new TListView(&form)) {
-    list->SetParent(&form);
-    list->SetAlign(TAlign::alClient);
-    list->SetViewStyle(TViewStyle::vsReport);
-    for (const char* caption : {"Name", "FullName", "Size"}) list->Columns()->Add()->SetCaption(caption);
+  ListViewTest() : list_(new TListView(&form_)) {
+    list_->SetParent(&form_);
+    list_->SetAlign(TAlign::alClient);
+    list_->SetViewStyle(TViewStyle::vsReport);
+    for (const char* caption : {"Name", "FullName", "Size"}) list_->Columns()->Add()->SetCaption(caption);
   }
   void AddRows(int n) {
     for (int i = 0; i < n; ++i) {
-      TListItem row = list->Items()->Add();
+      TListItem row = list_->Items()->Add();
       row.SetCaption("file" + std::to_string(i));
       row.SubItems().Add("/tmp/file" + std::to_string(i));
       row.SubItems().Add(std::to_string(i * 10));
     }
   }
-  TForm form{nullptr};
-  TListView* list;
+  TForm form_{nullptr};
+  TListView* list_;
 };
 
 TEST_F(ListViewTest, RowsHoldCaptionAndSubItems) {
   AddRows(3);
-  ASSERT_EQ(list->Items()->Count(), 3);
-  TListItem row = list->Items()->Item(1);
+  ASSERT_EQ(list_->Items()->Count(), 3);
+  TListItem row = list_->Items()->Item(1);
   EXPECT_EQ(row.Caption(), "file1");
   ASSERT_EQ(row.SubItems().Count(), 2);
   EXPECT_EQ(row.SubItems()[0], "/tmp/file1");
   EXPECT_EQ(row.SubItems()[1], "10");
 
   // Sub-items without a caption still start at column 1.
-  TListItem bare = list->Items()->Add();
+  TListItem bare = list_->Items()->Add();
   bare.SubItems().Add("only");
   EXPECT_EQ(bare.Caption(), "");
   EXPECT_EQ(bare.SubItems()[0], "only");
@@ -59,14 +59,14 @@ TEST_F(ListViewTest, RowsHoldCaptionAndSubItems) {
 
 TEST_F(ListViewTest, BadPositionsAreListErrors) {
   AddRows(2);
-  TListItem row = list->Items()->Item(0);
+  TListItem row = list_->Items()->Item(0);
   const std::vector<std::pair<std::function<void()>, const char*>> cases = {
-      {[&] { list->Items()->Item(2); }, "List index out of bounds (2)"},
-      {[&] { list->Items()->Item(-1); }, "List index out of bounds (-1)"},
-      {[&] { list->Items()->Delete(5); }, "List index out of bounds (5)"},
+      {[&] { list_->Items()->Item(2); }, "List index out of bounds (2)"},
+      {[&] { list_->Items()->Item(-1); }, "List index out of bounds (-1)"},
+      {[&] { list_->Items()->Delete(5); }, "List index out of bounds (5)"},
       {[&] { row.SubItems().Strings(2); }, "List index out of bounds (2)"},
       {[&] { row.SubItems().Insert(3, "x"); }, "List index out of bounds (3)"},
-      {[&] { list->Columns()->Items(3); }, "List index out of bounds (3)"},
+      {[&] { list_->Columns()->Items(3); }, "List index out of bounds (3)"},
   };
   for (const auto& [call, message] : cases) {
     try {
@@ -76,17 +76,17 @@ TEST_F(ListViewTest, BadPositionsAreListErrors) {
       EXPECT_EQ(e.Message(), message);
     }
   }
-  EXPECT_EQ(list->Items()->Count(), 2);
+  EXPECT_EQ(list_->Items()->Count(), 2);
 
   // A handle kept past the end of its row fails the same way instead of reading freed rows.
-  list->Items()->Clear();
+  list_->Items()->Clear();
   EXPECT_THROW(row.Caption(), rtl::EListError);
   EXPECT_THROW(row.SubItems().Add("x"), rtl::EListError);
   EXPECT_THROW(row.SetCaption("x"), rtl::EListError);
 }
 
 TEST_F(ListViewTest, TheViewShowsTheRowsOnceControlReturnsToTheEventLoop) {
-  const QAbstractItemModel& model = list->Model();
+  const QAbstractItemModel& model = list_->Model();
   AddRows(1000);
   EXPECT_EQ(model.rowCount(), 0);  // announced in one batch, not row by row
   QCoreApplication::processEvents();
@@ -95,32 +95,32 @@ TEST_F(ListViewTest, TheViewShowsTheRowsOnceControlReturnsToTheEventLoop) {
   EXPECT_EQ(model.data(model.index(999, 1), Qt::DisplayRole).toString(), "/tmp/file999");
   EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Size");
 
-  list->Items()->Delete(0);
+  list_->Items()->Delete(0);
   EXPECT_EQ(model.rowCount(), 999);
-  EXPECT_EQ(list->Items()->Item(0).Caption(), "file1");
-  list->Items()->Clear();
+  EXPECT_EQ(list_->Items()->Item(0).Caption(), "file1");
+  list_->Items()->Clear();
   EXPECT_EQ(model.rowCount(), 0);
-  EXPECT_EQ(list->Items()->Count(), 0);
+  EXPECT_EQ(list_->Items()->Count(), 0);
 }
 
 TEST_F(ListViewTest, SelectionAndClicks) {
   int clicks = 0;
   std::optional<TListItem> clicked;
-  list->SetOnClick([&](rtl::TObject* sender) {
-    EXPECT_EQ(sender, list);
+  list_->SetOnClick([&](rtl::TObject* sender) {
+    EXPECT_EQ(sender, list_);
     ++clicks;
-    clicked = list->Selected();
+    clicked = list_->Selected();
   });
   AddRows(5);
-  EXPECT_FALSE(list->Selected().has_value());
-  list->Items()->Item(3).SetSelected(true);
-  ASSERT_TRUE(list->Selected().has_value());
-  EXPECT_EQ(list->Selected()->Index(), 3);
-  EXPECT_TRUE(list->Items()->Item(3).Selected());
+  EXPECT_FALSE(list_->Selected().has_value());
+  list_->Items()->Item(3).SetSelected(true);
+  ASSERT_TRUE(list_->Selected().has_value());
+  EXPECT_EQ(list_->Selected()->Index(), 3);
+  EXPECT_TRUE(list_->Items()->Item(3).Selected());
 
-  form.Show();
-  QTreeView* view = list->TreeView();
-  const QRect rect = view->visualRect(list->Model().index(1, 0));
+  form_.Show();
+  QTreeView* view = list_->TreeView();
+  const QRect rect = view->visualRect(list_->Model().index(1, 0));
   ASSERT_TRUE(rect.isValid());
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
   EXPECT_EQ(clicks, 1);
@@ -128,16 +128,16 @@ TEST_F(ListViewTest, SelectionAndClicks) {
   EXPECT_EQ(clicked->Index(), 1);
   EXPECT_EQ(clicked->SubItems()[0], "/tmp/file1");
 
-  list->SetSelected(std::nullopt);
-  EXPECT_FALSE(list->Selected().has_value());
-  form.Close();
+  list_->SetSelected(std::nullopt);
+  EXPECT_FALSE(list_->Selected().has_value());
+  form_.Close();
 }
 
 TEST_F(ListViewTest, ColumnWidthsFollowTheHeader) {
-  list->Columns()->Items(0)->SetWidth(120);
-  EXPECT_EQ(list->TreeView()->header()->sectionSize(0), 120);
-  list->TreeView()->header()->resizeSection(1, 77);  // the user drags a border
-  EXPECT_EQ(list->Columns()->Items(1)->Width(), 77);
+  list_->Columns()->Items(0)->SetWidth(120);
+  EXPECT_EQ(list_->TreeView()->header()->sectionSize(0), 120);
+  list_->TreeView()->header()->resizeSection(1, 77);  // the user drags a border
+  EXPECT_EQ(list_->Columns()->Items(1)->Width(), 77);
 }
 
 }  // namespace

@@ -44,16 +44,16 @@ class QUILLON_COMPONENTS_EXPORT TAutoRunner : public rtl::TComponent {
   // when AutoRun is true), then sets Location and enforces the invariant above.
   void SetLocation(TLocation value);
 
-  TAutoRun AutoRunAs() const { return autoRunAs_; }
+  TAutoRun AutoRunAs() const { return auto_run_as_; }
   // Only chooses the key used from now on; a value under the previous key stays there.
   void SetAutoRunAs(TAutoRun value);
 
-  bool AutoRun() const { return autoRun_; }
+  bool AutoRun() const { return auto_run_; }
   // At run time registers (true) or unregisters (false) the application under Location's
   // hive. Ignored at design time and while loading.
   void SetAutoRun(bool value);
 
-  const std::string& AppName() const { return appName_; }
+  const std::string& AppName() const { return app_name_; }
   // While loading: takes the name and looks it up, current user first, then the machine;
   // AutoRun becomes whether it was found and Location where. Otherwise the name changes
   // only at design time, and never to empty text.
@@ -62,7 +62,7 @@ class QUILLON_COMPONENTS_EXPORT TAutoRunner : public rtl::TComponent {
   // True when the component is neither being designed, nor read, nor loaded.
   bool RunTime() const;
   // The key the component addresses, below the root of a hive.
-  const std::string& KeyPath() const { return keyPath_; }
+  const std::string& KeyPath() const { return key_path_; }
 
  protected:
   // Keeps RunServices to the machine: with CurrentUser, AutoRunAs turns back into Run. The
@@ -75,10 +75,10 @@ class QUILLON_COMPONENTS_EXPORT TAutoRunner : public rtl::TComponent {
  private:
   std::string about_;
   TLocation location_ = TLocation::CurrentUser;
-  TAutoRun autoRunAs_ = TAutoRun::Run;
-  bool autoRun_ = false;
-  std::string appName_;
-  std::string keyPath_;
+  TAutoRun auto_run_as_ = TAutoRun::Run;
+  bool auto_run_ = false;
+  std::string app_name_;
+  std::string key_path_;
 };
 
 }  // namespace quillon

@@ -44,7 +44,7 @@ class QUILLON_COMPONENTS_EXPORT TCRC : public rtl::TComponent {
 
   // The value the register starts from. Assigning a different value recomputes CRC over
   // the text of Strings; assigning the same value does nothing.
-  uint32_t InitValue() const { return initValue_; }
+  uint32_t InitValue() const { return init_value_; }
   void SetInit(uint32_t value);
 
   // The text last assigned, taken as its bytes. Assigning a different text (exact
@@ -59,7 +59,7 @@ class QUILLON_COMPONENTS_EXPORT TCRC : public rtl::TComponent {
   // While a stored form is read, only a regular file is read, opened so that nothing can
   // make it wait: any other kind (a FIFO, a device such as /dev/zero, a folder) fails with
   // rtl::EConvertError, and a program that wants its CRC assigns the name again after.
-  const std::string& FileName() const { return fileName_; }
+  const std::string& FileName() const { return file_name_; }
   void SetFileName(const std::string& value);
 
   // The result of the last computation, or the value last written here.
@@ -79,8 +79,8 @@ class QUILLON_COMPONENTS_EXPORT TCRC : public rtl::TComponent {
   // the byte count, so the two can never disagree.
   std::string strings_;
   uint32_t crc_ = 0;
-  uint32_t initValue_ = 0xFFFFFFFFu;
-  std::string fileName_;
+  uint32_t init_value_ = 0xFFFFFFFFu;
+  std::string file_name_;
   platform::IFileInput* input_ = nullptr;
 };
 

@@ -73,8 +73,8 @@ class QUILLON_COMPONENTS_EXPORT TFOperation : public rtl::TComponent {
   TOpFlag Flags() const { return flags_; }
   void SetFlags(TOpFlag Value) { flags_ = Value; }
   // The title the progress window may show.
-  const std::string& ProgressTitle() const { return progressTitle_; }
-  void SetProgressTitle(std::string Value) { progressTitle_ = std::move(Value); }
+  const std::string& ProgressTitle() const { return progress_title_; }
+  void SetProgressTitle(std::string Value) { progress_title_ = std::move(Value); }
 
   // Whether the last Execute came back with the user's cancel or a declined part.
   bool Aborted() const { return aborted_; }
@@ -98,7 +98,7 @@ class QUILLON_COMPONENTS_EXPORT TFOperation : public rtl::TComponent {
   std::unique_ptr<rtl::TStringList> distination_;
   TFileOperation operation_ = TFileOperation::oCopy;
   TOpFlag flags_;
-  std::string progressTitle_;
+  std::string progress_title_;
   rtl::TAboutString about_;
   platform::FileOperationEngine* engine_ = nullptr;
 };

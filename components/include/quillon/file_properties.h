@@ -63,20 +63,20 @@ class QUILLON_COMPONENTS_EXPORT TFileProperties : public rtl::TComponent {
   // The results of the last successful look-up; writes are ignored.
   TFAttr Attribute() const { return attribute_; }
   // The entry's name as the file system spells it.
-  const std::string& FileName() const { return fileName_; }
+  const std::string& FileName() const { return file_name_; }
   // The entry's short name; always empty here, since this system has none.
-  const std::string& FileShortName() const { return fileShortName_; }
+  const std::string& FileShortName() const { return file_short_name_; }
   // At most four characters of FileName from its first "." on (page.html gives .htm);
   // empty for a name without a dot.
-  const std::string& FileExt() const { return fileExt_; }
+  const std::string& FileExt() const { return file_ext_; }
   // The part of Files up to and including its last "/", empty when it has none.
-  const std::string& FilePath() const { return filePath_; }
+  const std::string& FilePath() const { return file_path_; }
   // The low 32 bits of the entry's size read as signed (3 GiB gives -1073741824).
-  int32_t FileSize() const { return fileSize_; }
+  int32_t FileSize() const { return file_size_; }
   // Local time stamps of the entry.
-  rtl::TDateTime FileLastWrite() const { return fileLastWrite_; }
-  rtl::TDateTime FileCreation() const { return fileCreation_; }
-  rtl::TDateTime FileLastAccess() const { return fileLastAccess_; }
+  rtl::TDateTime FileLastWrite() const { return file_last_write_; }
+  rtl::TDateTime FileCreation() const { return file_creation_; }
+  rtl::TDateTime FileLastAccess() const { return file_last_access_; }
 
   void SetNone(const std::string&) {}
   void SetNoneInt(int32_t) {}
@@ -104,14 +104,14 @@ class QUILLON_COMPONENTS_EXPORT TFileProperties : public rtl::TComponent {
   rtl::TAboutString about_;
   std::string files_;
   TFAttr attribute_;
-  std::string fileName_;
-  std::string fileShortName_;
-  std::string fileExt_;
-  std::string filePath_;
-  int32_t fileSize_ = 0;
-  rtl::TDateTime fileLastWrite_ = 0.0;
-  rtl::TDateTime fileCreation_ = 0.0;
-  rtl::TDateTime fileLastAccess_ = 0.0;
+  std::string file_name_;
+  std::string file_short_name_;
+  std::string file_ext_;
+  std::string file_path_;
+  int32_t file_size_ = 0;
+  rtl::TDateTime file_last_write_ = 0.0;
+  rtl::TDateTime file_creation_ = 0.0;
+  rtl::TDateTime file_last_access_ = 0.0;
 };
 
 }  // namespace quillon

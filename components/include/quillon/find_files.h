@@ -69,25 +69,25 @@ class QUILLON_COMPONENTS_EXPORT TFindFiles : public rtl::TComponent {
   void SetAbout(const rtl::TAboutString& Value) { about_ = Value; }
 
   // The directory where the walk starts; with or without a trailing "/". Empty finds nothing.
-  const std::string& SearchDir() const { return searchDir_; }
+  const std::string& SearchDir() const { return search_dir_; }
   void SetSearchDir(const std::string& Value);
   // The wildcard mask that names must match (quillon/platform/wildcard.h).
-  const std::string& FileMask() const { return fileMask_; }
+  const std::string& FileMask() const { return file_mask_; }
   void SetFileMask(const std::string& Value);
 
   // Switches that admit hidden, system, volume-label and directory entries as results.
   bool fsHidden() const { return hidden_; }
   void SetHidden(bool Value);
-  bool fsSysFiles() const { return sysFiles_; }
+  bool fsSysFiles() const { return sys_files_; }
   void SetSysFile(bool Value);
-  bool fsVolumeID() const { return volumeId_; }
+  bool fsVolumeID() const { return volume_id_; }
   void SetVolumeId(bool Value);
   bool fsDirectory() const { return directory_; }
   void SetDirectory(bool Value);
 
   // The attribute filter the switches make: faReadOnly and faArchive, plus faHidden,
   // faSysFile, faVolumeID and faDirectory for each switch that is on.
-  int32_t AttrMask() const { return attrMask_; }
+  int32_t AttrMask() const { return attr_mask_; }
 
   // Number of paths the last Execute found; 0 before the first.
   int32_t Count() const { return count_; }
@@ -95,8 +95,8 @@ class QUILLON_COMPONENTS_EXPORT TFindFiles : public rtl::TComponent {
   // Full paths of the accepted entries, in the order found. Writing it hands the finder a
   // new list, which it fills and frees from then on (the one it held is freed); with none
   // (null), the next Execute makes a new one.
-  rtl::TStringList* FileNames() const { return fileNames_.get(); }
-  void SetFileNames(std::unique_ptr<rtl::TStringList> Value) { fileNames_ = std::move(Value); }
+  rtl::TStringList* FileNames() const { return file_names_.get(); }
+  void SetFileNames(std::unique_ptr<rtl::TStringList> Value) { file_names_ = std::move(Value); }
 
   // One record per accepted entry, in the order of FileNames. Writing it copies the records
   // of `Value` (TFoundFileList::Assign); writing the finder's own list changes nothing.
@@ -129,15 +129,15 @@ class QUILLON_COMPONENTS_EXPORT TFindFiles : public rtl::TComponent {
   void FindFiles(const std::string& Path);
 
   rtl::TAboutString about_;
-  std::string searchDir_;
-  std::string fileMask_;
+  std::string search_dir_;
+  std::string file_mask_;
   bool hidden_ = false;
-  bool sysFiles_ = false;
-  bool volumeId_ = false;
+  bool sys_files_ = false;
+  bool volume_id_ = false;
   bool directory_ = false;
   int32_t count_ = 0;
-  std::unique_ptr<rtl::TStringList> fileNames_;
-  int32_t attrMask_ = 0;
+  std::unique_ptr<rtl::TStringList> file_names_;
+  int32_t attr_mask_ = 0;
   std::unique_ptr<TFoundFileList> files_;
   unsigned threads_ = 0;
 };

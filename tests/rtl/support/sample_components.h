@@ -80,15 +80,15 @@ class TSampleWidget : public TComponent {
   TCollection* Columns() const { return columns_.get(); }
   TSampleWidget* Buddy() const { return buddy_; }
   void SetBuddy(TSampleWidget* v) { buddy_ = v; }
-  const TNotifyEvent& OnClick() const { return onClick_; }
-  void SetOnClick(TNotifyEvent v) { onClick_ = std::move(v); }
+  const TNotifyEvent& OnClick() const { return on_click_; }
+  void SetOnClick(TNotifyEvent v) { on_click_ = std::move(v); }
 
   TComponent* GetParentComponent() const override { return parent_; }
   void SetParentComponent(TComponent* p) override { parent_ = p; }
   void Loaded() override;
 
   void Click() {
-    if (onClick_) onClick_(this);
+    if (on_click_) on_click_(this);
   }
 
  private:
@@ -107,7 +107,7 @@ class TSampleWidget : public TComponent {
   std::unique_ptr<TSampleFont> font_ = std::make_unique<TSampleFont>();
   std::unique_ptr<TCollection> columns_;
   TSampleWidget* buddy_ = nullptr;
-  TNotifyEvent onClick_;
+  TNotifyEvent on_click_;
   TComponent* parent_ = nullptr;
 };
 

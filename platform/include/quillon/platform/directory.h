@@ -28,10 +28,10 @@ struct QUILLON_PLATFORM_EXPORT DirectoryEntry {
 struct QUILLON_PLATFORM_EXPORT EntryDetails {
   uint32_t attributes = 0;
   uint64_t size = 0;
-  FILETIME creationTime;
+  FILETIME creation_time;
   FILETIME lastAccessTime;
   FILETIME lastWriteTime;
-  std::string alternateName;  // the short name; empty where the system has none
+  std::string alternate_name;  // the short name; empty where the system has none
 };
 
 // Identity of an open directory, to notice a tree that leads back into itself.
@@ -77,7 +77,7 @@ class QUILLON_PLATFORM_EXPORT FileSystem {
   // a link in the last component only when `followLink` is set (a walk that found the
   // directory by listing its parent opens it without). Null, with errno set (ENOENT, ENOTDIR,
   // ELOOP, EACCES, ...), when it cannot be read.
-  virtual std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink) = 0;
+  virtual std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool follow_link) = 0;
 
   // Examines the single entry that `path` names, without listing its directory. False, with
   // errno set, when it does not exist or cannot be examined.

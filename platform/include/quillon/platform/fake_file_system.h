@@ -54,10 +54,10 @@ class QUILLON_PLATFORM_EXPORT FakeFileSystem final : public FileSystem {
   // more work than it must.
   int OpenCount() const { return opens_; }
   int DescribeCount() const { return describes_; }
-  int IdQueryCount() const { return idQueries_; }
+  int IdQueryCount() const { return id_queries_; }
 
   // The fake has no links: `followLink` changes nothing.
-  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool followLink) override;
+  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool follow_link) override;
   bool DescribePath(const std::string& path, EntryDetails& details) override;
 
  private:
@@ -68,11 +68,11 @@ class QUILLON_PLATFORM_EXPORT FakeFileSystem final : public FileSystem {
   std::unique_ptr<DirectoryReader> Open(Node* node);
 
   std::unique_ptr<Node> root_;
-  std::unordered_map<std::string, Node*> byPath_;
-  uint64_t nextInode_ = 1;
+  std::unordered_map<std::string, Node*> by_path_;
+  uint64_t next_inode_ = 1;
   int opens_ = 0;
   int describes_ = 0;
-  int idQueries_ = 0;
+  int id_queries_ = 0;
 };
 
 }  // namespace quillon::platform

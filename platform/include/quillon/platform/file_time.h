@@ -39,16 +39,16 @@ QUILLON_PLATFORM_EXPORT FILETIME UnixTimeToFileTime(int64_t seconds, uint32_t na
 // instant `seconds` by the time-zone rules in force then: a July instant gets its summer
 // offset whatever the date of the call. False, with errno set, for an instant the system's
 // clock services cannot convert (far outside the years 1 to 9999).
-QUILLON_PLATFORM_EXPORT bool UtcOffsetAt(int64_t seconds, int64_t& offsetSeconds);
+QUILLON_PLATFORM_EXPORT bool UtcOffsetAt(int64_t seconds, int64_t& offset_seconds);
 
 // Shifts a UTC file time to local time by the offset of the time-zone rules in force at that
 // instant (summer time included when it applies then, whatever the date of the call). False,
 // leaving `localFileTime` untouched, when the instant lies outside what the system's clock
 // services can convert or the result would leave the 64-bit range.
-QUILLON_PLATFORM_EXPORT bool FileTimeToLocalFileTime(const FILETIME& fileTime, FILETIME& localFileTime);
+QUILLON_PLATFORM_EXPORT bool FileTimeToLocalFileTime(const FILETIME& file_time, FILETIME& local_file_time);
 
 // Splits a file time into calendar fields (proleptic Gregorian calendar). False, leaving
 // `systemTime` untouched, for values of 2^63 and above, as the platform refuses them.
-QUILLON_PLATFORM_EXPORT bool FileTimeToSystemTime(const FILETIME& fileTime, SYSTEMTIME& systemTime);
+QUILLON_PLATFORM_EXPORT bool FileTimeToSystemTime(const FILETIME& file_time, SYSTEMTIME& system_time);
 
 }  // namespace quillon::platform

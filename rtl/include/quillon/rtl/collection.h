@@ -31,10 +31,10 @@ class QUILLON_RTL_EXPORT TCollection : public TPersistent {
 
  public:
   // A collection of items of `itemClass`, which must be creatable as a collection item.
-  explicit TCollection(const TClass& itemClass) : itemClass_(&itemClass) {}
+  explicit TCollection(const TClass& item_class) : item_class_(&item_class) {}
   ~TCollection() override;
 
-  const TClass& ItemClass() const { return *itemClass_; }
+  const TClass& ItemClass() const { return *item_class_; }
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   // The item at `index`; EListError outside 0..Count-1.
   TCollectionItem* Items(int32_t index) const;
@@ -49,7 +49,7 @@ class QUILLON_RTL_EXPORT TCollection : public TPersistent {
 
  private:
   friend class TCollectionItem;
-  const TClass* itemClass_;
+  const TClass* item_class_;
   std::vector<std::unique_ptr<TCollectionItem>> items_;
 };
 

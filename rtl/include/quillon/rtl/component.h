@@ -90,7 +90,7 @@ class QUILLON_RTL_EXPORT TComponent : public TPersistent {
   std::string name_;
   int32_t tag_ = 0;
   TComponentState state_;
-  std::map<std::string, std::string, std::less<>> eventHandlers_;
+  std::map<std::string, std::string, std::less<>> event_handlers_;
 };
 
 }  // namespace quillon::rtl

@@ -61,7 +61,7 @@ class QUILLON_RTL_EXPORT TClass {
   using ItemFactory = std::function<TCollectionItem*(TCollection* collection)>;
 
   TClass(std::string name, const TClass* parent, std::vector<TPropInfo> properties,
-         std::vector<TMethodInfo> methods, ComponentFactory componentFactory, ItemFactory itemFactory);
+         std::vector<TMethodInfo> methods, ComponentFactory component_factory, ItemFactory item_factory);
   TClass(const TClass&) = delete;
   TClass& operator=(const TClass&) = delete;
 
@@ -89,8 +89,8 @@ class QUILLON_RTL_EXPORT TClass {
   std::vector<TPropInfo> own_;
   std::vector<const TPropInfo*> all_;
   std::vector<TMethodInfo> methods_;
-  ComponentFactory componentFactory_;
-  ItemFactory itemFactory_;
+  ComponentFactory component_factory_;
+  ItemFactory item_factory_;
 };
 
 class QUILLON_RTL_EXPORT TObject {

@@ -21,7 +21,7 @@ class QUILLON_RTL_EXPORT TPersistent : public TObject {
   // Copies this object into `Dest`; the base version fails with the assignment error.
   virtual void AssignTo(TPersistent* Dest) const;
   // The assignment error for a source of `sourceName` assigned to this object.
-  [[noreturn]] void AssignError(std::string_view sourceName) const;
+  [[noreturn]] void AssignError(std::string_view source_name) const;
 };
 
 }  // namespace quillon::rtl

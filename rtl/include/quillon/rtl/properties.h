@@ -262,15 +262,15 @@ class ClassBuilder {
   // items from their collection.
   ClassBuilder& Creatable() {
     if constexpr (std::is_constructible_v<C, TComponent*>)
-      componentFactory_ = [](TComponent* owner) -> TComponent* { return new C(owner); };
+      component_factory_ = [](TComponent* owner) -> TComponent* { return new C(owner); };
     if constexpr (std::is_constructible_v<C, TCollection*>)
-      itemFactory_ = [](TCollection* collection) -> TCollectionItem* { return new C(collection); };
+      item_factory_ = [](TCollection* collection) -> TCollectionItem* { return new C(collection); };
     return *this;
   }
 
   TClass Build() {
     return TClass(std::move(name_), parent_, std::move(props_), std::move(methods_),
-                  std::move(componentFactory_), std::move(itemFactory_));
+                  std::move(component_factory_), std::move(item_factory_));
   }
 
  private:
@@ -288,8 +288,8 @@ class ClassBuilder {
   const TClass* parent_;
   std::vector<TPropInfo> props_;
   std::vector<TMethodInfo> methods_;
-  TClass::ComponentFactory componentFactory_;
-  TClass::ItemFactory itemFactory_;
+  TClass::ComponentFactory component_factory_;
+  TClass::ItemFactory item_factory_;
 };
 
 // Reads and writes a published property by name, for designers and tests. Fail with

@@ -3,7 +3,7 @@
 # the command line), when it is missing. As root it runs apt-get itself; otherwise it prints
 # the one line to run and fails.
 set -eu
-PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
+PACKAGES="g++ cmake ninja-build clang-tidy pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
 libmount-dev libblkid-dev fonts-dejavu-core adwaita-icon-theme xvfb xauth e2fsprogs dosfstools trash-cli \
 desktop-file-utils imagemagick"
 [ $# -gt 0 ] && PACKAGES="$*"

@@ -10,6 +10,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 "$ROOT/scripts/configure.sh" "$ROOT/build"
 cmake --build "$ROOT/build" -j "$JOBS"
 "$ROOT/scripts/layer-graph.sh" "$ROOT/build"
+"$ROOT/scripts/check-naming.sh" "$ROOT/build"
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
 
 # The generation-40 packages are the same code compiled again; the plain run checks them.

@@ -22,11 +22,12 @@
 #include <string>
 #include <string_view>
 
+#include "quillon/components_export.h"
 #include "tree_walk.h"
 
 namespace quillon::detail {
 
-class ParallelWalk {
+class QUILLON_COMPONENTS_EXPORT ParallelWalk {
  public:
   ParallelWalk(uint32_t attr_mask, std::string_view mask, bool examine, TreeWalk::Sink& sink);
 

@@ -2,14 +2,17 @@
 # Checks the pack's own names against the convention in .clang-tidy: only the naming checks,
 # on every source file of the build's compile commands, in parallel. With --fix it renames
 # what does not follow the convention, every use included, across the tree.
-# Usage: scripts/check-naming.sh [--fix] [BUILD_DIR]   (default build/, configured)
+# Usage: scripts/check-naming.sh [--fix | --all] [BUILD_DIR]   (default build/, configured)
+# Without --fix or --all it checks the layers, the tool and the demo, whose headers the tests
+# share; parsing every test as well costs minutes on a small machine.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 FIX=""
-if [ "${1:-}" = "--fix" ]; then
-  FIX="-fix"
-  shift
-fi
+SCOPE="rtl|platform|components|vcl|designtime|package|cli|demo"
+case "${1:-}" in
+  --fix) FIX="-fix"; SCOPE="$SCOPE|tests|bench|fuzz"; shift ;;
+  --all) SCOPE="$SCOPE|tests|bench|fuzz"; shift ;;
+esac
 BUILD=${1:-$ROOT/build}
 if [ ! -f "$BUILD/compile_commands.json" ]; then
   echo "check-naming: $BUILD/compile_commands.json is missing; configure the build first" >&2
@@ -21,7 +24,7 @@ LOG=$WORK/log
 # The compile commands without the options clang does not know (GCC's own).
 sed 's/ -fno-gnu-unique//g' "$BUILD/compile_commands.json" >"$WORK/compile_commands.json"
 # Our own sources only (not those CMake generates in the build folder).
-FILES="^$ROOT/(rtl|platform|components|vcl|designtime|package|cli|demo|tests|bench|fuzz)/.*\\.cpp\$"
+FILES="^$ROOT/($SCOPE)/.*\\.cpp\$"
 run-clang-tidy-14 -quiet $FIX -p "$WORK" -j "$(nproc)" -checks='-*,readability-identifier-naming' \
   -extra-arg=-Wno-unknown-warning-option "$FILES" >"$LOG" 2>&1 || true
 # What clang-tidy found, without its colours, each once.

@@ -14,7 +14,9 @@ cmake --build "$ROOT/build" -j "$JOBS"
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
 
 # The generation-40 packages are the same code compiled again; the plain run checks them.
-"$ROOT/scripts/configure.sh" "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON \
+# Line tables are all a sanitizer's report needs, and cheaper to make than full debug information.
+"$ROOT/scripts/configure.sh" "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DQUILLON_SANITIZE=ON \
   -DQUILLON_BUILD_BENCH=OFF -DQUILLON_BUILD_PACKAGES_40=OFF
 cmake --build "$ROOT/build-sanitize" -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -120,6 +120,19 @@ ssize_t FileSystemCalls::GetDents64(int fd, void* buffer, size_t size) {
 int FileSystemCalls::Poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
   return ::poll(fds, count, timeout_ms);
 }
+int FileSystemCalls::Ppoll(struct pollfd* fds, nfds_t count, const struct timespec* timeout,
+                           const sigset_t* mask) {
+  return ::ppoll(fds, count, timeout, mask);
+}
+int FileSystemCalls::SigProcMask(int how, const sigset_t* set, sigset_t* old) {
+  return ::sigprocmask(how, set, old);
+}
+int FileSystemCalls::IsATty(int fd) {
+  return ::isatty(fd);
+}
+int FileSystemCalls::TerminalWindowSize(int fd, struct winsize* result) {
+  return ::ioctl(fd, TIOCGWINSZ, result);
+}
 int FileSystemCalls::EventFd(unsigned initial, int flags) {
   return ::eventfd(initial, flags);
 }
@@ -128,6 +141,10 @@ int FileSystemCalls::CdromDriveStatus(int fd) {
 }
 struct tm* FileSystemCalls::LocalTime(const time_t* instant, struct tm* result) {
   return ::localtime_r(instant, result);
+}
+int FileSystemCalls::GetPwUidR(uid_t uid, struct passwd* entry, char* buffer, size_t size,
+                               struct passwd** found) {
+  return ::getpwuid_r(uid, entry, buffer, size, found);
 }
 int FileSystemCalls::SchedGetAffinity(size_t size, cpu_set_t* result) {
   return ::sched_getaffinity(0, size, result);

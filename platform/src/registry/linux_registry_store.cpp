@@ -87,8 +87,8 @@ std::string HomeFolder() {
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_dir && found->pw_dir[0] == '/')
+  if (CurrentFileSystemCalls().GetPwUidR(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found && found->pw_dir && found->pw_dir[0] == '/')
     return found->pw_dir;
   return {};
 }

@@ -17,7 +17,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -28,6 +30,7 @@
 #include "quillon/platform_export.h"
 
 struct open_how;
+struct winsize;
 
 namespace quillon::platform {
 
@@ -83,12 +86,23 @@ class QUILLON_PLATFORM_EXPORT FileSystemCalls {
   virtual ssize_t GetDents64(int fd, void* buffer, size_t size);
   // poll(2).
   virtual int Poll(struct pollfd* fds, nfds_t count, int timeout_ms);
+  // ppoll(2): poll(2) with the signal mask `mask` in force while it waits (null: unchanged).
+  virtual int Ppoll(struct pollfd* fds, nfds_t count, const struct timespec* timeout, const sigset_t* mask);
+  // sigprocmask(2).
+  virtual int SigProcMask(int how, const sigset_t* set, sigset_t* old);
+  // isatty(3): 1 when fd is a terminal, else 0 with the reason in errno.
+  virtual int IsATty(int fd);
+  // The TIOCGWINSZ ioctl: the size of the terminal open as fd.
+  virtual int TerminalWindowSize(int fd, struct winsize* result);
   // eventfd(2): a counter that a descriptor reads and writes.
   virtual int EventFd(unsigned initial, int flags);
   // The CDROM_DRIVE_STATUS ioctl: the state of an optical drive's tray and medium (CDS_*).
   virtual int CdromDriveStatus(int fd);
   // localtime_r(3): the local calendar fields of an instant, by the rules in force then.
   virtual struct tm* LocalTime(const time_t* instant, struct tm* result);
+  // getpwuid_r(3): returns 0 or the error number (errno is left alone); `found` is null
+  // when there is no such user.
+  virtual int GetPwUidR(uid_t uid, struct passwd* entry, char* buffer, size_t size, struct passwd** found);
   // sched_getaffinity(2) of the calling process: the processors it may run on.
   virtual int SchedGetAffinity(size_t size, cpu_set_t* result);
 

@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "name_escaping.h"
 #include "quillon/platform/drives.h"
+#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::cli {
 namespace {
@@ -97,7 +98,7 @@ int RunDrives(Args raw_args) {
     types = *parsed;
   }
   const bool long_form = args.Has("long");
-  const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+  const bool terminal = platform::CurrentFileSystemCalls().IsATty(STDOUT_FILENO) != 0;
   platform::Drives& drives = platform::CurrentDrives();
   // Asked first, so that a change while the first list is printed is not missed.
   const int changes = args.Has("watch") ? drives.ChangeDescriptor() : -1;
@@ -111,7 +112,7 @@ int RunDrives(Args raw_args) {
   while (true) {
     if (std::fflush(stdout) != 0) return FinishOutput(kSpec.name, 0);
     pollfd p{.fd = changes, .events = POLLIN, .revents = 0};
-    if (::poll(&p, 1, -1) < 0) {
+    if (platform::CurrentFileSystemCalls().Poll(&p, 1, -1) < 0) {
       if (errno == EINTR) continue;
       Report(kSpec.name, "cannot watch the mount table: " + Why(errno));
       return 1;

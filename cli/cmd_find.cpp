@@ -11,6 +11,7 @@
 #include "output_buffer.h"
 #include "quillon/find_files.h"
 #include "quillon/platform/directory.h"
+#include "quillon/platform/file_system_calls.h"
 #include "quillon/rtl/datetime.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/format.h"
@@ -133,7 +134,7 @@ int RunFind(Args raw_args) {
   style.long_format = args.Has("long");
   style.dots = args.Has("dots");
   style.terminator = args.Has("print0") ? '\0' : '\n';
-  style.terminal = ::isatty(STDOUT_FILENO) == 1;
+  style.terminal = platform::CurrentFileSystemCalls().IsATty(STDOUT_FILENO) == 1;
   const std::string_view time_style = args.Value("time-style").value_or("locale");
   if (time_style != "locale" && time_style != "iso")
     return UsageError(kSpec, "unknown --time-style '" + std::string(time_style) + "' (locale or iso)");

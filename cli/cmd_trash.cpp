@@ -136,7 +136,7 @@ int RunList(Args raw_args) {
   if (const std::optional<int> done = ReadFilter(kList, args, filter)) return *done;
   const std::string trash = Trash(kList);
   if (trash.empty()) return 1;
-  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  const bool terminal = platform::CurrentFileSystemCalls().IsATty(STDOUT_FILENO) == 1;
   for (const platform::TrashedItem& item : platform::ListTrash(trash)) {
     if (item.files_path.empty() || item.original_path.empty() || !filter.Admits(item)) continue;
     std::string date = item.deletion_date;

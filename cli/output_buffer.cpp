@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "quillon/platform/file_system_calls.h"
+
 namespace quillon::cli {
 
 OutputBuffer::OutputBuffer(int fd) : fd_(fd), data_(new char[kCapacity]) {}
@@ -28,7 +30,7 @@ void OutputBuffer::Append(std::string_view text) {
 void OutputBuffer::Drain() {
   size_t done = 0;
   while (error_ == 0 && done < used_) {
-    const ssize_t n = ::write(fd_, data_.get() + done, used_ - done);
+    const ssize_t n = platform::CurrentFileSystemCalls().Write(fd_, data_.get() + done, used_ - done);
     if (n > 0)
       done += static_cast<size_t>(n);
     else if (n < 0 && errno != EINTR)

@@ -13,6 +13,7 @@
 
 #include "messages.h"
 #include "name_escaping.h"
+#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::cli {
 
@@ -25,7 +26,8 @@ volatile std::sig_atomic_t cancel_requested = 0;
 
 int TerminalWidth(std::FILE* out) {
   struct winsize size {};
-  if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 20) return size.ws_col;
+  if (platform::CurrentFileSystemCalls().TerminalWindowSize(::fileno(out), &size) == 0 && size.ws_col > 20)
+    return size.ws_col;
   return 80;
 }
 
@@ -68,14 +70,15 @@ std::string Duration(double seconds) {
 bool WaitForInput(std::FILE* in) {
   const int fd = ::fileno(in);
   if (fd < 0) return cancel_requested == 0;
+  platform::FileSystemCalls& calls = platform::CurrentFileSystemCalls();
   sigset_t interrupt, old;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
-  ::sigprocmask(SIG_BLOCK, &interrupt, &old);
+  calls.SigProcMask(SIG_BLOCK, &interrupt, &old);
   pollfd ready{fd, POLLIN, 0};
-  while (cancel_requested == 0 && ::ppoll(&ready, 1, nullptr, &old) < 0 && errno == EINTR) {
+  while (cancel_requested == 0 && calls.Ppoll(&ready, 1, nullptr, &old) < 0 && errno == EINTR) {
   }
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  calls.SigProcMask(SIG_SETMASK, &old, nullptr);
   return cancel_requested == 0;
 }
 
@@ -86,7 +89,8 @@ TerminalFileOperationUi::TerminalFileOperationUi(std::FILE* in, std::FILE* out, 
     : in_(in), out_(out), progress_bar_(progress_bar), command_(std::move(command)), record_(record) {}
 
 TerminalFileOperationUi::TerminalFileOperationUi(std::string command, QuestionRecord* record)
-    : TerminalFileOperationUi(stdin, stderr, ::isatty(STDERR_FILENO) == 1, std::move(command), record) {}
+    : TerminalFileOperationUi(stdin, stderr, platform::CurrentFileSystemCalls().IsATty(STDERR_FILENO) == 1,
+                              std::move(command), record) {}
 
 void TerminalFileOperationUi::RequestCancel() {
   cancel_requested = 1;
@@ -183,7 +187,8 @@ bool TerminalFileOperationUi::Ask(QuestionRecord::Question kind, const std::stri
   if (c == EOF && answer.empty()) {
     std::fputs("(no answer: taken as no)\n", out_);
     // At the end of a terminal's input someone typed Ctrl-D; anywhere else nobody was asked.
-    if (record_ != nullptr && ::isatty(::fileno(in_)) != 1) record_->unanswered = kind;
+    if (record_ != nullptr && platform::CurrentFileSystemCalls().IsATty(::fileno(in_)) != 1)
+      record_->unanswered = kind;
     return false;
   }
   answer = Trim(answer);

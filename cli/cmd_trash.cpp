@@ -1,8 +1,9 @@
-// quillon trash list|restore|empty: the home trash, shared with trash-cli and the desktop's
-// file managers (the same files, the same rules).
+// quillon trash list|restore|empty: the home trash and the trashes of the mounted volumes,
+// shared with trash-cli and the desktop's file managers (the same files, the same rules).
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -30,9 +31,9 @@ constexpr CommandSpec kList{
     .name = "trash list",
     .synopsis = "[--older-than DAYS]",
     .description =
-        "Lists what the home trash ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash) holds, one\n"
-        "item a line as trash-list writes it: the deletion date and time, a space, the path the\n"
-        "item was deleted from. Oldest first.\n",
+        "Lists what the home trash ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash) and the\n"
+        "trashes of the mounted volumes hold, one item a line as trash-list writes it: the\n"
+        "deletion date and time, a space, the path the item was deleted from. Oldest first.\n",
     .options = kOlderThan,
 };
 
@@ -50,7 +51,7 @@ constexpr CommandSpec kEmpty{
     .name = "trash empty",
     .synopsis = "[--older-than DAYS]",
     .description =
-        "Deletes for good what the home trash holds, or with --older-than only the items\n"
+        "Deletes for good what the trashes hold, or with --older-than only the items\n"
         "deleted more than DAYS days ago, as trash-empty DAYS does.\n",
     .options = kOlderThan,
 };
@@ -78,11 +79,18 @@ std::optional<int> ReadFilter(const CommandSpec& spec, const ParsedArgs& args, F
   return std::nullopt;
 }
 
-std::string Trash(const CommandSpec& spec) {
-  const std::string trash = platform::HomeTrash();
-  if (trash.empty())
-    Report(spec.name, "no home trash: neither XDG_DATA_HOME nor HOME names an absolute folder");
-  return trash;
+// The items of every trash, oldest first.
+std::vector<platform::TrashedItem> Everything() {
+  std::vector<platform::TrashedItem> items;
+  for (const platform::TrashFolder& trash : platform::AllTrashes())
+    for (platform::TrashedItem& item : platform::ListTrash(trash.folder, trash.topdir))
+      items.push_back(std::move(item));
+  std::stable_sort(items.begin(), items.end(),
+                   [](const platform::TrashedItem& a, const platform::TrashedItem& b) {
+                     return a.deletion_date != b.deletion_date ? a.deletion_date < b.deletion_date
+                                                               : a.original_path < b.original_path;
+                   });
+  return items;
 }
 
 // The engine reads "*" and "?" in a source's last name as a pattern; a trashed item called
@@ -134,17 +142,15 @@ int RunList(Args raw_args) {
     return UsageError(kList, "unexpected argument '" + std::string(args.Positionals()[0]) + "'");
   Filter filter;
   if (const std::optional<int> done = ReadFilter(kList, args, filter)) return *done;
-  const std::string trash = Trash(kList);
-  if (trash.empty()) return 1;
   const bool terminal = platform::CurrentFileSystemCalls().IsATty(STDOUT_FILENO) == 1;
-  for (const platform::TrashedItem& item : platform::ListTrash(trash)) {
+  for (const platform::TrashedItem& item : Everything()) {
     if (item.files_path.empty() || item.original_path.empty() || !filter.Admits(item)) continue;
     std::string date = item.deletion_date;
     if (date.size() > 10 && date[10] == 'T') date[10] = ' ';
     std::printf("%s %s\n", date.c_str(),
                 (terminal ? ShellQuoted(item.original_path) : item.original_path).c_str());
   }
-  return 0;
+  return FinishOutput(kList.name, 0);
 }
 
 int RunRestore(Args raw_args) {
@@ -153,9 +159,7 @@ int RunRestore(Args raw_args) {
   if (args.Positionals().empty()) return UsageError(kRestore, "a PATH is needed");
   Filter filter;
   if (const std::optional<int> done = ReadFilter(kRestore, args, filter)) return *done;
-  const std::string trash = Trash(kRestore);
-  if (trash.empty()) return 1;
-  const std::vector<platform::TrashedItem> items = platform::ListTrash(trash);
+  const std::vector<platform::TrashedItem> items = Everything();
   int status = 0;
   for (const std::string_view typed : args.Positionals()) {
     const std::string wanted = std::filesystem::absolute(std::string(typed)).lexically_normal().string();
@@ -201,10 +205,8 @@ int RunEmpty(Args raw_args) {
     return UsageError(kEmpty, "unexpected argument '" + std::string(args.Positionals()[0]) + "'");
   Filter filter;
   if (const std::optional<int> done = ReadFilter(kEmpty, args, filter)) return *done;
-  const std::string trash = Trash(kEmpty);
-  if (trash.empty()) return 1;
   int status = 0;
-  for (const platform::TrashedItem& item : platform::ListTrash(trash)) {
+  for (const platform::TrashedItem& item : Everything()) {
     // By age, only what has a readable date; otherwise everything, strays included.
     if (!filter.Admits(item)) continue;
     if (!item.files_path.empty()) {

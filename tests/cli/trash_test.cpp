@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "run_tool.h"
+#include "support/file_operation_fixture.h"
 #include "support/temp_tree.h"
 
 namespace quillon::test {
@@ -17,19 +19,22 @@ namespace fs = std::filesystem;
 
 class TrashCommand : public ::testing::Test {
  protected:
-  // The tool or a trash-cli program, with the trash in the temporary folder. trash-cli also
-  // reads and empties the trash of its user on every mounted volume: as root it runs as a
-  // user of its own, so that it sees no real trash and none of a test beside this one.
+  // `quillon trash ARGS` or a trash-cli program, with the trash in the temporary folder.
   ToolResult Run(std::vector<std::string> args, const std::string& program = QUILLON_CLI) {
-    if (program == QUILLON_CLI) {
-      args.insert(args.begin(), "trash");
-      return RunToolWithInput(args, "", program, &env_);
-    }
+    if (program == QUILLON_CLI) args.insert(args.begin(), "trash");
+    return RunAsUser(args, program);
+  }
+  // Both tools also read and empty their user's trash on every mounted volume: as root they
+  // run as a user of their own, so that they see no real trash and none of a test beside this
+  // one. The temporary folders are handed to that user.
+  ToolResult RunAsUser(std::vector<std::string> args, const std::string& program) {
     if (::geteuid() != 0) return RunToolWithInput(args, "", program, &env_);
     const std::string user = std::to_string(kTrashCliUser);
-    for (const auto& entry : fs::recursive_directory_iterator(tree_.Root()))
-      (void)::lchown(entry.path().c_str(), kTrashCliUser, kTrashCliUser);
-    (void)::lchown(tree_.Root().c_str(), kTrashCliUser, kTrashCliUser);
+    for (const std::string& root : roots_) {
+      for (const auto& entry : fs::recursive_directory_iterator(root))
+        (void)::lchown(entry.path().c_str(), kTrashCliUser, kTrashCliUser);
+      (void)::lchown(root.c_str(), kTrashCliUser, kTrashCliUser);
+    }
     args.insert(args.begin(), {"--reuid=" + user, "--regid=" + user, "--clear-groups", "--", program});
     return RunToolWithInput(args, "", "/usr/bin/setpriv", &env_);
   }
@@ -48,6 +53,7 @@ class TrashCommand : public ::testing::Test {
   }
 
   TempTree tree_;
+  std::vector<std::string> roots_ = {tree_.Root()};
   std::vector<std::string> env_ = {"XDG_DATA_HOME=" + tree_.Path("data"), "HOME=" + tree_.Path("home"),
                                    "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
 };
@@ -74,7 +80,7 @@ TEST_F(TrashCommand, WhatTrashCliPutsTheToolListsAndRestores) {
 TEST_F(TrashCommand, WhatTheToolDeletesTrashCliListsAndEmpties) {
   if (!HaveTrashCli()) GTEST_SKIP() << "trash-cli is not installed (scripts/setup-deps.sh installs it)";
   const std::string file = tree_.WriteFile("100% new\nline", "x");
-  ASSERT_EQ(RunToolWithInput({"delete", "--undo", "--yes", file}, "", QUILLON_CLI, &env_).exitCode, 0);
+  ASSERT_EQ(RunAsUser({"delete", "--undo", "--yes", file}, QUILLON_CLI).exitCode, 0);
   EXPECT_EQ(Run({}, "/usr/bin/trash-list").out, Run({"list"}).out);
   EXPECT_NE(Run({}, "/usr/bin/trash-list").out.find(file), std::string::npos);
   ASSERT_EQ(Run({}, "/usr/bin/trash-empty").exitCode, 0);
@@ -142,6 +148,10 @@ TEST_F(TrashCommand, EmptyOlderThanKeepsWhatIsRecent) {
   tree_.WriteFile("data/Trash/info/stray.trashinfo",
                   "[Trash Info]\nPath=/x\nDeletionDate=2001-01-01T00:00:00\n");
   EXPECT_EQ(Run({"list", "--older-than", "30"}).out, "2001-02-03 04:05:06 " + tree_.Path("old") + "\n");
+  // Reading alone touches no trash, so this may run as whoever runs the test.
+  const ToolResult full = RunToolWith({"trash", "list"}, {.environment = &env_, .stdout_path = "/dev/full"});
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.err, "quillon trash list: cannot write the output: no space left on device\n");
   ASSERT_EQ(Run({"empty", "--older-than=30"}).exitCode, 0);
   EXPECT_EQ(tree_.List("data/Trash/files"), std::vector<std::string>{"new"});
   EXPECT_EQ(tree_.List("data/Trash/info"), std::vector<std::string>{"new.trashinfo"});
@@ -149,6 +159,68 @@ TEST_F(TrashCommand, EmptyOlderThanKeepsWhatIsRecent) {
   EXPECT_EQ(tree_.List("data/Trash/files"), std::vector<std::string>{});
   EXPECT_EQ(Run({"empty", "--older-than", "soon"}).exitCode, 2);
   EXPECT_EQ(Run({"restore"}).exitCode, 2);
+}
+
+TEST_F(TrashCommand, AVolumesTrashIsListedRestoredAndEmptied) {
+  fileop_test::TmpfsMount volume;
+  if (!volume.ok()) GTEST_SKIP() << volume.why_not();
+  roots_.push_back(volume.root());
+  const uid_t uid = ::geteuid() == 0 ? kTrashCliUser : ::geteuid();
+  const std::string trash = volume.root() + "/.Trash-" + std::to_string(uid);
+  const std::string file = volume.root() + "/on the volume.txt";
+  auto put = [&](const std::string& content) {
+    tree_.MakeDir("data");
+    { std::ofstream(file) << content; }
+    return RunAsUser({"delete", "--undo", "--yes", file}, QUILLON_CLI);
+  };
+  const ToolResult deleted = put("first");
+  ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+  ASSERT_FALSE(fs::exists(file));
+  std::string info;
+  std::getline(std::ifstream(trash + "/info/on the volume.txt.trashinfo"), info, '\0');
+  EXPECT_NE(info.find("\nPath=on%20the%20volume.txt\n"), std::string::npos) << info;
+
+  const ToolResult listed = Run({"list"});
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_TRUE(listed.out.ends_with(" " + file + "\n")) << listed.out;
+  if (HaveTrashCli()) {
+    EXPECT_EQ(Run({}, "/usr/bin/trash-list").out, listed.out);
+  }
+
+  // Restored in place, and never over what took its place.
+  const ToolResult restored = Run({"restore", file});
+  EXPECT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_EQ(Run({"list"}).out, "");
+  ASSERT_EQ(put("second").exitCode, 0);
+  { std::ofstream(file) << "newer"; }
+  EXPECT_EQ(Run({"restore", file}).exitCode, 1);
+  std::string kept;
+  std::getline(std::ifstream(file), kept, '\0');
+  EXPECT_EQ(kept, "newer");
+
+  // An entry whose path steps out of the volume is not one.
+  { std::ofstream(trash + "/files/stray") << "x"; }
+  {
+    std::ofstream(trash + "/info/stray.trashinfo")
+        << "[Trash Info]\nPath=../../etc/x\nDeletionDate=2024-01-01T00:00:00\n";
+  }
+  const ToolResult both = Run({"list"});
+  EXPECT_EQ(both.out.find("etc/x"), std::string::npos) << both.out;
+  EXPECT_EQ(Run({"restore", "/etc/x"}).exitCode, 1);
+
+  const ToolResult emptied = Run({"empty"});
+  EXPECT_EQ(emptied.exitCode, 0) << emptied.err;
+  EXPECT_TRUE(fs::is_empty(trash + "/files"));
+  EXPECT_TRUE(fs::is_empty(trash + "/info"));
+
+  // A trash that is a link is not trusted: the item stays, and the message says why.
+  fs::remove_all(trash);
+  fs::create_directory_symlink(tree_.Path("data"), trash);
+  const ToolResult refused = put("third");
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_NE(refused.err.find("' can take it; it was kept"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find("cross-device"), std::string::npos) << refused.err;
+  EXPECT_TRUE(fs::exists(file));
 }
 
 }  // namespace

@@ -41,12 +41,13 @@ std::string ReasonText(int code) {
   return ::strerror_r(code, buffer, sizeof buffer);
 }
 
-bool Context::Fail(const std::string& path, int code, const std::string& what) {
+bool Context::Fail(const std::string& path, int code, const std::string& what, bool with_reason) {
   if (code == 0) code = EIO;
   if (failure_.code == 0) {
     failure_.code = code;
     failure_.path = path;
-    failure_.reason = what + ": " + ReasonText(code);
+    // `what` alone when the code would only restate it (a trash that cannot take an item).
+    failure_.reason = with_reason ? what + ": " + ReasonText(code) : what;
     failure_shown_ = false;
   }
   return false;

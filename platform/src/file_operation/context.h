@@ -85,7 +85,7 @@ class Context {
 
   // Records a failure of `path` (only the first one counts) as "`what`: <system reason>" and
   // returns false. It is shown when it is settled, or at the end (ShowUnsettledFailure).
-  bool Fail(const std::string& path, int code, const std::string& what);
+  bool Fail(const std::string& path, int code, const std::string& what, bool with_reason = true);
   // After one item failed: unless FOF_NOERRORUI (or it was a cancel), asks the UI whether to
   // skip the item, retry it or stop. kSkip and kRetry forget the failure (a skipped item is
   // declined); kCancel keeps it and the operation is to stop.

@@ -76,6 +76,26 @@ FolderRef TopFolder(Context& ctx, const FolderRef& start, dev_t device, std::siz
   }
 }
 
+// Opens the trash `which` (0: $topdir/.Trash/$uid, 1: $topdir/.Trash-$uid) of the volume
+// whose top folder is `top` on `device`, made first with `make`.
+bool OpenVolumeTrash(Context& ctx, int which, bool make, const FolderRef& top, dev_t device, Trash& trash) {
+  if (!top) return false;
+  const std::string uid = std::to_string(::geteuid());
+  if (which == 0) {
+    // $topdir/.Trash only counts when it is a sticky folder of that file system, not a link.
+    struct stat shared;
+    if (ctx.os.FstatAt(top->fd(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(shared.st_mode) ||
+        (shared.st_mode & S_ISVTX) == 0 || shared.st_dev != device)
+      return false;
+    return OpenParts(
+        ctx, make,
+        OwnFolder(ctx, make, OpenChildFolder(ctx, top->fd(), ".Trash", &shared), uid.c_str(), true, device),
+        trash);
+  }
+  const std::string own_name = ".Trash-" + uid;
+  return OpenParts(ctx, make, OwnFolder(ctx, make, top, own_name.c_str(), true, device), trash);
+}
+
 std::string Relative(const std::string& absolute, const std::string& topdir) {
   if (topdir.empty()) return absolute;
   if (topdir == "/") return absolute.substr(1);
@@ -158,6 +178,20 @@ bool DeleteFromTrash(Context& ctx, const Spot& item, const struct stat& item_sta
 
 }  // namespace
 
+std::vector<std::string> VolumeTrashFolders(Context& ctx, const std::string& topdir) {
+  std::vector<std::string> found;
+  const FolderRef top = OpenFolderByPath(ctx, topdir);
+  if (!top) return found;
+  const std::string uid = std::to_string(::geteuid());
+  const std::string base = topdir == "/" ? std::string() : StripTrailingSlashes(topdir);
+  for (int which = 0; which < 2; ++which) {
+    Trash trash;
+    if (OpenVolumeTrash(ctx, which, false, top, top->dev(), trash))
+      found.push_back(base + (which == 0 ? "/.Trash/" + uid : "/.Trash-" + uid));
+  }
+  return found;
+}
+
 std::string HomeTrashFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data != nullptr && data[0] == '/') return JoinPath(StripTrailingSlashes(data), "Trash");
@@ -186,8 +220,6 @@ bool TrashItem(Context& ctx, const Spot& item, const struct stat& item_stat) {
   const FolderRef top = on_home ? nullptr : TopFolder(ctx, item.folder, device, levels);
   std::string topdir = parent;
   for (std::size_t i = 0; i < levels; ++i) topdir = DirName(topdir);
-  const std::string uid = std::to_string(::geteuid());
-  const std::string own_name = ".Trash-" + uid;
   auto open_trash = [&](int which, bool make, Trash& trash) {
     if (which == 0 && on_home) {
       // The home file system has the home trash only: no trash folder is made at its top.
@@ -195,18 +227,7 @@ bool TrashItem(Context& ctx, const Spot& item, const struct stat& item_stat) {
     }
     if (on_home) return false;
     trash.topdir = topdir;
-    if (which == 0) {
-      // $topdir/.Trash only counts when it is a sticky folder of that file system, not a link.
-      struct stat shared;
-      if (ctx.os.FstatAt(top->fd(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) != 0 ||
-          !S_ISDIR(shared.st_mode) || (shared.st_mode & S_ISVTX) == 0 || shared.st_dev != device)
-        return false;
-      return OpenParts(
-          ctx, make,
-          OwnFolder(ctx, make, OpenChildFolder(ctx, top->fd(), ".Trash", &shared), uid.c_str(), true, device),
-          trash);
-    }
-    return OpenParts(ctx, make, OwnFolder(ctx, make, top, own_name.c_str(), true, device), trash);
+    return OpenVolumeTrash(ctx, which, make, top, device, trash);
   };
 
   // An item already in a trash is not trashed again.
@@ -228,7 +249,8 @@ bool TrashItem(Context& ctx, const Spot& item, const struct stat& item_stat) {
     return ctx.Fail(item.path, error,
                     error == EXDEV ? "no trash on the file system of '" + ShortPath(item.path) +
                                          "' can take it; it was kept"
-                                   : what);
+                                   : what,
+                    error != EXDEV);
   ctx.FinishItems(1, 0);
   return true;
 }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "context.h"
 #include "open_folder.h"
@@ -21,6 +22,10 @@ namespace quillon::platform::fileop {
 // Moves `item` (its lstat in `item_stat`) into the trash of its file system. When no trash
 // there can take it, fails (recorded) and leaves it where it is.
 bool TrashItem(Context& ctx, const Spot& item, const struct stat& item_stat);
+
+// The trashes of ours, usable as the deletion above would choose and trust them, on the
+// volume whose top folder (mount point) is `topdir`; made none.
+std::vector<std::string> VolumeTrashFolders(Context& ctx, const std::string& topdir);
 
 // The home trash folder for the current environment; empty when neither XDG_DATA_HOME nor
 // HOME gives an absolute path.

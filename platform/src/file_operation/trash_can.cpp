@@ -1,14 +1,21 @@
 #include "quillon/platform/trash_can.h"
 
 #include <fcntl.h>
+#include <libmount/libmount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <memory>
+#include <set>
 #include <string_view>
+#include <utility>
 
+#include "context.h"
 #include "folder_entries.h"
+#include "quillon/platform/file_operation_ui.h"
 #include "trash.h"
 #include "trash_info.h"
 
@@ -66,13 +73,51 @@ std::time_t DeletionInstant(const std::string& date) {
   return std::mktime(&fields);
 }
 
+// The mount points of this process's mount table, in table order.
+std::vector<std::string> MountPoints() {
+  std::vector<std::string> points;
+  struct TableDeleter {
+    void operator()(libmnt_table* t) const { mnt_unref_table(t); }
+  };
+  struct IterDeleter {
+    void operator()(libmnt_iter* i) const { mnt_free_iter(i); }
+  };
+  std::unique_ptr<libmnt_table, TableDeleter> table(mnt_new_table());
+  if (!table || mnt_table_parse_file(table.get(), "/proc/self/mountinfo") != 0) return points;
+  std::unique_ptr<libmnt_iter, IterDeleter> iter(mnt_new_iter(MNT_ITER_FORWARD));
+  libmnt_fs* fs = nullptr;
+  while (iter && mnt_table_next_fs(table.get(), iter.get(), &fs) == 0)
+    if (const char* target = mnt_fs_get_target(fs); target != nullptr && target[0] == '/')
+      points.emplace_back(target);
+  return points;
+}
+
 }  // namespace
+
+std::vector<TrashFolder> AllTrashes() {
+  FileSystemCalls& os = CurrentFileSystemCalls();
+  std::vector<TrashFolder> trashes;
+  // One trash seen through two mounts (a bind mount) is listed once.
+  std::set<std::pair<dev_t, ino_t>> seen;
+  auto add = [&](std::string folder, std::string topdir) {
+    struct stat st {};
+    if (os.FstatAt(AT_FDCWD, folder.c_str(), &st, 0) != 0 || !seen.insert({st.st_dev, st.st_ino}).second)
+      return;
+    trashes.push_back({std::move(folder), std::move(topdir)});
+  };
+  if (const std::string home = HomeTrash(); !home.empty()) add(home, {});
+  SilentFileOperationUi ui;
+  fileop::Context ctx(os, ui, 0, 0);
+  for (const std::string& point : MountPoints())
+    for (std::string& folder : fileop::VolumeTrashFolders(ctx, point)) add(std::move(folder), point);
+  return trashes;
+}
 
 std::string HomeTrash() {
   return fileop::HomeTrashFolder();
 }
 
-std::vector<TrashedItem> ListTrash(const std::string& trash) {
+std::vector<TrashedItem> ListTrash(const std::string& trash, const std::string& topdir) {
   FileSystemCalls& os = CurrentFileSystemCalls();
   std::map<std::string, TrashedItem> by_name;
   for (const std::string& name : Names(os, trash + "/files"))
@@ -85,6 +130,8 @@ std::vector<TrashedItem> ListTrash(const std::string& trash) {
     if (!ReadInfo(os, item.info_path, text)) continue;
     if (const std::optional<fileop::TrashInfo> info = fileop::ParseTrashInfo(text)) {
       item.original_path = info->path;
+      if (!topdir.empty() && info->path[0] != '/')
+        item.original_path = (topdir == "/" ? std::string() : topdir) + "/" + info->path;
       item.deletion_date = info->deletion_date;
       item.deleted_at = DeletionInstant(info->deletion_date);
     }

@@ -21,6 +21,17 @@ struct QUILLON_PLATFORM_EXPORT TrashedItem {
   std::time_t deleted_at = -1;  // the same instant; -1 when the date cannot be read
 };
 
+// A trash folder, and for a volume's trash the volume's top folder (mount point), to which
+// its entries' paths are relative; empty for the home trash.
+struct QUILLON_PLATFORM_EXPORT TrashFolder {
+  std::string folder;
+  std::string topdir;
+};
+
+// The home trash (when the environment names one) and then every trash of ours on a mounted
+// volume that deletion would use and trust, each once.
+QUILLON_PLATFORM_EXPORT std::vector<TrashFolder> AllTrashes();
+
 // The home trash folder ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash); empty when the
 // environment names no absolute folder.
 QUILLON_PLATFORM_EXPORT std::string HomeTrash();
@@ -28,6 +39,8 @@ QUILLON_PLATFORM_EXPORT std::string HomeTrash();
 // Every entry of the trash folder `trash`, ordered by deletion date, then original path: the
 // items with their info, an item whose info is missing or unreadable (original path empty),
 // and an info whose item is gone (files_path empty). Empty when the trash does not exist.
-QUILLON_PLATFORM_EXPORT std::vector<TrashedItem> ListTrash(const std::string& trash);
+// With `topdir` a relative path in an info is taken from that folder.
+QUILLON_PLATFORM_EXPORT std::vector<TrashedItem> ListTrash(const std::string& trash,
+                                                           const std::string& topdir = {});
 
 }  // namespace quillon::platform

@@ -95,8 +95,11 @@ void FillDetails(const struct statx& st, std::string_view name, EntryDetails& de
   details.size = type == S_IFDIR ? 0 : st.stx_size;
   details.lastWriteTime = ToFileTime(st.stx_mtime);
   details.lastAccessTime = ToFileTime(st.stx_atime);
-  details.creation_time =
-      (st.stx_mask & STATX_BTIME) != 0 ? ToFileTime(st.stx_btime) : ToFileTime(st.stx_ctime);
+  // Some file systems report a birth time of exactly the epoch for entries made before they kept
+  // one (ext4's root folder): that is no birth time, so the status change stands in as usual.
+  const bool has_birth =
+      (st.stx_mask & STATX_BTIME) != 0 && (st.stx_btime.tv_sec != 0 || st.stx_btime.tv_nsec != 0);
+  details.creation_time = has_birth ? ToFileTime(st.stx_btime) : ToFileTime(st.stx_ctime);
   details.alternate_name.clear();
 }
 

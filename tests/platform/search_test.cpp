@@ -11,6 +11,7 @@
 
 #include "quillon/platform/fake_file_system.h"
 #include "quillon/platform/file_attributes.h"
+#include "quillon/platform/file_system_calls.h"
 #include "support/temp_tree.h"
 
 namespace quillon::platform {
@@ -87,6 +88,32 @@ TEST_F(PosixSearch, FillsSizeTimesAndNamesFromTheEntryItself) {
 
   ASSERT_EQ(FindFirst(tree_.Path("sub"), faDirectory, sr), 0);
   EXPECT_EQ(sr.Size, 0);  // a directory has no size
+}
+
+// A file system that keeps no birth time for an entry says so with the epoch itself.
+class EpochBirthCalls : public FileSystemCalls {
+ public:
+  int Statx(int dir_fd, const char* path, int flags, unsigned mask, struct statx* result) override {
+    const int rc = FileSystemCalls::Statx(dir_fd, path, flags, mask, result);
+    if (rc == 0) {
+      result->stx_mask |= STATX_BTIME;
+      result->stx_btime = {};
+    }
+    return rc;
+  }
+};
+
+TEST_F(PosixSearch, AnEpochBirthTimeGivesWayToTheStatusChangeTime) {
+  tree_.SetTimes("plain.txt", 1'600'000'000, 0, 1'500'000'000, 0);
+  EpochBirthCalls calls;
+  ScopedFileSystemCalls installed(calls);
+  TSearchRec sr;
+  ASSERT_EQ(FindFirst(tree_.Path("plain.txt"), faAnyFile, sr), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(tree_.Path("plain.txt").c_str(), &st), 0);
+  EXPECT_EQ(
+      FileTimeToUInt64(sr.FindData.ftCreationTime),
+      FileTimeToUInt64(UnixTimeToFileTime(st.st_ctim.tv_sec, static_cast<uint32_t>(st.st_ctim.tv_nsec))));
 }
 
 TEST_F(PosixSearch, AMaskWithoutWildcardsNamesOneEntryAndItsOtherCaseSpellings) {

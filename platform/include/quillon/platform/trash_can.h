@@ -1,6 +1,7 @@
-// What the home trash holds, read as the freedesktop trash specification lays it out and as
-// trash-cli and the desktop's file managers read it: files/NAME is a trashed item, and
-// info/NAME.trashinfo tells where it was and when it was deleted. Deleting into the trash is
+// What the trashes hold (the home trash and each mounted volume's), read as the freedesktop
+// trash specification lays them out and as trash-cli and the desktop's file managers read them:
+// files/NAME is a trashed item, and info/NAME.trashinfo tells where it was and when it was
+// deleted, relative to the volume's top folder in a volume's trash. Deleting into the trash is
 // the file-operation engine's (FOF_ALLOWUNDO); restoring and emptying go through the engine
 // too, so that a tree is moved or removed as safely as any other.
 #pragma once

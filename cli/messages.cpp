@@ -7,8 +7,12 @@
 namespace quillon::cli {
 
 void Report(std::string_view command, std::string_view message) {
+  ReportFor("quillon", command, message);
+}
+
+void ReportFor(std::string_view program, std::string_view command, std::string_view message) {
   std::fflush(stdout);
-  std::string line = "quillon";
+  std::string line(program);
   if (!command.empty()) {
     line += ' ';
     line += command;

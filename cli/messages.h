@@ -10,6 +10,9 @@ namespace quillon::cli {
 // Writes "quillon COMMAND: MESSAGE" and a newline on standard error, after flushing standard
 // output so that the two keep their order on a shared terminal.
 void Report(std::string_view command, std::string_view message);
+// The same for another program of the pack: "PROGRAM COMMAND: MESSAGE" ("PROGRAM: MESSAGE" for
+// an empty command).
+void ReportFor(std::string_view program, std::string_view command, std::string_view message);
 
 // The system's text for `error_number`, as a message's "why": lower case, no period.
 std::string Why(int error_number);

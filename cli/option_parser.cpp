@@ -30,6 +30,16 @@ std::string OptionColumn(const Option& option) {
   return text;
 }
 
+// "quillon find", or the program alone.
+std::string Invocation(const CommandSpec& spec) {
+  std::string text(spec.program);
+  if (!spec.name.empty()) {
+    text += ' ';
+    text += spec.name;
+  }
+  return text;
+}
+
 const Option* FindLong(const CommandSpec& spec, std::string_view name) {
   for (const Option& option : spec.options)
     if (option.name == name) return &option;
@@ -117,7 +127,7 @@ std::optional<int> ParseArgs(const CommandSpec& spec, Args args, ParsedArgs& par
 }
 
 int UsageError(const CommandSpec& spec, std::string_view message) {
-  Report(spec.name, std::string(message) + " (try 'quillon " + std::string(spec.name) + " --help')");
+  ReportFor(spec.program, spec.name, std::string(message) + " (try '" + Invocation(spec) + " --help')");
   return 2;
 }
 
@@ -126,8 +136,8 @@ std::string HelpText(const CommandSpec& spec) {
   std::string_view synopsis = spec.synopsis;
   for (bool first = true;; first = false) {
     const std::size_t end = synopsis.find('\n');
-    text += first ? "usage: quillon " : "       quillon ";
-    text += spec.name;
+    text += first ? "usage: " : "       ";
+    text += Invocation(spec);
     text += ' ';
     text += synopsis.substr(0, end);
     text += '\n';

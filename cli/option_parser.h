@@ -1,5 +1,5 @@
-// The one option parser of the quillon tool. A command declares what it takes in a table,
-// and the same table both parses its arguments and writes its --help, so the help can never
+// The one option parser of the pack's programs (the quillon tool, the designer). A command declares what it
+// takes in a table, and the same table both parses its arguments and writes its --help, so the help can never
 // name an option the command does not take, nor miss one it does.
 //
 // Declaring a command:
@@ -16,6 +16,8 @@
 //       .options = kFindOptions,
 //       .notes = "Exit status: ...",          // below the options
 //   };
+//
+// A program without commands (quillon-designer) gives .program and leaves .name empty.
 //
 // Parsing, at the top of the command:
 //
@@ -59,6 +61,9 @@ struct CommandSpec {
   std::string_view description;
   std::span<const Option> options;
   std::string_view notes;
+  // The program the command belongs to, first word of its usage lines and messages; a program
+  // of its own names itself here and leaves `name` empty.
+  std::string_view program = "quillon";
 };
 
 class ParsedArgs {

@@ -8,7 +8,7 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 FIX=""
-SCOPE="rtl|platform|components|vcl|designtime|package|cli|demo"
+SCOPE="rtl|platform|components|vcl|designtime|package|cli|demo|designer"
 case "${1:-}" in
   --fix) FIX="-fix"; SCOPE="$SCOPE|tests|bench|fuzz"; shift ;;
   --all) SCOPE="$SCOPE|tests|bench|fuzz"; shift ;;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Prints the links between the pack's libraries and programs, from CMake's own target graph,
 # and fails when one points up the layers: rtl, platform, components, vcl and the design-time
-# layer, then the pack's design-time units and the programs.
+# layer, then the pack's design-time units, the programs, and the form designer, which runs on
+# the framework package and loads the pack's packages.
 # Usage: scripts/layer-graph.sh [BUILD_DIR]   (a configured build folder; default build/)
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +27,7 @@ sed -n 's|^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$|\1 \2|p' "$OUT/t
     function layer(t) {
       if (t in rank) return rank[t]
       if (t ~ /^quillon_demo_/ || t == "TrovixDemo" || t == "quillon") return 5
+      if (t == "quillon_designer" || t == "quillon-designer") return 6
       return -1  # tests, benchmarks, build flags, packages, other outside libraries: not layers
     }
     {

@@ -1,0 +1,103 @@
+// quillon-designer: the form designer of the Quillon pack (see main_window.h for what it shows).
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main_window.h"
+#include "off_screen_run.h"
+#include "option_parser.h"
+#include "package_host.h"
+#include "quillon/vcl/application.h"
+#include "quillon/vcl/headless.h"
+#include "standard_controls.h"
+
+namespace {
+
+using namespace quillon;
+
+constexpr char kProgram[] = "quillon-designer";
+
+constexpr cli::Option kOptions[] = {
+    {"package", "FILE",
+     "open the component package FILE (again for more);\nwithout it Trovix5 beside the program"},
+    {"screenshot", "FILE",
+     "off screen: open the form, select its first component,\nsave a PNG of the window to FILE and exit"},
+    {"version", "", "show the version and exit"},
+};
+
+constexpr cli::CommandSpec kSpec{
+    .name = "",
+    .synopsis = "[--package FILE]...\n--screenshot FILE [--package FILE]...",
+    .description =
+        "Designs forms with the framework's controls and the components of the packages it opens.\n",
+    .options = kOptions,
+    .notes = "Messages of the off-screen run go to standard error.\n",
+    .program = kProgram,
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> raw(argv + 1, argv + argc);
+  cli::ParsedArgs args;
+  if (const std::optional<int> done = cli::ParseArgs(kSpec, raw, args)) return *done;
+  if (args.Has("version")) {
+    std::printf("%s %s\n", kProgram, QUILLON_VERSION);
+    return 0;
+  }
+  if (!args.Positionals().empty())
+    return cli::UsageError(kSpec, "unexpected argument '" + std::string(args.Positionals().front()) + "'");
+  const std::optional<std::string_view> screenshot = args.Value("screenshot");
+  if (screenshot) {
+    // Off screen even on a desktop, unless the caller chose a platform (xcb under xvfb-run).
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  } else if (!vcl::HasDisplay()) {
+    std::fprintf(stderr, "%s\n", vcl::NoDisplayMessage(kProgram).c_str());
+    return 1;
+  }
+  try {
+    std::optional<vcl::TDisplayStartGuard> display_guard(std::in_place, kProgram);
+    vcl::TApplication application(argc, argv);
+    display_guard.reset();
+    designer::StandardErrorDialogs to_standard_error(kProgram);
+    std::optional<vcl::ScopedDialogService> quiet;
+    if (screenshot) quiet.emplace(to_standard_error);
+
+    designer::RegisterStandardControls();
+    designer::PackageHost packages;
+    int status = 0;
+    {
+      designer::MainWindow window(packages);
+      std::vector<std::string> files;
+      for (std::string_view file : args.Values("package")) files.emplace_back(file);
+      if (files.empty())
+        if (std::optional<std::string> beside = designer::DefaultPackageFile(
+                std::filesystem::path(vcl::Application->ExeName()).parent_path().string()))
+          files.push_back(*beside);
+      for (const std::string& file : files) window.OpenPackage(file);
+      if (screenshot) {
+        if (!designer::SaveWindowPicture(window, std::string(*screenshot))) {
+          std::fprintf(stderr, "%s: cannot write the picture to %s\n", kProgram,
+                       std::string(*screenshot).c_str());
+          status = 1;
+        }
+      } else {
+        window.show();
+        status = QApplication::exec();
+      }
+    }
+    // The form's components are gone with the window, so the packages may go now.
+    packages.CloseAll();
+    return status;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+    return 1;
+  }
+}

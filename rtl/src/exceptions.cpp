@@ -1,8 +1,7 @@
 #include "quillon/rtl/exceptions.h"
 
-#include <cstring>
-
 #include "quillon/rtl/format.h"
+#include "system_services.h"
 
 namespace quillon::rtl {
 
@@ -11,10 +10,7 @@ EListError EListError::IndexOutOfBounds(long long index) {
 }
 
 EInOutError EInOutError::FromErrno(int code) {
-  char buffer[256];
-  // GNU strerror_r returns the message, possibly in a static buffer rather than ours.
-  const char* text = strerror_r(code, buffer, sizeof buffer);
-  return EInOutError(code, text);
+  return EInOutError(code, SystemErrorMessage(code));
 }
 
 }  // namespace quillon::rtl

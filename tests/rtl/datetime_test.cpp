@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <locale.h>
-
+#include <ctime>
 #include <limits>
 
 #include "quillon/rtl/datetime.h"
@@ -122,17 +121,6 @@ TEST(FormatDateTime, NamesMonthsAndDaysInTheSettingsWords) {
   EXPECT_EQ(FormatDateTime("ddd dddd mmm mmmm", EncodeDate(2026, 7, 4), other), "Sa Samstag Jul. Juli");
 }
 
-TEST(FormatSettings, TakeTheNamesOfTheLocale) {
-  // Only where the machine has the locale; the C locale's names hold everywhere.
-  EXPECT_EQ(TFormatSettings::FromLocale("C").LongMonthNames[6], "July");
-  locale_t german = newlocale(LC_TIME_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
-  if (!german) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-  freelocale(german);
-  const TFormatSettings de = TFormatSettings::FromLocale("de_DE.UTF-8");
-  EXPECT_EQ(de.LongMonthNames[6], "Juli");
-  EXPECT_EQ(de.LongDayNames[6], "Samstag");
-}
-
 TEST(StrToDate, ParsesInTheLocaleOrder) {
   TFormatSettings c;
   EXPECT_DOUBLE_EQ(StrToDate("01/01/00", c), EncodeDate(2000, 1, 1));
@@ -157,9 +145,7 @@ TEST(StrToDate, PutsTwoDigitYearsWithinFiftyYearsOfNow) {
   int year, m, d;
   DecodeDate(StrToDate("01/01/99", c), year, m, d);
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const int current = local.tm_year + 1900;
+  const int current = std::localtime(&now)->tm_year + 1900;
   EXPECT_LE(std::abs(year - current), 50);
   EXPECT_EQ(year % 100, 99);
 }

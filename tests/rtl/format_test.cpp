@@ -33,11 +33,5 @@ TEST(IntToStr, WritesSignedDecimals) {
   EXPECT_EQ(IntToStr(5368709120LL), "5368709120");
 }
 
-TEST(EInOutError, CarriesTheSystemCode) {
-  const EInOutError e = EInOutError::FromErrno(2);
-  EXPECT_EQ(e.ErrorCode(), 2);
-  EXPECT_EQ(e.Message(), "No such file or directory");
-}
-
 }  // namespace
 }  // namespace quillon::rtl

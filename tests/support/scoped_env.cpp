@@ -1,8 +1,9 @@
 #include "support/scoped_env.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
+#include <cstdlib>
+
+#include "support/environment.h"
 
 namespace quillon::test {
 
@@ -17,9 +18,9 @@ ScopedEnv::ScopedEnv(std::initializer_list<std::pair<std::string, std::optional<
 ScopedEnv::~ScopedEnv() {
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
     if (it->second)
-      ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      SetEnvironmentVariable(it->first, *it->second);
     else
-      ::unsetenv(it->first.c_str());
+      UnsetEnvironmentVariable(it->first);
   }
 }
 
@@ -31,9 +32,9 @@ void ScopedEnv::Set(const std::string& name, const std::optional<std::string>& v
     saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
   }
   if (value)
-    ::setenv(name.c_str(), value->c_str(), 1);
+    SetEnvironmentVariable(name, *value);
   else
-    ::unsetenv(name.c_str());
+    UnsetEnvironmentVariable(name);
 }
 
 }  // namespace quillon::test

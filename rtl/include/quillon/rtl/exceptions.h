@@ -42,7 +42,8 @@ class QUILLON_RTL_EXPORT EConvertError : public Exception {
 class QUILLON_RTL_EXPORT EInOutError : public Exception {
  public:
   EInOutError(int code, std::string message) : Exception(std::move(message)), code_(code) {}
-  // Builds the error for errno `code` with the system's own message.
+  // Builds the error for the system's error code `code` (errno on POSIX, the system error
+  // code on Windows: 2 for a missing file on both) with the system's own message.
   static EInOutError FromErrno(int code);
   int ErrorCode() const noexcept { return code_; }
   std::string_view ClassName() const noexcept override { return "EInOutError"; }

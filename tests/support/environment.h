@@ -1,0 +1,11 @@
+// Setting and removing environment variables of the test process, as the system does it.
+#pragma once
+
+#include <string>
+
+namespace quillon::test {
+
+void SetEnvironmentVariable(const std::string& name, const std::string& value);
+void UnsetEnvironmentVariable(const std::string& name);
+
+}  // namespace quillon::test

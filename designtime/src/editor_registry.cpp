@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <mutex>
+#include <unordered_map>
 
 #include "module_unload.h"
 #include "quillon/designtime/standard_editors.h"
@@ -84,17 +85,31 @@ std::vector<std::unique_ptr<TPropertyEditor>> GetComponentProperties(
     const std::vector<rtl::TPersistent*>& Selection, IDesigner* Designer) {
   std::vector<std::unique_ptr<TPropertyEditor>> lines;
   if (Selection.empty()) return lines;
+  // The selection's classes, each once: a selection of thousands of objects of a few classes
+  // looks each property and its editor up once per class, not once per object.
+  std::vector<const rtl::TClass*> classes;
+  std::vector<size_t> class_of(Selection.size());
+  std::unordered_map<const rtl::TClass*, size_t> class_index;
+  for (size_t i = 0; i < Selection.size(); ++i) {
+    const rtl::TClass* cls = &Selection[i]->ClassType();
+    const auto [it, added] = class_index.try_emplace(cls, classes.size());
+    if (added) classes.push_back(cls);
+    class_of[i] = it->second;
+  }
   const bool several = Selection.size() > 1;
-  for (const rtl::TPropInfo* first : Selection.front()->ClassType().Properties()) {
-    const TPropertyEditorClass& cls = GetEditorClass(*first, Selection.front()->ClassType());
-    std::vector<TInstProp> props{{Selection.front(), first}};
-    for (size_t i = 1; i < Selection.size(); ++i) {
-      const rtl::TClass& other_class = Selection[i]->ClassType();
-      const rtl::TPropInfo* other = other_class.FindProperty(first->Name);
-      if (!other || other->Type != first->Type || &GetEditorClass(*other, other_class) != &cls) break;
-      props.push_back({Selection[i], other});
+  std::vector<const rtl::TPropInfo*> found(classes.size());
+  for (const rtl::TPropInfo* first : classes.front()->Properties()) {
+    const TPropertyEditorClass& cls = GetEditorClass(*first, *classes.front());
+    found[0] = first;
+    bool shared = true;
+    for (size_t c = 1; c < classes.size() && shared; ++c) {
+      found[c] = classes[c]->FindProperty(first->Name);
+      shared = found[c] && found[c]->Type == first->Type && &GetEditorClass(*found[c], *classes[c]) == &cls;
     }
-    if (props.size() != Selection.size()) continue;
+    if (!shared) continue;
+    std::vector<TInstProp> props;
+    props.reserve(Selection.size());
+    for (size_t i = 0; i < Selection.size(); ++i) props.push_back({Selection[i], found[class_of[i]]});
     std::unique_ptr<TPropertyEditor> editor = TPropertyEditor::Make(cls, Designer, std::move(props));
     if (several && !editor->GetAttributes().Contains(TPropertyAttribute::paMultiSelect)) continue;
     lines.push_back(std::move(editor));

@@ -9,6 +9,17 @@ namespace quillon::designtime {
 
 using TAttr = TPropertyAttribute;
 
+void IDesigner::GetMethods(const TGetStrProc& Proc) {
+  const rtl::TComponent* root = GetRoot();
+  if (!root) return;
+  for (const rtl::TClass* cls = &root->ClassType(); cls; cls = cls->ClassParent())
+    for (const rtl::TMethodInfo& method : cls->OwnMethods()) Proc(method.Name);
+}
+
+bool IDesigner::CreateMethod(const std::string&) {
+  return false;
+}
+
 std::unique_ptr<TPropertyEditor> TPropertyEditor::Make(const TPropertyEditorClass& cls, IDesigner* designer,
                                                        std::vector<TInstProp> props) {
   return Attach(cls.Create(), designer, std::move(props));

@@ -270,25 +270,32 @@ std::string TMethodProperty::GetValue() {
 }
 
 void TMethodProperty::GetValues(const TGetStrProc& Proc) {
-  const rtl::TComponent* root = RootOf(*this);
-  if (!root) return;
-  for (const rtl::TClass* cls = &root->ClassType(); cls; cls = cls->ClassParent())
-    for (const rtl::TMethodInfo& method : cls->OwnMethods()) Proc(method.Name);
+  if (Designer()) Designer()->GetMethods(Proc);
 }
 
+// A name the designer's handlers do not hold yet becomes a new handler when the designer can
+// make one; the event is stored by the handler's name, and bound to the root's published
+// method of that name where there is one.
 void TMethodProperty::SetValue(const std::string& Value) {
-  rtl::TComponent* root = RootOf(*this);
-  const rtl::TMethodInfo* method = nullptr;
-  if (!Value.empty()) {
-    method = root ? root->ClassType().FindMethod(Value) : nullptr;
-    if (!method) InvalidValue();
-  }
   for (const TInstProp& p : Props())
     if (!dynamic_cast<rtl::TComponent*>(p.Instance) || !p.PropInfo->SetEvent) InvalidValue();
+  std::string handler;
+  if (!Value.empty()) {
+    if (Designer())
+      Designer()->GetMethods([&](const std::string& name) {
+        if (handler.empty() && rtl::SameText(name, Value)) handler = name;
+      });
+    if (handler.empty()) {
+      if (!rtl::IsValidIdent(Value) || !Designer() || !Designer()->CreateMethod(Value)) InvalidValue();
+      handler = Value;
+    }
+  }
+  rtl::TComponent* root = RootOf(*this);
   for (const TInstProp& p : Props()) {
     auto* component = static_cast<rtl::TComponent*>(p.Instance);
-    p.PropInfo->SetEvent(*component, method ? root->MethodAddress(method->Name) : rtl::TNotifyEvent{});
-    component->SetEventHandlerName(p.PropInfo->Name, method ? method->Name : std::string());
+    p.PropInfo->SetEvent(*component,
+                         root && !handler.empty() ? root->MethodAddress(handler) : rtl::TNotifyEvent{});
+    component->SetEventHandlerName(p.PropInfo->Name, handler);
   }
   Modified();
 }

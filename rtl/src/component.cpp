@@ -55,19 +55,9 @@ bool TComponent::NameEqual::operator()(std::string_view a, std::string_view b) c
   return SameText(a, b);
 }
 
-namespace {
-// Names are written into stored forms as identifiers, so only identifiers can be read back.
-bool IsValidIdent(std::string_view s) {
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-  if (s.empty() || !letter(s[0])) return false;
-  for (char c : s)
-    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
-  return true;
-}
-}  // namespace
-
 void TComponent::SetName(std::string_view value) {
   if (value == name_) return;
+  // Names are written into stored forms as identifiers, so only identifiers can be read back.
   if (!value.empty() && !IsValidIdent(value))
     throw Exception(Format("Component name \"%s\" is not a valid identifier", {value}));
   if (owner_ && !value.empty()) {

@@ -4,6 +4,14 @@
 
 namespace quillon::rtl {
 
+bool IsValidIdent(std::string_view s) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (s.empty() || !letter(s[0])) return false;
+  for (char c : s)
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   // ASCII letters only, whatever the C library's locale: under a Turkish one tolower('I')
   // is not 'i', and identifiers would stop matching.

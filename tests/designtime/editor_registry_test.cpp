@@ -268,6 +268,40 @@ TEST_F(PropertyLines, EventsNameTheRootsPublishedMethods) {
   EXPECT_EQ(form_.clicks.size(), 1u);
 }
 
+// A designer that keeps handler names of its own, as one that writes the form's source does.
+class HandlerDesigner : public FakeDesigner {
+ public:
+  using FakeDesigner::FakeDesigner;
+  void GetMethods(const TGetStrProc& Proc) override {
+    FakeDesigner::GetMethods(Proc);
+    for (const std::string& name : created) Proc(name);
+  }
+  bool CreateMethod(const std::string& Name) override {
+    created.push_back(Name);
+    return true;
+  }
+  std::vector<std::string> created;
+};
+
+TEST_F(PropertyLines, ATypedNewHandlerNameIsMadeByTheDesignerAndOfferedAfter) {
+  HandlerDesigner designer(&form_);
+  auto lines = GetComponentProperties({a_}, &designer);
+  TPropertyEditor& click = *Line(lines, "OnClick");
+  click.SetValue("PanelClick");
+  EXPECT_EQ(designer.created, std::vector<std::string>{"PanelClick"});
+  EXPECT_EQ(click.GetValue(), "PanelClick");
+  EXPECT_EQ(Values(click), (std::vector<std::string>{"WidgetClick", "PanelClick"}));
+  a_->Click();  // no compiled method of that name: nothing runs
+  EXPECT_TRUE(form_.clicks.empty());
+  click.SetValue("panelclick");  // the one made already, in its own spelling
+  EXPECT_EQ(designer.created.size(), 1u);
+  EXPECT_EQ(click.GetValue(), "PanelClick");
+  for (const char* bad : {"2Click", "Panel Click", "Panel.Click"})
+    EXPECT_THROW(click.SetValue(bad), EConvertError) << bad;
+  EXPECT_EQ(designer.created.size(), 1u);
+  EXPECT_EQ(click.GetValue(), "PanelClick");
+}
+
 TEST(PropertyEditor, TheBaseEditorsBehaviour) {
   TSampleWidget w(nullptr);
   auto editor = TPropertyEditor::Make(PropertyEditorClass(), nullptr,

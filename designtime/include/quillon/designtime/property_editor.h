@@ -58,6 +58,9 @@ using TPropertyAttributes = rtl::TSet<TPropertyAttribute, uint16_t>;
 using TPropertyAttributes = rtl::TSet<TPropertyAttribute, uint8_t>;
 #endif
 
+class TPropertyEditor;
+using TGetStrProc = std::function<void(const std::string& Value)>;
+
 // What an editor needs of the designer that made it.
 class QUILLON_DESIGNTIME_EXPORT IDesigner {
  public:
@@ -67,10 +70,14 @@ class QUILLON_DESIGNTIME_EXPORT IDesigner {
   virtual rtl::TComponent* GetRoot() = 0;
   // Told after an editor changed a value.
   virtual void Modified() = 0;
+  // The handler names that events can name, each once. The default: the methods that the
+  // root's class and its ancestors publish.
+  virtual void GetMethods(const TGetStrProc& Proc);
+  // Adds a handler named `Name` (an identifier that GetMethods does not give) to the form
+  // being designed, so that events can name it; false when the designer cannot. The
+  // default cannot: events name only the methods the root's class publishes.
+  virtual bool CreateMethod(const std::string& Name);
 };
-
-class TPropertyEditor;
-using TGetStrProc = std::function<void(const std::string& Value)>;
 using TGetPropEditProc = std::function<void(std::unique_ptr<TPropertyEditor> Prop)>;
 
 // An editor class: its name and how to make one (the framework's virtual constructor).

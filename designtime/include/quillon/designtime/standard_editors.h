@@ -81,8 +81,10 @@ class QUILLON_DESIGNTIME_EXPORT TComponentProperty : public TPropertyEditor {
   void SetValue(const std::string& Value) override;
 };
 
-// Events: the handler's name, picked from the designed root's published methods; empty for
-// none.
+// Events: the handler's name, picked from the designer's handlers (IDesigner::GetMethods);
+// empty for none. A name it does not hold yet becomes a new handler when the designer can
+// make one (IDesigner::CreateMethod); otherwise, or for a name that is no identifier, the
+// text is refused.
 class QUILLON_DESIGNTIME_EXPORT TMethodProperty : public TPropertyEditor {
  public:
   bool AllEqual() override;

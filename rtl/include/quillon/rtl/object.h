@@ -112,5 +112,8 @@ class QUILLON_RTL_EXPORT TObject {
 
 // Letter-case-insensitive comparison of ASCII names, as the framework compares identifiers.
 QUILLON_RTL_EXPORT bool SameText(std::string_view a, std::string_view b);
+// Whether `s` is an identifier: a letter or "_", then letters, digits and "_" (ASCII), as
+// stored forms write names.
+QUILLON_RTL_EXPORT bool IsValidIdent(std::string_view s);
 
 }  // namespace quillon::rtl

@@ -111,6 +111,12 @@ class KeepingSink final : public detail::TreeWalk::Sink {
     files_.Add(std::move(record));
     return true;
   }
+  bool KeepsPaths() const override { return true; }
+  bool AcceptKept(std::unique_ptr<TFoundFile>& record, std::string& path) override {
+    names_.Add(std::move(path));
+    files_.Add(std::move(record));
+    return true;
+  }
 
  private:
   rtl::TStringList& names_;

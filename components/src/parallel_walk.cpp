@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -25,6 +24,7 @@ namespace {
 // Entries a worker hands over at a time, and entries a unit may hold before its worker
 // waits for the calling thread to take them.
 constexpr size_t kBatch = 256;
+constexpr size_t kBatchText = 64 * 1024;
 constexpr size_t kUnitCapacity = 4096;
 // Per thread: the entries all units ahead of the one being handed out may hold together, and
 // the units workers may have taken ahead of it. With a slow consumer (or a fast tree) the
@@ -42,10 +42,21 @@ size_t BudgetPerThread() {
 // Below this depth a unit is always walked whole, so the units never nest too deep.
 constexpr size_t kMaxSplitDepth = 48;
 
-struct Item {
-  std::string path;  // in a walk that does not examine
-  size_t nameAt = 0;
-  std::unique_ptr<TFoundFile> record;  // in a walk that examines
+// Entries a worker accepted, handed over together. The paths of a walk that does not examine
+// share one text, so an entry costs no allocation of its own; a walk that examines hands over
+// its records and, for a sink that keeps paths, a copy of each made here, where the record is
+// still in the worker's cache, rather than on the calling thread, which all entries pass.
+struct Batch {
+  struct Path {
+    uint32_t end;      // in `text`; the path begins where the one before it ends
+    uint32_t name_at;  // where its last component begins
+  };
+  std::string text;
+  std::vector<Path> paths;
+  std::vector<std::unique_ptr<TFoundFile>> records;
+  std::vector<std::string> kept_paths;  // one per record, for a sink that keeps paths
+
+  size_t Size() const { return paths.size() + records.size(); }
 };
 
 struct Unit {
@@ -64,7 +75,8 @@ struct Unit {
 
   // Under Shared::lock from here on.
   State state = State::kWaiting;
-  std::deque<Item> items;
+  std::vector<Batch> items;
+  size_t held = 0;                              // entries in `items`
   std::vector<std::unique_ptr<Unit>> children;  // of a split unit, in listing order
   bool done = false;
   bool blocked = false;  // its worker waits for room
@@ -99,7 +111,8 @@ struct Shared {
 // What a worker accepts for a unit, kept until the calling thread takes it.
 class BufferSink final : public TreeWalk::Sink {
  public:
-  BufferSink(Shared& shared, Unit& unit) : shared_(shared), unit_(unit) {}
+  BufferSink(Shared& shared, Unit& unit, bool keeps_paths)
+      : shared_(shared), unit_(unit), keeps_paths_(keeps_paths) {}
 
   TFoundFile& NextRecord() override {
     next_ = std::make_unique<TFoundFile>();
@@ -107,15 +120,22 @@ class BufferSink final : public TreeWalk::Sink {
   }
 
   bool Accept(std::string_view path, std::string_view name, TFoundFile* record) override {
-    Item item;
     if (record != nullptr) {
-      item.record = std::move(next_);
+      if (batch_.records.empty()) {
+        // Grown once: each growth would be one more block freed on the calling thread.
+        batch_.records.reserve(kBatch);
+        if (keeps_paths_) batch_.kept_paths.reserve(kBatch);
+      }
+      if (keeps_paths_) batch_.kept_paths.emplace_back(path);
+      batch_.records.push_back(std::move(next_));
     } else {
-      item.path.assign(path);
-      item.nameAt = path.size() - name.size();
+      if (batch_.paths.empty()) batch_.paths.reserve(kBatch);
+      batch_.text.append(path);
+      batch_.paths.push_back({static_cast<uint32_t>(batch_.text.size()),
+                              static_cast<uint32_t>(batch_.text.size() - name.size())});
     }
-    batch_.push_back(std::move(item));
-    return batch_.size() < kBatch || Flush();
+    // A batch's text stays well within its 32-bit offsets.
+    return (batch_.Size() < kBatch && batch_.text.size() < kBatchText) || Flush();
   }
 
   bool Stopped() const override { return shared_.cancel.load(std::memory_order_relaxed); }
@@ -124,11 +144,13 @@ class BufferSink final : public TreeWalk::Sink {
   // taking from this unit now, while the units ahead hold their budget; false once the walk
   // stopped. The unit being handed out never waits on the budget, so the walk always moves.
   bool Flush() {
+    const size_t size = batch_.Size();
+    if (size == 0) return !Stopped();
     std::unique_lock<std::mutex> hold(shared_.lock);
     const auto room = [&] {
       if (shared_.stopped) return true;
-      if (unit_.items.size() >= kUnitCapacity) return false;
-      return &unit_ == shared_.head || shared_.buffered + batch_.size() <= shared_.budget;
+      if (unit_.held >= kUnitCapacity) return false;
+      return &unit_ == shared_.head || shared_.buffered + size <= shared_.budget;
     };
     if (!room()) {
       if (ParallelWalk::Probe* watcher = probe.load()) watcher->WorkerWaits();
@@ -137,30 +159,31 @@ class BufferSink final : public TreeWalk::Sink {
       unit_.blocked = true;
       ++shared_.blocked;
       shared_.space.wait(hold, [&] {
-        return shared_.stopped ||
-               (unit_.items.size() < kUnitCapacity &&
-                (&unit_ == shared_.head || shared_.buffered + batch_.size() <= shared_.budget / 2));
+        return shared_.stopped || (unit_.held < kUnitCapacity &&
+                                   (&unit_ == shared_.head || shared_.buffered + size <= shared_.budget / 2));
       });
       --shared_.blocked;
       unit_.blocked = false;
     }
     if (shared_.stopped) return false;
-    for (Item& item : batch_) unit_.items.push_back(std::move(item));
-    shared_.buffered += batch_.size();
+    unit_.items.push_back(std::move(batch_));
+    unit_.held += size;
+    shared_.buffered += size;
     if (ParallelWalk::Probe* watcher = probe.load())
-      watcher->Held(shared_.buffered - (shared_.head != nullptr ? shared_.head->items.size() : 0));
-    batch_.clear();
+      watcher->Held(shared_.buffered - (shared_.head != nullptr ? shared_.head->held : 0));
     // Only the calling thread waits for entries, and only for the unit it hands out.
     const bool wanted = &unit_ == shared_.head;
     hold.unlock();
     if (wanted) shared_.items.notify_one();
+    batch_ = Batch{};
     return true;
   }
 
  private:
   Shared& shared_;
   Unit& unit_;
-  std::vector<Item> batch_;
+  bool keeps_paths_;
+  Batch batch_;
   std::unique_ptr<TFoundFile> next_;
 };
 
@@ -188,7 +211,7 @@ namespace {
 class Walk {
  public:
   Walk(uint32_t attr_mask, std::string_view mask, bool examine, TreeWalk::Sink& sink, unsigned threads)
-      : attr_mask_(attr_mask), mask_(mask), examine_(examine), sink_(sink) {
+      : attr_mask_(attr_mask), mask_(mask), examine_(examine), keeps_paths_(sink.KeepsPaths()), sink_(sink) {
     shared_.threads = threads;
     shared_.budget = BudgetPerThread() * threads;
     shared_.ahead_limit = kUnitsAheadPerThread * threads;
@@ -268,9 +291,10 @@ class Walk {
     if (unit.blocked) shared_.space.notify_all();
     for (;;) {
       shared_.items.wait(hold, [&] { return !unit.items.empty() || unit.done; });
-      std::deque<Item> taken;
+      std::vector<Batch> taken;
       taken.swap(unit.items);
-      shared_.buffered -= taken.size();
+      shared_.buffered -= unit.held;
+      unit.held = 0;
       const bool done = unit.done;
       const bool room = shared_.blocked > 0 && (unit.blocked || shared_.buffered <= shared_.budget / 2);
       const bool unit_free = done && shared_.ahead-- == shared_.ahead_limit;
@@ -278,8 +302,8 @@ class Walk {
       hold.unlock();
       if (room) shared_.space.notify_all();
       if (unit_free) shared_.work.notify_one();
-      for (Item& item : taken) {
-        if (!Deliver(item)) return false;
+      for (Batch& batch : taken) {
+        if (!Deliver(batch)) return false;
       }
       if (done) break;
       hold.lock();
@@ -288,12 +312,21 @@ class Walk {
     return true;
   }
 
-  bool Deliver(Item& item) {
-    if (!item.record) {
-      const std::string_view path = item.path;
-      return sink_.Accept(path, path.substr(item.nameAt), nullptr);
+  bool Deliver(Batch& batch) {
+    const std::string_view text = batch.text;
+    uint32_t begin = 0;
+    for (const Batch::Path& path : batch.paths) {
+      if (!sink_.Accept(text.substr(begin, path.end - begin),
+                        text.substr(path.name_at, path.end - path.name_at), nullptr))
+        return false;
+      begin = path.end;
     }
-    return sink_.AcceptRecord(item.record);
+    for (size_t i = 0; i < batch.records.size(); ++i) {
+      const bool go_on = batch.kept_paths.empty() ? sink_.AcceptRecord(batch.records[i])
+                                                  : sink_.AcceptKept(batch.records[i], batch.kept_paths[i]);
+      if (!go_on) return false;
+    }
+    return true;
   }
 
   // A worker thread: takes waiting units until the walk is over.
@@ -315,7 +348,7 @@ class Walk {
       unit.state = Unit::State::kTaken;
       ++shared_.ahead;
       hold.unlock();
-      BufferSink sink(shared_, unit);
+      BufferSink sink(shared_, unit, keeps_paths_);
       std::exception_ptr error;
       try {
         if (Execute(unit, sink)) sink.Flush();
@@ -407,6 +440,7 @@ class Walk {
   uint32_t attr_mask_;
   std::string_view mask_;
   bool examine_;
+  bool keeps_paths_;
   TreeWalk::Sink& sink_;
   size_t max_open_;
   Shared shared_;

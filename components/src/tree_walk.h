@@ -40,6 +40,13 @@ class TreeWalk {
     // Takes a record filled elsewhere (the parallel walk's buffers); by default copied into
     // NextRecord's and accepted.
     virtual bool AcceptRecord(std::unique_ptr<TFoundFile>& record);
+    // True for a sink that keeps each record's path apart from the record: the parallel
+    // walk's workers then copy it and hand the copy to AcceptKept with the record.
+    virtual bool KeepsPaths() const { return false; }
+    // Takes a record filled elsewhere with a copy of its path, which it may move from.
+    virtual bool AcceptKept(std::unique_ptr<TFoundFile>& record, std::string& /*path*/) {
+      return AcceptRecord(record);
+    }
     // Asked before each directory is listed: true ends the walk as a false Accept does.
     virtual bool Stopped() const { return false; }
   };

@@ -45,6 +45,12 @@ Target Renamed(Context& ctx, const Spot& target, bool is_folder) {
 
 Target ResolveTarget(Context& ctx, Verb verb, const std::string& source, const struct stat& source_stat,
                      const Spot& target) {
+  if (ctx.OnWorker()) {
+    // Asked where the UI lives: a name taken while a worker copied into it.
+    Target settled;
+    ctx.OnCoordinator([&] { settled = ResolveTarget(ctx, verb, source, source_stat, target); });
+    return settled;
+  }
   struct stat existing;
   if (!LStatAt(ctx, target, existing)) {
     if (errno == ENOENT) return {Placement::kNew, target};

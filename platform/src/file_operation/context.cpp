@@ -5,16 +5,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "descriptor.h"
 
 namespace quillon::platform::fileop {
 
-Context::Context(FileSystemCalls& calls, FileOperationUi& the_ui, FILEOP_FLAGS the_flags, std::size_t block)
-    : os(calls), ui(the_ui), flags(the_flags), block_bytes(block) {
+namespace {
+
+// The request whose worker this thread is, if any.
+thread_local const Context* t_worker_of = nullptr;
+
+// How often the coordinating thread looks for a cancel and shows progress while it waits.
+constexpr auto kWaitStep = std::chrono::milliseconds(20);
+
+}  // namespace
+
+Context::Context(FileSystemCalls& calls, FileOperationUi& the_ui, FILEOP_FLAGS the_flags, std::size_t block,
+                 unsigned thread_count)
+    : os(calls), ui(the_ui), flags(the_flags), block_bytes(block), threads(thread_count) {
   progress_shown_ = !Has(FOF_SILENT) && ui.ShowsProgress();
   // The umask is read where the kernel reports it: umask(2) can only read it by changing it,
   // which other threads would see.
@@ -43,12 +56,14 @@ std::string ReasonText(int code) {
 
 bool Context::Fail(const std::string& path, int code, const std::string& what, bool with_reason) {
   if (code == 0) code = EIO;
+  const std::lock_guard<std::mutex> hold(failure_lock_);
   if (failure_.code == 0) {
     failure_.code = code;
     failure_.path = path;
     // `what` alone when the code would only restate it (a trash that cannot take an item).
     failure_.reason = with_reason ? what + ": " + ReasonText(code) : what;
     failure_shown_ = false;
+    stopped_.store(true, std::memory_order_release);
   }
   return false;
 }
@@ -61,6 +76,7 @@ FailureAction Context::SettleFailure() {
   if (action == FailureAction::kCancel) return action;
   if (action == FailureAction::kSkip) Declined();
   failure_ = {};
+  stopped_.store(false, std::memory_order_release);
   return action;
 }
 
@@ -72,18 +88,92 @@ void Context::ShowUnsettledFailure() {
 }
 
 bool Context::Cancel() {
+  if (OnWorker()) return false;
   aborted_ = true;
+  const std::lock_guard<std::mutex> hold(failure_lock_);
   if (failure_.code == 0) {
     failure_.code = kFileOperationCancelled;
     failure_.reason = ReasonText(kFileOperationCancelled);
+    stopped_.store(true, std::memory_order_release);
   }
   return false;
 }
 
 bool Context::GoOn() {
-  if (failure_.code != 0) return false;
+  if (stopped_.load(std::memory_order_acquire)) return false;
+  if (OnWorker()) return true;
+  if (calls_waiting_.load(std::memory_order_acquire)) ServeWorkers();
   if (ui.CancelRequested()) return Cancel();
-  return true;
+  return !stopped_.load(std::memory_order_acquire);
+}
+
+bool Context::OnWorker() const {
+  return t_worker_of == this;
+}
+
+Context::WorkerScope::WorkerScope(const Context& ctx) : outer_(t_worker_of) {
+  t_worker_of = &ctx;
+}
+
+Context::WorkerScope::~WorkerScope() {
+  t_worker_of = outer_;
+}
+
+void Context::OnCoordinator(const std::function<void()>& call) {
+  if (!OnWorker()) {
+    call();
+    return;
+  }
+  bool done = false;
+  std::unique_lock<std::mutex> hold(hand_over_lock_);
+  calls_.emplace_back(&call, &done);
+  calls_waiting_.store(true, std::memory_order_release);
+  handed_over_.notify_all();
+  call_done_.wait(hold, [&] { return done; });
+}
+
+void Context::ServeWorkers(bool talk) {
+  std::vector<std::pair<const std::function<void()>*, bool*>> calls;
+  {
+    const std::lock_guard<std::mutex> hold(hand_over_lock_);
+    calls.swap(calls_);
+    calls_waiting_.store(false, std::memory_order_relaxed);
+  }
+  for (const auto& [call, done] : calls) {
+    try {
+      (*call)();
+    } catch (const std::exception& e) {
+      // A UI that throws ends the operation; the worker that asked must still be let go.
+      Fail({}, EIO, e.what(), false);
+    }
+    const std::lock_guard<std::mutex> hold(hand_over_lock_);
+    *done = true;
+  }
+  if (!calls.empty()) call_done_.notify_all();
+  if (!talk || !progress_begun_) return;
+  const std::uint64_t items = worker_items_.exchange(0, std::memory_order_relaxed);
+  const std::uint64_t bytes = worker_bytes_.exchange(0, std::memory_order_relaxed);
+  if (items == 0 && bytes == 0) return;
+  state_.items_done += items;
+  state_.bytes_done += bytes;
+  ui.UpdateProgress(state_);
+}
+
+void Context::WaitForWorkers(const std::function<bool()>& done, bool talk) {
+  for (;;) {
+    ServeWorkers(talk);
+    if (talk && !stopped_.load(std::memory_order_acquire) && ui.CancelRequested()) Cancel();
+    std::unique_lock<std::mutex> hold(hand_over_lock_);
+    if (done()) break;
+    if (calls_.empty()) handed_over_.wait_for(hold, kWaitStep);
+  }
+  ServeWorkers(talk);
+}
+
+void Context::NotifyCoordinator(const std::function<void()>& change) {
+  const std::lock_guard<std::mutex> hold(hand_over_lock_);
+  change();
+  handed_over_.notify_all();
 }
 
 void Context::BeginProgress(const ProgressTotals& totals) {
@@ -94,19 +184,30 @@ void Context::BeginProgress(const ProgressTotals& totals) {
 }
 
 void Context::StartItem(const std::string& path) {
-  if (!progress_begun_) return;
+  if (!progress_begun_ || OnWorker()) return;
+  state_.items_done += worker_items_.exchange(0, std::memory_order_relaxed);
+  state_.bytes_done += worker_bytes_.exchange(0, std::memory_order_relaxed);
   if (!Has(FOF_SIMPLEPROGRESS)) state_.current = path;
   ui.UpdateProgress(state_);
 }
 
 void Context::AddBytes(std::uint64_t bytes) {
   if (!progress_begun_) return;
+  if (OnWorker()) {
+    worker_bytes_.fetch_add(bytes, std::memory_order_relaxed);
+    return;
+  }
   state_.bytes_done += bytes;
   ui.UpdateProgress(state_);
 }
 
 void Context::FinishItems(std::uint64_t items, std::uint64_t bytes) {
   if (!progress_begun_) return;
+  if (OnWorker()) {
+    worker_items_.fetch_add(items, std::memory_order_relaxed);
+    worker_bytes_.fetch_add(bytes, std::memory_order_relaxed);
+    return;
+  }
   state_.items_done += items;
   state_.bytes_done += bytes;
   ui.UpdateProgress(state_);

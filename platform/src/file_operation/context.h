@@ -5,12 +5,23 @@
 //
 // Every step returns bool: true to go on (the item was done or skipped), false to stop
 // the whole operation (a failure or a cancel, recorded here).
+//
+// The request runs on one thread, the coordinating one, which alone talks to the UI. Files
+// of a tree may be copied on worker threads (copy_workers.h) meanwhile: on a worker, a
+// failure is recorded under a lock and stops every thread, progress is added up for the
+// coordinating thread to show, a check for a cancel only asks whether the operation is to
+// stop, and a question (a collision) is handed to the coordinating thread, which asks it
+// and hands the answer back.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,28 +42,39 @@ namespace quillon::platform::fileop {
 class KernelRefusals {
  public:
   // Whether FICLONE failed from `source_dev` to `target_dev`.
-  bool CloneFailed(dev_t source_dev, dev_t target_dev) const { return Same(clone_, source_dev, target_dev); }
-  void NoteCloneFailed(dev_t source_dev, dev_t target_dev) {
-    clone_ = std::make_pair(source_dev, target_dev);
-  }
+  bool CloneFailed(dev_t source_dev, dev_t target_dev) const { return clone_.Is(source_dev, target_dev); }
+  void NoteCloneFailed(dev_t source_dev, dev_t target_dev) { clone_.Set(source_dev, target_dev); }
   // The same for copy_file_range, which some kernels refuse between file systems.
   bool CopyRangeFailed(dev_t source_dev, dev_t target_dev) const {
-    return copy_range_unsupported || Same(copy_range_, source_dev, target_dev);
+    return copy_range_unsupported || copy_range_.Is(source_dev, target_dev);
   }
-  void NoteCopyRangeFailed(dev_t source_dev, dev_t target_dev) {
-    copy_range_ = std::make_pair(source_dev, target_dev);
-  }
-  bool copy_range_unsupported = false;  // not offered at all
+  void NoteCopyRangeFailed(dev_t source_dev, dev_t target_dev) { copy_range_.Set(source_dev, target_dev); }
+  // Each is read and set by the threads that copy files; a pair seen half set only means a
+  // fast path tried once more or left out once, never a wrong copy.
+  std::atomic<bool> copy_range_unsupported{false};  // not offered at all
   // Anonymous files (O_TMPFILE, then linkat) do not work here.
-  bool anonymous_files = false;
+  std::atomic<bool> anonymous_files{false};
   // linkat with AT_EMPTY_PATH is refused here.
-  bool empty_path_link = false;
+  std::atomic<bool> empty_path_link{false};
 
  private:
-  using DevicePair = std::optional<std::pair<dev_t, dev_t>>;
-  static bool Same(const DevicePair& pair, dev_t a, dev_t b) {
-    return pair && pair->first == a && pair->second == b;
-  }
+  class DevicePair {
+   public:
+    bool Is(dev_t a, dev_t b) const {
+      return set_.load(std::memory_order_acquire) && a_.load(std::memory_order_relaxed) == a &&
+             b_.load(std::memory_order_relaxed) == b;
+    }
+    void Set(dev_t a, dev_t b) {
+      a_.store(a, std::memory_order_relaxed);
+      b_.store(b, std::memory_order_relaxed);
+      set_.store(true, std::memory_order_release);
+    }
+
+   private:
+    std::atomic<bool> set_{false};
+    std::atomic<dev_t> a_{0};
+    std::atomic<dev_t> b_{0};
+  };
   DevicePair clone_;
   DevicePair copy_range_;
 };
@@ -74,12 +96,16 @@ struct MoveBatch {
 
 class Context {
  public:
-  Context(FileSystemCalls& calls, FileOperationUi& ui, FILEOP_FLAGS flags, std::size_t block_bytes);
+  Context(FileSystemCalls& calls, FileOperationUi& ui, FILEOP_FLAGS flags, std::size_t block_bytes,
+          unsigned threads = 1);
 
   FileSystemCalls& os;
   FileOperationUi& ui;
   const FILEOP_FLAGS flags;
   const std::size_t block_bytes;
+  // How many threads may copy the files of a tree: 1 copies them on this thread, 0 leaves
+  // the choice to the work and the machine.
+  const unsigned threads;
 
   bool Has(FILEOP_FLAGS flag) const { return (flags & flag) != 0; }
 
@@ -103,10 +129,38 @@ class Context {
   }
   // Shows the failure the operation ends with, unless it was shown or FOF_NOERRORUI.
   void ShowUnsettledFailure();
-  // Records the user's cancel and returns false.
+  // Records the user's cancel and returns false. On a worker it only returns false: the
+  // stop it follows was recorded where it began.
   bool Cancel();
-  // Asks the UI whether the user wants to stop; false (after Cancel) when so.
+  // Asks the UI whether the user wants to stop; false (after Cancel) when so. On a worker:
+  // false when the operation is to stop.
   bool GoOn();
+
+  // Whether this thread is a worker of this request (WorkerScope).
+  bool OnWorker() const;
+  // Marks the thread that holds it as a worker of `ctx` for its lifetime.
+  class WorkerScope {
+   public:
+    explicit WorkerScope(const Context& ctx);
+    ~WorkerScope();
+    WorkerScope(const WorkerScope&) = delete;
+    WorkerScope& operator=(const WorkerScope&) = delete;
+
+   private:
+    const Context* outer_;
+  };
+  // Runs `call` on the coordinating thread: at once there, or from a worker by handing it
+  // over and waiting until it has run. The coordinating thread runs what was handed over
+  // whenever it checks for a cancel, or while it waits for its workers (WaitForWorkers).
+  void OnCoordinator(const std::function<void()>& call);
+  // On the coordinating thread: runs the calls handed over, shows the workers' progress and
+  // checks for a cancel, until `done()` (asked under the lock that NotifyCoordinator takes).
+  // Without `talk`, only the calls handed over are run: no progress, no cancel asked (a
+  // wait while the copy unwinds).
+  void WaitForWorkers(const std::function<bool()>& done, bool talk = true);
+  // Wakes the coordinating thread in WaitForWorkers to ask `done()` again; `change` runs
+  // under the same lock first.
+  void NotifyCoordinator(const std::function<void()>& change);
   // The user declined a part (a skipped collision, a "no"): one item left undone.
   void Declined() {
     aborted_ = true;
@@ -144,6 +198,8 @@ class Context {
   // none of them away), so that no fchmod is needed afterwards.
   bool CreateKeepsMode(mode_t mode) const { return umask_known_ && (mode & umask_) == 0; }
 
+  // Whether the operation is to stop (a failure or a cancel is recorded); any thread.
+  bool stopped() const { return stopped_.load(std::memory_order_acquire); }
   bool aborted() const { return aborted_; }
   std::uint64_t declined() const { return declined_; }
   // Every item asked and not done: the declined ones and those a stop left undone.
@@ -151,6 +207,9 @@ class Context {
   const FileOperationFailure& failure() const { return failure_; }
 
  private:
+  // The calls handed over and the progress added up by workers, shown on this thread.
+  void ServeWorkers(bool talk = true);
+
   bool progress_shown_ = false;
   bool progress_begun_ = false;
   ProgressState state_;
@@ -159,6 +218,17 @@ class Context {
   std::uint64_t declined_ = 0;
   std::uint64_t left_undone_ = 0;
   FileOperationFailure failure_;
+  // Set with the failure: every thread checks it, workers never the failure itself.
+  std::atomic<bool> stopped_{false};
+  mutable std::mutex failure_lock_;  // guards failure_ while workers run
+  // What workers hand over: calls to run here, and their progress so far.
+  std::mutex hand_over_lock_;
+  std::condition_variable handed_over_;
+  std::vector<std::pair<const std::function<void()>*, bool*>> calls_;
+  std::condition_variable call_done_;
+  std::atomic<bool> calls_waiting_{false};
+  std::atomic<std::uint64_t> worker_items_{0};
+  std::atomic<std::uint64_t> worker_bytes_{0};
   bool umask_known_ = false;
   mode_t umask_ = 0;
 };

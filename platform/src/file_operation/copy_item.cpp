@@ -9,6 +9,7 @@
 
 #include "anonymous_files.h"
 #include "copy_data.h"
+#include "copy_workers.h"
 #include "descriptor.h"
 #include "folder_entries.h"
 #include "moved_sources.h"
@@ -74,7 +75,7 @@ bool PlaceCopy(Context& ctx, const std::string& source, const struct stat& sourc
         if (copy.anonymous() && t.how == Placement::kReplace) {
           // Only a rename replaces atomically, and only a named file can be renamed.
           Spot temp = MakeTemporary(ctx, t.at, [&](int dir, const char* name) {
-            errno = LinkAnonymousFile(ctx.os, fd, dir, name, ctx.refused.empty_path_link);
+            errno = LinkAnonymousAt(ctx, fd, dir, name);
             return errno == 0 ? 0 : -1;
           });
           // No free temporary name is no reason to settle the collision again.
@@ -248,6 +249,19 @@ bool CopyNonFolder(Context& ctx, const Spot& source, const struct stat& source_s
   }
 }
 
+bool CopyJob(Context& ctx, const FileJob& job) {
+  return CopyNonFolder(ctx, job.source, job.source_stat, job.target, false, job.direct);
+}
+
+// The permissions and times a new folder gets once its contents are in.
+// Only system calls: it may run on a worker.
+void FinishFolder(FileSystemCalls& os, const HeldFolder& made, const struct stat& source_stat) {
+  struct stat copy;
+  if (os.Fstat(made.fd(), &copy) == 0) os.Fchmod(made.fd(), KeptMode(source_stat, copy));
+  const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
+  os.Futimens(made.fd(), times);
+}
+
 // Makes the folder `name` in `parent` (private, so that a read-only source folder can still
 // be filled; it gets its own permissions once its contents are in) and opens it. Null with
 // errno on failure; EEXIST when the name is taken.
@@ -272,9 +286,15 @@ FolderRef MakeFolder(Context& ctx, const FolderRef& parent, const char* name) {
 // name, and each costs fewer calls); one that cannot be completed is removed. A move keeps
 // the slower way: its folders are made under their real names, and its sources go in
 // batches, each once its copies are known to be in place.
+//
+// A copy hands its files to workers (copy_workers.h), which copy them while the walk goes on;
+// a folder's permissions and times wait for its files, and a staged folder's rename into
+// place, and the end of the walk, wait until all of them are copied.
 class TreeCopier final : public TreeVisitor {
  public:
-  TreeCopier(Context& ctx, bool move) : ctx_(ctx), move_(move), targets_(ctx) {}
+  TreeCopier(Context& ctx, bool move) : ctx_(ctx), move_(move), targets_(ctx) {
+    if (!move && ctx.threads != 1) workers_ = std::make_unique<CopyWorkers>(ctx, CopyJob);
+  }
 
   // Prepares the target of the root folder; false (recorded) when it cannot be made.
   bool Begin(const Spot& source, const struct stat& source_stat, const Target& target) {
@@ -332,8 +352,14 @@ class TreeCopier final : public TreeVisitor {
                         : ResolveTarget(ctx_, move_ ? Verb::kMove : Verb::kCopy, entry.path, source_stat, at);
     if (target.how == Placement::kSkip) return true;
     if (target.how == Placement::kStop) return false;
-    if (!S_ISDIR(source_stat.st_mode))
+    if (!S_ISDIR(source_stat.st_mode)) {
+      // Only a folder made by this copy: in one that existed, each name is settled against
+      // the files copied before it (a free "name (2)" must not be taken by two), so its
+      // files are copied here, in turn.
+      if (workers_ && level.created)
+        return workers_->Add({source, source_stat, std::move(target), level.unnamed, level.files});
       return CopyNonFolder(ctx_, source, source_stat, target, move_, level.unnamed);
+    }
     if (!Prepare(entry.path, source_stat, target, level.unnamed)) return false;
     if (pending_.folder) descend = true;
     return true;
@@ -353,12 +379,15 @@ class TreeCopier final : public TreeVisitor {
     }
     // A folder on the target's file system, for the flush of a move's copies.
     const FolderRef copies = made;
-    if (level.created && made) {
-      struct stat copy;
-      if (ctx_.os.Fstat(made->fd(), &copy) == 0)
-        ctx_.os.Fchmod(made->fd(), KeptMode(level.source_stat, copy));
-      const struct timespec times[2] = {level.source_stat.st_atim, level.source_stat.st_mtim};
-      ctx_.os.Futimens(made->fd(), times);
+    // What comes next needs the folder's files in: all of them before its rename into place
+    // and at the end, only its own before its permissions and times.
+    if (workers_ && (level.staged || levels_.empty() || !complete) && !workers_->Drain()) complete = false;
+    if (level.files) {
+      workers_->Finish(level.files, [&os = ctx_.os, made, source_stat = level.source_stat] {
+        if (made) FinishFolder(os, *made, source_stat);
+      });
+    } else if (level.created && made) {
+      FinishFolder(ctx_.os, *made, level.source_stat);
     }
     if (level.staged) {
       // A new folder takes its name only once all of its contents are in.
@@ -408,6 +437,7 @@ class TreeCopier final : public TreeVisitor {
     bool created = false;  // made by this copy: nothing can be in its way
     bool unnamed = false;  // it or a folder above it has no real name yet
     std::unique_ptr<Staged> staged;
+    std::shared_ptr<FolderFiles> files;  // copied by workers: only in a folder this copy made
   };
   struct Pending {
     FolderRef folder;
@@ -456,6 +486,7 @@ class TreeCopier final : public TreeVisitor {
         return ctx_.Fail(target.at.path, EEXIST, CopyWhat(source_path, target.at.path));
     }
     level.created = target.how == Placement::kNew;
+    if (level.created && workers_) level.files = std::make_shared<FolderFiles>();
     if (level.staged) level.staged->target = target;
     level.unnamed = unnamed || level.staged;
     pending_.target = target;
@@ -501,6 +532,7 @@ class TreeCopier final : public TreeVisitor {
 
   Context& ctx_;
   const bool move_;
+  std::unique_ptr<CopyWorkers> workers_;  // none for a move, or on one thread
   FolderChain targets_;
   std::vector<Level> levels_;
   std::string target_path_;  // of the deepest target folder, under its final name

@@ -19,6 +19,8 @@
 //   tree_walk.*         Walking a whole tree without recursion (and counting it).
 //   copy_item.*         Copying one item: a file, a link, a FIFO, a folder with its tree.
 //   copy_data.*         Moving the bytes of one file: reflink, copy_file_range, read/write.
+//   copy_workers.*      The files of a tree copied on a pool of threads while the walk
+//                       goes on; the UI stays on the thread of the request.
 //   temporaries.*       Hidden temporary names and anonymous files, so that nothing half
 //                       written ever carries a real name.
 //   move_item.*         Moving one item: a rename, else a copy that removes its source.
@@ -181,7 +183,7 @@ int PosixFileOperationEngine::Run(SHFILEOPSTRUCTA& request) {
   try {
     std::unique_ptr<FileOperationUi> ui = ui_ ? ui_(request.hwnd) : MakeFileOperationUi(request.hwnd);
     if (!ui) ui = std::make_unique<SilentFileOperationUi>();
-    Context ctx(calls_, *ui, request.fFlags, options_.copy_block_bytes);
+    Context ctx(calls_, *ui, request.fFlags, options_.copy_block_bytes, options_.threads);
     switch (request.wFunc) {
       case FO_COPY:
         RunCopyOrMove(ctx, false, request);

@@ -35,8 +35,15 @@ int RenameInto(Context& ctx, const Spot& from, const Spot& to, bool replace) {
   return errno;
 }
 
+int LinkAnonymousAt(Context& ctx, int fd, int dir, const char* name) {
+  bool by_descriptor_refused = ctx.refused.empty_path_link;
+  const int error = LinkAnonymousFile(ctx.os, fd, dir, name, by_descriptor_refused);
+  if (by_descriptor_refused) ctx.refused.empty_path_link = true;
+  return error;
+}
+
 int LinkAnonymous(Context& ctx, int fd, const Spot& at) {
-  return LinkAnonymousFile(ctx.os, fd, at.dir(), at.name.c_str(), ctx.refused.empty_path_link);
+  return LinkAnonymousAt(ctx, fd, at.dir(), at.name.c_str());
 }
 
 void RemoveTemporary(Context& ctx, const Spot& temp) {

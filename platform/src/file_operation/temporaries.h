@@ -40,6 +40,8 @@ int CreateTemporaryFile(Context& ctx, const Spot& target, Spot& temp, mode_t mod
 // 0, EEXIST when the name is taken, EOPNOTSUPP when the system offers no way to name such
 // a file, or another errno.
 int LinkAnonymous(Context& ctx, int fd, const Spot& at);
+// The same for the name `name` in the folder open as `dir`.
+int LinkAnonymousAt(Context& ctx, int fd, int dir, const char* name);
 
 // Renames `from` to `to`. An existing `to` is replaced only when `replace`; otherwise
 // EEXIST comes back and nothing changes. Returns 0 or the errno.

@@ -12,6 +12,7 @@
 #include "anonymous_files.h"
 #include "paths.h"
 #include "remove_tree.h"
+#include "temporaries.h"
 #include "trash_info.h"
 
 namespace quillon::platform::fileop {
@@ -136,8 +137,7 @@ int WriteInfo(Context& ctx, const FolderRef& info, const std::string& name, cons
     fd = ctx.os.OpenAt(info->fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno;
   int error = WriteAll(ctx, fd, text);
-  if (error == 0 && anonymous)
-    error = LinkAnonymousFile(ctx.os, fd, info->fd(), name.c_str(), ctx.refused.empty_path_link);
+  if (error == 0 && anonymous) error = LinkAnonymousAt(ctx, fd, info->fd(), name.c_str());
   if (ctx.os.Close(fd) != 0 && error == 0) error = errno;
   if (error != 0 && !anonymous) ctx.os.UnlinkAt(info->fd(), name.c_str(), 0);
   return error;

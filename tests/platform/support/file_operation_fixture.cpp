@@ -256,9 +256,10 @@ class UiProxy final : public platform::FileOperationUi {
 RunResult RunOperation(std::uint32_t function, const std::vector<std::string>& sources,
                        const std::vector<std::string>& targets, platform::FILEOP_FLAGS flags,
                        platform::FileOperationUi& ui, platform::FileSystemCalls& calls,
-                       std::size_t block_bytes, const char* title) {
+                       std::size_t block_bytes, const char* title, unsigned threads) {
   platform::FileOperationEngineOptions options;
   options.copy_block_bytes = block_bytes;
+  options.threads = threads;
   platform::PosixFileOperationEngine engine([&ui](platform::HWND) { return std::make_unique<UiProxy>(ui); },
                                             calls, options);
   const std::string from = DoubleNulList(sources);

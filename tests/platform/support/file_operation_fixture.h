@@ -150,7 +150,7 @@ RunResult RunOperation(std::uint32_t function, const std::vector<std::string>& s
                        const std::vector<std::string>& targets, platform::FILEOP_FLAGS flags,
                        platform::FileOperationUi& ui,
                        platform::FileSystemCalls& calls = platform::SystemFileSystemCalls(),
-                       std::size_t block_bytes = 64 * 1024, const char* title = "");
+                       std::size_t block_bytes = 64 * 1024, const char* title = "", unsigned threads = 0);
 
 // A double-NUL list of `paths`.
 std::string DoubleNulList(const std::vector<std::string>& paths);

@@ -24,6 +24,9 @@
 //   removed, each only if it is still as it was copied.
 // - Contents, permission bits and access and modification times are kept; set-user-ID and
 //   set-group-ID bits only when the copy has the source's owner and group.
+// - The files of a large tree are copied on several threads, the folders made in order by
+//   the request's own thread, which alone asks questions and reports progress; the result
+//   is the same as one thread's, and so are the questions and their order.
 // - Symbolic links are copied as links and never followed inside a tree. Holes of sparse
 //   files stay holes.
 // - A delete with FOF_ALLOWUNDO goes into the freedesktop trash ($XDG_DATA_HOME/Trash for the
@@ -54,6 +57,10 @@ namespace quillon::platform {
 struct QUILLON_PLATFORM_EXPORT FileOperationEngineOptions {
   // How much data is copied between two progress reports (and cancel checks).
   std::size_t copy_block_bytes = std::size_t{8} << 20;
+  // The threads that copy the files of a tree, the request's own included: 1 copies them one
+  // after the other; 0 lets the engine choose from the work and the processors this process
+  // may use (one for a small tree).
+  unsigned threads = 0;
 };
 
 class QUILLON_PLATFORM_EXPORT PosixFileOperationEngine final : public FileOperationEngine {

@@ -91,8 +91,9 @@ void AppendLong(OutputBuffer& out, const TFoundFile& f, const Style& style) {
 // lines at once, as from GNU find, and a long listing still goes out in few system calls.
 constexpr std::size_t kPromptBytes = 8 * 1024;
 
-// Writes one entry; false once the output cannot be written.
-bool Write(OutputBuffer& out, const FoundEntry& entry, const Style& style) {
+// Writes one entry; false once the output cannot be written. The first line goes out on its
+// own, so a reader has the first result as soon as the walk has it.
+bool Write(OutputBuffer& out, const FoundEntry& entry, const Style& style, bool& first) {
   if (!style.dots && (entry.name == "." || entry.name == "..")) return true;
   if (style.long_format)
     AppendLong(out, *entry.record, style);
@@ -102,7 +103,10 @@ bool Write(OutputBuffer& out, const FoundEntry& entry, const Style& style) {
     out.Append(entry.path);
   out.Append(style.terminator);
   // A person watching sees each line at once.
-  if (style.terminal || out.Pending() >= kPromptBytes) return out.Flush();
+  if (style.terminal || first || out.Pending() >= kPromptBytes) {
+    first = false;
+    return out.Flush();
+  }
   return true;
 }
 
@@ -162,7 +166,8 @@ int RunFind(Args raw_args) {
   OutputBuffer out(STDOUT_FILENO);
   std::string failure;
   try {
-    finder.Walk([&](const FoundEntry& entry) { return Write(out, entry, style); },
+    bool first = true;
+    finder.Walk([&](const FoundEntry& entry) { return Write(out, entry, style, first); },
                 style.long_format ? WalkDetail::kRecords : WalkDetail::kPathsOnly);
   } catch (const rtl::Exception& e) {
     // What was found before the failure has been written already.

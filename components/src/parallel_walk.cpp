@@ -39,6 +39,11 @@ size_t BudgetPerThread() {
   return watcher != nullptr && watcher->BufferedPerThread() != 0 ? watcher->BufferedPerThread()
                                                                  : kBufferedPerThread;
 }
+// A directory listed alone examines this many of its accepted entries while it lists them,
+// and leaves the others to units of this many each, which any thread may take: a directory of
+// many thousand files is not examined on one thread while the others wait.
+constexpr size_t kExaminedWhileListing = 256;
+constexpr size_t kExaminedPerUnit = 512;
 // Below this depth a unit is always walked whole, so the units never nest too deep.
 constexpr size_t kMaxSplitDepth = 48;
 
@@ -64,6 +69,9 @@ struct Unit {
 
   std::shared_ptr<DirectoryReader> parent;  // to open it from; null for the start
   std::unique_ptr<DirectoryReader> reader;  // the start's, open already
+  // For a part of a large directory's entries, examined apart from its listing: their names
+  // in `parent`, whose path `prefix` is. Such a unit has no subunits.
+  std::vector<std::string> examine;
   std::string name;
   std::string prefix;  // its path, ending in "/"
   // The identities of the directories above it, shared by siblings.
@@ -374,6 +382,13 @@ class Walk {
   // Walks one unit into `sink`: opens it, then lists it alone or walks it whole. False when
   // the sink stopped the walk.
   bool Execute(Unit& unit, TreeWalk::Sink& sink) {
+    TreeWalk walk(attr_mask_, mask_, examine_, sink, max_open_);
+    if (!unit.examine.empty()) {
+      const bool go_on = walk.Examine(*unit.parent, unit.prefix, unit.examine);
+      unit.parent.reset();
+      Done(unit, {});
+      return go_on;
+    }
     std::unique_ptr<DirectoryReader> reader = std::move(unit.reader);
     if (!reader) {
       reader = unit.parent->OpenChild(unit.name);
@@ -384,31 +399,47 @@ class Walk {
           std::find(unit.ancestors->begin(), unit.ancestors->end(), reader->Id()) != unit.ancestors->end())
         return Done(unit, {});
     }
-    TreeWalk walk(attr_mask_, mask_, examine_, sink, max_open_);
     if (!ShouldSplit(unit)) {
       const bool go_on = walk.RunFrom(std::move(reader), unit.prefix, *unit.ancestors);
       Done(unit, {});
       return go_on;
     }
+    // A large directory's entries beyond the first are examined in parts, on any thread: they
+    // come first among its subunits, so they are handed out in listing order before the
+    // subdirectories' entries.
     std::vector<std::string> subdirectories;
-    if (!walk.ListOne(*reader, unit.prefix, subdirectories)) return false;
+    std::vector<std::string> deferred;
+    if (!walk.ListOne(*reader, unit.prefix, subdirectories, examine_ ? &deferred : nullptr,
+                      kExaminedWhileListing))
+      return false;
     std::vector<std::unique_ptr<Unit>> children;
-    if (!subdirectories.empty()) {
-      auto ancestors = std::make_shared<std::vector<DirectoryId>>(*unit.ancestors);
-      ancestors->push_back(reader->Id());
-      const std::shared_ptr<DirectoryReader> shared(std::move(reader));
-      children.reserve(subdirectories.size());
-      for (std::string& name : subdirectories) {
-        auto child = std::make_unique<Unit>();
-        child->parent = shared;
-        child->prefix = unit.prefix + name + '/';
-        child->name = std::move(name);
-        child->ancestors = ancestors;
-        child->depth = unit.depth + 1;
-        child->order = unit.order;
-        child->order.push_back(static_cast<uint32_t>(children.size()));
-        children.push_back(std::move(child));
-      }
+    if (subdirectories.empty() && deferred.empty()) return Done(unit, {});
+    const auto add_child = [&] {
+      auto child = std::make_unique<Unit>();
+      child->depth = unit.depth + 1;
+      child->order = unit.order;
+      child->order.push_back(static_cast<uint32_t>(children.size()));
+      children.push_back(std::move(child));
+      return children.back().get();
+    };
+    auto ancestors = std::make_shared<std::vector<DirectoryId>>(*unit.ancestors);
+    if (!subdirectories.empty()) ancestors->push_back(reader->Id());
+    const std::shared_ptr<DirectoryReader> shared(std::move(reader));
+    children.reserve((deferred.size() + kExaminedPerUnit - 1) / kExaminedPerUnit + subdirectories.size());
+    for (size_t begin = 0; begin < deferred.size(); begin += kExaminedPerUnit) {
+      Unit* part = add_child();
+      const size_t end = std::min(deferred.size(), begin + kExaminedPerUnit);
+      part->examine.assign(std::make_move_iterator(deferred.begin() + static_cast<std::ptrdiff_t>(begin)),
+                           std::make_move_iterator(deferred.begin() + static_cast<std::ptrdiff_t>(end)));
+      part->parent = shared;
+      part->prefix = unit.prefix;
+    }
+    for (std::string& name : subdirectories) {
+      Unit* child = add_child();
+      child->parent = shared;
+      child->prefix = unit.prefix + name + '/';
+      child->name = std::move(name);
+      child->ancestors = ancestors;
     }
     return Done(unit, std::move(children));
   }

@@ -62,9 +62,19 @@ bool TreeWalk::Run(const std::string& start) {
 }
 
 bool TreeWalk::ListOne(DirectoryReader& reader, const std::string& prefix,
-                       std::vector<std::string>& subdirectories) {
+                       std::vector<std::string>& subdirectories, std::vector<std::string>* deferred,
+                       size_t examined_here) {
   path_ = prefix;
-  return List(reader, subdirectories);
+  return List(reader, subdirectories, deferred, examined_here);
+}
+
+bool TreeWalk::Examine(DirectoryReader& reader, const std::string& prefix,
+                       const std::vector<std::string>& names) {
+  path_ = prefix;
+  for (const std::string& name : names) {
+    if (sink_.Stopped() || !ExamineEntry(reader, name)) return false;
+  }
+  return true;
 }
 
 bool TreeWalk::RunFrom(std::unique_ptr<DirectoryReader> reader, std::string prefix,
@@ -161,8 +171,10 @@ bool TreeWalk::IsAncestor(DirectoryId id) {
   return false;
 }
 
-bool TreeWalk::List(DirectoryReader& reader, std::vector<std::string>& subdirectories) {
+bool TreeWalk::List(DirectoryReader& reader, std::vector<std::string>& subdirectories,
+                    std::vector<std::string>* deferred, size_t examined_here) {
   const size_t prefix = path_.size();
+  size_t examined = 0;
   DirectoryEntry entry;
   while (reader.Next(entry)) {
     const uint32_t listed = entry.attributes;
@@ -174,19 +186,28 @@ bool TreeWalk::List(DirectoryReader& reader, std::vector<std::string>& subdirect
         const bool go_on = sink_.Accept(path_, entry.name, nullptr);
         path_.resize(prefix);
         if (!go_on) return false;
-      } else if (EntryDetails details; reader.Describe(entry.name, details) &&
-                                       (details.attributes & attr_mask_) == details.attributes) {
-        TFoundFile& record = sink_.NextRecord();
-        path_.append(entry.name);
-        Fill(record, path_, entry.name, details, to_date_);
-        path_.resize(prefix);
-        if (!sink_.Accept(record.FullName, record.Name, &record)) return false;
+      } else if (deferred != nullptr && examined == examined_here) {
+        deferred->emplace_back(entry.name);
+      } else {
+        ++examined;
+        if (!ExamineEntry(reader, entry.name)) return false;
       }
     }
     if ((listed & FILE_ATTRIBUTE_DIRECTORY) != 0 && (listed & kNotEntered) == 0 && !IsDotOrDotDot(entry.name))
       subdirectories.emplace_back(entry.name);
   }
   return true;
+}
+
+bool TreeWalk::ExamineEntry(DirectoryReader& reader, std::string_view name) {
+  EntryDetails details;
+  if (!reader.Describe(name, details) || (details.attributes & attr_mask_) != details.attributes) return true;
+  const size_t prefix = path_.size();
+  TFoundFile& record = sink_.NextRecord();
+  path_.append(name);
+  Fill(record, path_, name, details, to_date_);
+  path_.resize(prefix);
+  return sink_.Accept(record.FullName, record.Name, &record);
 }
 
 }  // namespace quillon::detail

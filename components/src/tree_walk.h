@@ -75,8 +75,16 @@ class TreeWalk {
 
   // Lists one directory (its path `prefix`, ending in "/") as Run lists each: hands out its
   // accepted entries and gives the subdirectories to enter. False when the sink stopped.
+  // With `deferred`, an examining walk examines the first `examined_here` accepted entries
+  // and leaves the names of the others, in listing order, in `deferred` (for Examine).
   bool ListOne(platform::DirectoryReader& reader, const std::string& prefix,
-               std::vector<std::string>& subdirectories);
+               std::vector<std::string>& subdirectories, std::vector<std::string>* deferred = nullptr,
+               size_t examined_here = 0);
+
+  // Examines the accepted entries `names` of the directory `reader` (its path `prefix`) and
+  // hands out those the filter passes, as ListOne would have. False when the sink stopped.
+  bool Examine(platform::DirectoryReader& reader, const std::string& prefix,
+               const std::vector<std::string>& names);
 
  private:
   struct Frame {
@@ -89,7 +97,11 @@ class TreeWalk {
   };
 
   // Lists `reader`, handing out its accepted entries; false when the sink stopped the walk.
-  bool List(platform::DirectoryReader& reader, std::vector<std::string>& subdirectories);
+  bool List(platform::DirectoryReader& reader, std::vector<std::string>& subdirectories,
+            std::vector<std::string>* deferred = nullptr, size_t examined_here = 0);
+  // Examines the accepted entry `name` of `reader`, the directory path_ names, and hands it
+  // out when the filter passes its full attribute word; false when the sink stopped.
+  bool ExamineEntry(platform::DirectoryReader& reader, std::string_view name);
   bool Push(std::unique_ptr<platform::DirectoryReader> reader, std::string_view name);
   bool IsAncestor(platform::DirectoryId id);
   // The top directory's reader, opened again when it was given up; null when it cannot be

@@ -143,6 +143,61 @@ TEST_F(ParallelTree, ADateErrorEndsTheSearchAfterTheEntriesBeforeIt) {
   EXPECT_EQ(kept[1], kept[0]);
 }
 
+// A folder of 2,000 files (some read-only, one hidden) with subfolders among them, next to a
+// small one: its entries are examined in parts, on several threads.
+class LargeFolder : public ParallelTree {
+ protected:
+  void SetUp() override {
+    tree_.MakeDir("big");
+    for (int i = 0; i < 2000; ++i) {
+      tree_.WriteFile("big/file" + std::to_string(i) + (i % 3 != 0 ? ".txt" : ".log"), "",
+                      i % 7 == 0 ? 0444 : 0644);
+      if (i % 500 != 0) continue;
+      const std::string sub = "big/sub" + std::to_string(i);
+      tree_.MakeDir(sub);
+      for (int j = 0; j < 30; ++j) tree_.WriteFile(sub + "/inner" + std::to_string(j) + ".txt");
+    }
+    tree_.WriteFile("big/.hidden.txt");
+    tree_.MakeDir("small");
+    tree_.WriteFile("small/last.txt");
+  }
+};
+
+TEST_F(LargeFolder, ItsPartsComeInListingOrderBeforeItsSubfolders) {
+  for (const char* mask : {"*", "*.txt"}) {
+    for (const bool hidden : {false, true}) {
+      const Found sequential = Execute(1, mask, hidden);
+      ASSERT_GT(sequential.paths.size(), 1000u);
+      for (const unsigned threads : {2u, 8u}) {
+        const Found parallel = Execute(threads, mask, hidden);
+        EXPECT_EQ(parallel.paths, sequential.paths) << mask << " on " << threads << " threads";
+        EXPECT_EQ(parallel.records, sequential.records) << mask << " on " << threads << " threads";
+      }
+    }
+  }
+}
+
+TEST_F(LargeFolder, ADateErrorInALaterPartEndsTheSearchAfterTheEntriesBeforeIt) {
+  // The entry listed 1,500th, well past those examined while the folder is listed.
+  const Paths all = Execute(1, "*", false).paths;
+  ASSERT_GT(all.size(), 1500u);
+  constexpr time_t kRefused = 1'000'000'000;
+  tree_.SetTimes(all[1500].substr(tree_.Root().size() + 1), kRefused, 0, kRefused, 0);
+  RefusedInstant calls(kRefused);
+  const platform::ScopedFileSystemCalls installed(calls);
+  for (const unsigned threads : {1u, 8u}) {
+    TFindFiles finder(nullptr);
+    finder.SetSearchDir(tree_.Root());
+    finder.SetFileMask("*");
+    finder.SetDirectory(true);
+    finder.SetThreads(threads);
+    EXPECT_THROW(finder.Execute(), rtl::EConvertError) << threads;
+    Paths kept;
+    for (int32_t i = 0; i < finder.Count(); ++i) kept.push_back(finder.FileNames()->Strings(i));
+    EXPECT_EQ(kept, Paths(all.begin(), all.begin() + 1500)) << threads;
+  }
+}
+
 // Watches the walk's buffers; the first worker held back by the budget releases the visitor.
 class BufferProbe final : public detail::ParallelWalk::Probe {
  public:

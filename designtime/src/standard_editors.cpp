@@ -194,6 +194,32 @@ void TFloatProperty::SetValue(const std::string& Value) {
   SetFloatValue(value);
 }
 
+bool TCharProperty::AllEqual() {
+  const std::string first = GetStrValue();
+  for (int32_t i = 1; i < PropCount(); ++i)
+    if (GetStrValueAt(i) != first) return false;
+  return true;
+}
+
+std::string TCharProperty::GetValue() {
+  const std::string value = GetStrValue();
+  const auto c = static_cast<unsigned char>(value.empty() ? '\0' : value[0]);
+  if (c > ' ' && c < 0x7F) return std::string(1, static_cast<char>(c));
+  return "#" + rtl::IntToStr(c);
+}
+
+void TCharProperty::SetValue(const std::string& Value) {
+  if (Value.size() == 1) {
+    SetStrValue(Value);
+    return;
+  }
+  int64_t code = 0;
+  if (Value.size() < 2 || Value[0] != '#' || !ParseInteger(std::string_view(Value).substr(1), code) ||
+      code < 0 || code > 255)
+    InvalidValue();
+  SetStrValue(std::string(1, static_cast<char>(code)));
+}
+
 TPropertyAttributes TClassProperty::GetAttributes() {
   return {TAttr::paMultiSelect, TAttr::paSubProperties, TAttr::paReadOnly};
 }
@@ -316,6 +342,10 @@ const TPropertyEditorClass& FloatPropertyClass() {
   static constexpr TPropertyEditorClass cls = EditorClassOf<TFloatProperty>("TFloatProperty");
   return cls;
 }
+const TPropertyEditorClass& CharPropertyClass() {
+  static constexpr TPropertyEditorClass cls = EditorClassOf<TCharProperty>("TCharProperty");
+  return cls;
+}
 const TPropertyEditorClass& ClassPropertyClass() {
   static constexpr TPropertyEditorClass cls = EditorClassOf<TClassProperty>("TClassProperty");
   return cls;
@@ -352,7 +382,7 @@ const TPropertyEditorClass& StandardEditorClass(const rtl::TPropInfo& prop) {
     case rtl::TTypeKind::Float:
       return FloatPropertyClass();
     case rtl::TTypeKind::String:
-      return StringPropertyClass();
+      return type.Name == "Char" ? CharPropertyClass() : StringPropertyClass();
     case rtl::TTypeKind::Class:
       return type.ClassOf && type.ClassOf().InheritsFrom(rtl::TComponent::StaticClass())
                  ? ComponentPropertyClass()

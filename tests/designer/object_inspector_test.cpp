@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "object_inspector.h"
@@ -187,6 +188,52 @@ TEST_F(ObjectInspectorTest, ARefusedValueIsToldAndTheValueStaysAndShowsAgain) {
   EXPECT_EQ(Text("InitValue"), "255");
   EXPECT_EQ(designer_.modified, 1);
   EXPECT_EQ(answers_.messages.size(), 1u);
+}
+
+TEST_F(ObjectInspectorTest, EveryKindOfRefusalIsToldAndChangesNothing) {
+  rtl::TComponent* finder = Place("TFindFiles", "FindFiles1");
+  rtl::TComponent* crc = Place("TCRC", "CRC1");
+  rtl::TComponent* op = Place("TFOperation", "FOperation1");
+  const std::vector<std::tuple<rtl::TComponent*, const char*, const char*, const char*>> cases = {
+      {crc, "InitValue", "-1", "Value must be between 0 and 4294967295"},
+      {finder, "Name", "CRC1", "A component named CRC1 already exists"},
+      {finder, "Name", "Find Files", "Component name \"Find Files\" is not a valid identifier"},
+      {op, "Operation", "oFly", "Invalid property value"},
+      {finder, "fsHidden", "Maybe", "Invalid property value"},
+  };
+  for (const auto& [component, line, text, message] : cases) {
+    answers_.messages.clear();
+    Select({component});
+    const QString before = Text(line);
+    ValueEditor* editor = Open(line);
+    ASSERT_NE(editor, nullptr) << line;
+    editor->SelectAll();
+    Type(*editor, text);
+    Enter(*editor);
+    ASSERT_EQ(answers_.messages.size(), 1u) << line << " " << text;
+    EXPECT_EQ(answers_.messages[0].text, message);
+    EXPECT_EQ(Text(line), before);
+    EXPECT_EQ(editor->Text(), before);
+  }
+  EXPECT_EQ(finder->Name(), "FindFiles1");
+  EXPECT_EQ(designer_.modified, 0);
+}
+
+TEST_F(ObjectInspectorTest, EscapePutsTheLinesTextBackAndUpAndDownStepBetweenLines) {
+  rtl::TComponent* finder = Place("TFindFiles", "FindFiles1");
+  Select({finder});
+  ValueEditor* mask = Open("FileMask");
+  ASSERT_NE(mask, nullptr);
+  Type(*mask, "*.txt");
+  QTest::keyClick(mask->Input(), Qt::Key_Escape);
+  EXPECT_EQ(mask->Text(), "*.*");
+  Type(*mask, "*.log");
+  QTest::keyClick(mask->Input(), Qt::Key_Down);  // applies, then moves on
+  EXPECT_EQ(rtl::ValueAsString(Value(*finder, "FileMask")), "*.log");
+  EXPECT_EQ(Lines().Path(View().currentIndex()), "FileNames");
+  View().setCurrentIndex(Line("Name"));
+  QTest::keyClick(qobject_cast<ValueEditor*>(View().indexWidget(Line("Name")))->Input(), Qt::Key_Up);
+  EXPECT_EQ(Lines().Path(View().currentIndex()), "fsVolumeID");
 }
 
 TEST_F(ObjectInspectorTest, TextIsAppliedOnEnterOnLeavingTheLineOrAtEachKeyForAutoUpdateLines) {

@@ -302,6 +302,51 @@ TEST_F(PropertyLines, ATypedNewHandlerNameIsMadeByTheDesignerAndOfferedAfter) {
   EXPECT_EQ(click.GetValue(), "PanelClick");
 }
 
+// A component with a single-character property, such as a drive letter.
+class TLetter : public TComponent {
+  QUILLON_CLASS(TLetter)
+
+ public:
+  using TComponent::TComponent;
+  char Letter() const { return letter_; }
+  void SetLetter(char v) { letter_ = v; }
+
+ private:
+  char letter_ = '\0';
+};
+
+const TClass& TLetter::StaticClass() {
+  static const TClass cls = quillon::rtl::ClassBuilder<TLetter>("TLetter", &TComponent::StaticClass())
+                                .Property("Letter", &TLetter::Letter, &TLetter::SetLetter)
+                                .Build();
+  return cls;
+}
+
+TEST(PropertyEditor, ACharacterShowsItselfOrItsCodeAndTakesEither) {
+  TLetter a(nullptr), b(nullptr);
+  auto lines = GetComponentProperties({&a, &b}, nullptr);
+  TPropertyEditor& letter = *Line(lines, "Letter");
+  EXPECT_EQ(letter.GetValue(), "#0");
+  EXPECT_TRUE(letter.AllEqual());
+  const std::vector<std::tuple<const char*, char, const char*>> cases = {
+      {"C", 'C', "C"}, {"#68", 'D', "D"},  {" ", ' ', "#32"},    {"#9", '\t', "#9"},  {"#0", '\0', "#0"},
+      {"#", '#', "#"}, {"CD", 0, nullptr}, {"#256", 0, nullptr}, {"#-1", 0, nullptr}, {"", 0, nullptr}};
+  for (const auto& [text, stored, shown] : cases) {
+    const char before = a.Letter();
+    if (!shown) {
+      EXPECT_THROW(letter.SetValue(text), EConvertError) << text;
+      EXPECT_EQ(a.Letter(), before) << text;
+      continue;
+    }
+    letter.SetValue(text);
+    EXPECT_EQ(a.Letter(), stored) << text;
+    EXPECT_EQ(b.Letter(), stored) << text;
+    EXPECT_EQ(letter.GetValue(), shown) << text;
+  }
+  b.SetLetter('x');
+  EXPECT_FALSE(letter.AllEqual());
+}
+
 TEST(PropertyEditor, TheBaseEditorsBehaviour) {
   TSampleWidget w(nullptr);
   auto editor = TPropertyEditor::Make(PropertyEditorClass(), nullptr,

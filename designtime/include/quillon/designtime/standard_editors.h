@@ -61,6 +61,16 @@ class QUILLON_DESIGNTIME_EXPORT TFloatProperty : public TPropertyEditor {
   void SetValue(const std::string& Value) override;
 };
 
+// Single-character properties: the character itself when it is printable ASCII, else "#"
+// and its code ("#0" for none), as stored forms write it; either form can be typed.
+class QUILLON_DESIGNTIME_EXPORT TCharProperty : public TPropertyEditor {
+ public:
+  bool AllEqual() override;
+  int32_t GetEditLimit() override { return 4; }
+  std::string GetValue() override;
+  void SetValue(const std::string& Value) override;
+};
+
 // Object properties that the component owns (a font, a string list): "(TFont)", read-only,
 // with the object's own published properties below it.
 class QUILLON_DESIGNTIME_EXPORT TClassProperty : public TPropertyEditor {
@@ -105,6 +115,7 @@ QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& IntegerPropertyClass();
 QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& EnumPropertyClass();
 QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& SetPropertyClass();
 QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& FloatPropertyClass();
+QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& CharPropertyClass();
 QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& ClassPropertyClass();
 QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& ComponentPropertyClass();
 QUILLON_DESIGNTIME_EXPORT const TPropertyEditorClass& MethodPropertyClass();

@@ -1,17 +1,17 @@
 // quillon copy|move|delete|rename: fills TFOperation from the command line and runs it on
 // the file-operation engine, asking its questions on the terminal.
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "console.h"
 #include "messages.h"
 #include "name_escaping.h"
 #include "quillon/f_operation.h"
-#include "quillon/platform/posix_file_operation_engine.h"
+#include "quillon/platform/file_operation_failure.h"
 #include "terminal_file_operation_ui.h"
 
 namespace quillon::cli {
@@ -52,7 +52,8 @@ constexpr std::string_view kDescription =
     "copy and move put every SOURCE into the folder TARGET (made when missing, after asking);\n"
     "with --multi-dest the arguments are SOURCE... TARGET..., each source going to its own target.\n"
     "A SOURCE may end in a wildcard (\"*.txt\"). Questions are read from standard input; no\n"
-    "answer means no. Ctrl-C cancels: the file being written is removed, the rest stays.\n";
+    "answer means no. Ctrl-C cancels: the file being written is removed (on Windows the item at\n"
+    "work is finished first), and what comes after it is not done.\n";
 
 constexpr std::string_view kNotes =
     "Exit status: 0 when everything asked was done, 1 on a failure or a cancel, 2 on a usage error.\n";
@@ -63,28 +64,6 @@ constexpr CommandSpec kMove{"move", "[OPTIONS] SOURCE... TARGET\n[OPTIONS] --mul
                             kDescription, kOptions, kNotes};
 constexpr CommandSpec kDelete{"delete", "[OPTIONS] SOURCE...", kDescription, kOptions, kNotes};
 constexpr CommandSpec kRename{"rename", "[OPTIONS] SOURCE NEW-NAME", kDescription, kOptions, kNotes};
-
-extern "C" void OnInterrupt(int) {
-  TerminalFileOperationUi::RequestCancel();
-}
-
-// Ctrl-C asks the operation to stop cleanly; a second one ends the program at once.
-class InterruptCancels {
- public:
-  InterruptCancels() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &old_);
-  }
-  ~InterruptCancels() { sigaction(SIGINT, &old_, nullptr); }
-  InterruptCancels(const InterruptCancels&) = delete;
-  InterruptCancels& operator=(const InterruptCancels&) = delete;
-
- private:
-  struct sigaction old_ {};
-};
 
 // "1 item", "3 items".
 std::string ItemCount(std::uint64_t count) {
@@ -152,24 +131,24 @@ int RunFileOperation(const CommandSpec& spec, TFileOperation operation, Args raw
       paths.size() == 2)
     make_folder_note = " and " + std::string(spec.name) + " " + Quoted(paths[0]) + " into it (to " +
                        std::string(spec.name) + " it to that name instead, use --multi-dest)";
-  platform::PosixFileOperationEngine engine([&](platform::HWND) {
-    auto ui = std::make_unique<TerminalFileOperationUi>(std::string(spec.name), &questions);
-    ui->SetMakeFolderNote(make_folder_note);
-    return ui;
-  });
-  op.SetEngine(&engine);
+  const std::unique_ptr<platform::ReportingFileOperationEngine> engine =
+      platform::MakeSystemFileOperationEngine([&](platform::HWND) {
+        auto ui = std::make_unique<TerminalFileOperationUi>(std::string(spec.name), &questions);
+        ui->SetMakeFolderNote(make_folder_note);
+        return ui;
+      });
+  op.SetEngine(engine.get());
   bool done;
   {
     InterruptCancels interrupt_cancels;
     done = op.Execute();
   }
-  const platform::FileOperationFailure& failure = engine.LastFailure();
-  if (TerminalFileOperationUi::CancelWasRequested()) {
-    // Ctrl-C: what was being written is gone; end as the signal ends a program, so that the
-    // shell sees it (status 130) and a loop around the command stops.
+  const platform::FileOperationFailure& failure = engine->LastFailure();
+  if (CancelWasRequested()) {
+    // Ctrl-C: the operation stopped at its next check; end as Ctrl-C ends a program, so that
+    // the shell sees it and a loop around the command stops.
     Report(spec.name, "cancelled by Ctrl-C");
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
+    EndAsInterrupted();
   }
   if (!done) {
     if (failure.code == platform::kFileOperationCancelled) {

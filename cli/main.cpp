@@ -4,7 +4,9 @@
 // option_parser.* the one option parser; each command declares its options in a table
 // messages.*      the one style of message and the checked end of standard output
 // output_buffer.* large outputs written with few system calls
-// cmd_*.cpp       one command each
+// cmd_*.cpp       one command each; <system>/cmd_*.cpp those that speak of the system's own
+//                 places (the trash, the drives, the auto-start registrations, packages)
+// console.h       terminals and Ctrl-C, one source per system (<system>/console.cpp)
 #include <algorithm>
 #include <cstdio>
 #include <string>

@@ -1,19 +1,13 @@
 #include "terminal_file_operation_ui.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 
+#include "console.h"
 #include "messages.h"
 #include "name_escaping.h"
-#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::cli {
 
@@ -22,13 +16,9 @@ using platform::CollisionAnswer;
 
 namespace {
 
-volatile std::sig_atomic_t cancel_requested = 0;
-
 int TerminalWidth(std::FILE* out) {
-  struct winsize size {};
-  if (platform::CurrentFileSystemCalls().TerminalWindowSize(::fileno(out), &size) == 0 && size.ws_col > 20)
-    return size.ws_col;
-  return 80;
+  const int columns = TerminalColumns(out);
+  return columns > 20 ? columns : 80;
 }
 
 std::string Trim(std::string text) {
@@ -63,25 +53,6 @@ std::string Duration(double seconds) {
   return text;
 }
 
-// Waits until `in` has something to read; false when a cancel was requested first or comes
-// meanwhile. SIGINT stays blocked from the check of the flag until the wait begins, so a
-// Ctrl-C just before the wait cannot be missed. An input without a descriptor (a string)
-// is always ready.
-bool WaitForInput(std::FILE* in) {
-  const int fd = ::fileno(in);
-  if (fd < 0) return cancel_requested == 0;
-  platform::FileSystemCalls& calls = platform::CurrentFileSystemCalls();
-  sigset_t interrupt, old;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  calls.SigProcMask(SIG_BLOCK, &interrupt, &old);
-  pollfd ready{fd, POLLIN, 0};
-  while (cancel_requested == 0 && calls.Ppoll(&ready, 1, nullptr, &old) < 0 && errno == EINTR) {
-  }
-  calls.SigProcMask(SIG_SETMASK, &old, nullptr);
-  return cancel_requested == 0;
-}
-
 }  // namespace
 
 TerminalFileOperationUi::TerminalFileOperationUi(std::FILE* in, std::FILE* out, bool progress_bar,
@@ -89,21 +60,10 @@ TerminalFileOperationUi::TerminalFileOperationUi(std::FILE* in, std::FILE* out, 
     : in_(in), out_(out), progress_bar_(progress_bar), command_(std::move(command)), record_(record) {}
 
 TerminalFileOperationUi::TerminalFileOperationUi(std::string command, QuestionRecord* record)
-    : TerminalFileOperationUi(stdin, stderr, platform::CurrentFileSystemCalls().IsATty(STDERR_FILENO) == 1,
-                              std::move(command), record) {}
-
-void TerminalFileOperationUi::RequestCancel() {
-  cancel_requested = 1;
-}
-void TerminalFileOperationUi::ResetCancel() {
-  cancel_requested = 0;
-}
-bool TerminalFileOperationUi::CancelWasRequested() {
-  return cancel_requested != 0;
-}
+    : TerminalFileOperationUi(stdin, stderr, IsTerminal(stderr), std::move(command), record) {}
 
 bool TerminalFileOperationUi::CancelRequested() {
-  return cancel_requested != 0;
+  return CancelWasRequested();
 }
 
 void TerminalFileOperationUi::BeginProgress(const platform::ProgressTotals& totals) {
@@ -187,8 +147,7 @@ bool TerminalFileOperationUi::Ask(QuestionRecord::Question kind, const std::stri
   if (c == EOF && answer.empty()) {
     std::fputs("(no answer: taken as no)\n", out_);
     // At the end of a terminal's input someone typed Ctrl-D; anywhere else nobody was asked.
-    if (record_ != nullptr && platform::CurrentFileSystemCalls().IsATty(::fileno(in_)) != 1)
-      record_->unanswered = kind;
+    if (record_ != nullptr && !IsTerminal(in_)) record_->unanswered = kind;
     return false;
   }
   answer = Trim(answer);

@@ -31,24 +31,18 @@ class TerminalFileOperationUi final : public platform::FileOperationUi {
                           QuestionRecord* record = nullptr);
   // Standard input and standard error; the bar when standard error is a terminal. Standard
   // input must be unbuffered (setvbuf before its first use), so that waiting on its
-  // descriptor sees every answer; Ctrl-C then ends the wait for one.
+  // descriptor sees every answer; Ctrl-C then ends the wait for one (console.h).
   TerminalFileOperationUi(std::string command, QuestionRecord* record);
 
   // Words added to the question whether to make a missing target folder, such as what else
   // the user might have meant.
   void SetMakeFolderNote(std::string note) { make_folder_note_ = std::move(note); }
 
-  // From now on every operation is asked to stop. Safe in a signal handler (Ctrl-C).
-  static void RequestCancel();
-  // Forgets an earlier RequestCancel.
-  static void ResetCancel();
-  // Whether RequestCancel was called since the last ResetCancel.
-  static bool CancelWasRequested();
-
   bool ShowsProgress() const override { return progress_bar_; }
   void BeginProgress(const platform::ProgressTotals& totals) override;
   void UpdateProgress(const platform::ProgressState& state) override;
   void EndProgress() override;
+  // Whether a cancel was requested (console.h: Ctrl-C, or RequestCancel).
   bool CancelRequested() override;
   bool ConfirmDelete(const std::string& first, std::uint64_t count, bool to_trash) override;
   bool ConfirmMakeFolder(const std::string& path) override;

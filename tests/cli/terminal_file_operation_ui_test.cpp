@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "console.h"
+
 namespace quillon::cli {
 namespace {
 
@@ -110,9 +112,9 @@ TEST(TerminalFileOperationUi, ProgressBarAndErrorsGoToTheOutput) {
 TEST(TerminalFileOperationUi, ACancelRequestReachesEveryOperation) {
   TerminalFixture terminal("");
   EXPECT_FALSE(terminal.ui->CancelRequested());
-  TerminalFileOperationUi::RequestCancel();
+  RequestCancel();
   EXPECT_TRUE(terminal.ui->CancelRequested());
-  TerminalFileOperationUi::ResetCancel();
+  ResetCancel();
   EXPECT_FALSE(terminal.ui->CancelRequested());
 }
 

@@ -63,7 +63,7 @@ struct QUILLON_PLATFORM_EXPORT FileOperationEngineOptions {
   unsigned threads = 0;
 };
 
-class QUILLON_PLATFORM_EXPORT PosixFileOperationEngine final : public FileOperationEngine {
+class QUILLON_PLATFORM_EXPORT PosixFileOperationEngine final : public ReportingFileOperationEngine {
  public:
   // `ui` makes the UI of each request (empty: the installed factory); `calls` is the
   // system's calls unless a test passes its own.
@@ -74,7 +74,7 @@ class QUILLON_PLATFORM_EXPORT PosixFileOperationEngine final : public FileOperat
   int Run(SHFILEOPSTRUCTA& request) override;
 
   // What the last Run reported.
-  const FileOperationFailure& LastFailure() const { return last_failure_; }
+  const FileOperationFailure& LastFailure() const override { return last_failure_; }
 
  private:
   FileOperationUiFactory ui_;

@@ -29,7 +29,7 @@
 
 namespace quillon::platform {
 
-class QUILLON_PLATFORM_EXPORT Win32FileOperationEngine final : public FileOperationEngine {
+class QUILLON_PLATFORM_EXPORT Win32FileOperationEngine final : public ReportingFileOperationEngine {
  public:
   // `ui` makes the UI of each request (empty: the installed factory); a factory that makes
   // none leaves the questions to the shell's own windows.
@@ -40,7 +40,7 @@ class QUILLON_PLATFORM_EXPORT Win32FileOperationEngine final : public FileOperat
   int Run(SHFILEOPSTRUCTA& request) override;
 
   // What the last Run reported.
-  const FileOperationFailure& LastFailure() const { return last_failure_; }
+  const FileOperationFailure& LastFailure() const override { return last_failure_; }
 
  private:
   FileOperationUiFactory ui_;

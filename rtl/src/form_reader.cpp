@@ -1,4 +1,5 @@
 // Reading stored forms in the text form format.
+#include <cstdint>
 #include <vector>
 
 #include "form_lexer.h"
@@ -162,11 +163,26 @@ class FormReader {
       return;
     }
     const TPropInfo* p = object->ClassType().FindProperty(last);
+    if (!p && parts.size() == 1 && object == component && (SameText(last, "Left") || SameText(last, "Top"))) {
+      ReadDesignPosition(*component, SameText(last, "Top"), line);
+      return;
+    }
     if (!p) FailAt(line, Format("Property %s does not exist", {path}));
     ReadValue(*object, *p, path, line, component);
   }
   void ReadProperty(TObject& target, TComponent& component) { ReadProperty(target, &component); }
 
+  // Left or Top of a component that is no control: where the designer shows it (DesignInfo).
+  void ReadDesignPosition(TComponent& component, bool top, int line) {
+    if (token_.Kind != TokenKind::Integer) BadValue(top ? "Top" : "Left", line);
+    const int64_t v = token_.Integer;
+    if (v < INT16_MIN || v > INT16_MAX)
+      FailAt(line, Format("Value %d out of range for property %s", {v, top ? "Top" : "Left"}));
+    Advance();
+    const auto info = static_cast<uint32_t>(component.DesignInfo());
+    const auto half = static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(v)));
+    component.SetDesignInfo(static_cast<int32_t>(top ? (info & 0xFFFFu) | (half << 16) : (info & 0xFFFF0000u) | half));
+  }
   [[noreturn]] void FailAt(int line, const std::string& what) const {
     throw EReadError(Format("Line %d: %s", {line, what}));
   }

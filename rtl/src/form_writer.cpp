@@ -104,9 +104,19 @@ class FormWriter {
     Line(indent,
          "object " + (c.Name().empty() ? std::string() : c.Name() + ": ") + std::string(c.ClassName()));
     WriteProperties(c, "", indent + 1, &c);
+    WriteDesignPosition(c, indent + 1);
     if (const auto it = children_.find(&c); it != children_.end())
       for (const TComponent* child : it->second) WriteObject(*child, indent + 1);
     Line(indent, "end");
+  }
+
+  // Where a designer shows a component that is no control, as the classic format keeps it.
+  void WriteDesignPosition(const TComponent& c, int indent) {
+    const auto info = static_cast<uint32_t>(c.DesignInfo());
+    const auto left = static_cast<int16_t>(info & 0xFFFFu);
+    const auto top = static_cast<int16_t>(info >> 16);
+    if (left != 0 && !c.ClassType().FindProperty("Left")) Line(indent, "Left = " + IntToStr(left));
+    if (top != 0 && !c.ClassType().FindProperty("Top")) Line(indent, "Top = " + IntToStr(top));
   }
 
   void WriteProperties(const TObject& object, const std::string& prefix, int indent,

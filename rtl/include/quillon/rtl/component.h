@@ -36,6 +36,11 @@ class QUILLON_RTL_EXPORT TComponent : public TPersistent {
   void SetName(std::string_view value);
   int32_t Tag() const { return tag_; }
   void SetTag(int32_t value) { tag_ = value; }
+  // Where a designer shows a component that is no control: Left in the low 16 bits, Top in
+  // the high 16, both signed. Stored forms hold it as the lines Left and Top of a component
+  // that publishes no such properties, each when not 0.
+  int32_t DesignInfo() const { return design_info_; }
+  void SetDesignInfo(int32_t value) { design_info_ = value; }
 
   TComponentState ComponentState() const { return state_; }
   bool Designing() const { return state_.Contains(TComponentStateFlag::csDesigning); }
@@ -65,8 +70,10 @@ class QUILLON_RTL_EXPORT TComponent : public TPersistent {
   // Called by the form reader with the component whose "object ... end" block encloses this one.
   virtual void SetParentComponent(TComponent*) {}
 
-  // The published method `name` bound to this object, or an empty event.
-  TNotifyEvent MethodAddress(std::string_view name);
+  // The published method `name` bound to this object, or an empty event. The form reader
+  // binds events through it; a designer's form, which knows its handlers only by name,
+  // answers for them here.
+  virtual TNotifyEvent MethodAddress(std::string_view name);
   // The handler name a stored form gave the event property `property`, or "".
   std::string_view EventHandlerName(std::string_view property) const;
   void SetEventHandlerName(std::string_view property, std::string_view handler);
@@ -89,6 +96,7 @@ class QUILLON_RTL_EXPORT TComponent : public TPersistent {
   std::unordered_map<std::string_view, TComponent*, NameHash, NameEqual> names_;
   std::string name_;
   int32_t tag_ = 0;
+  int32_t design_info_ = 0;
   TComponentState state_;
   std::map<std::string, std::string, std::less<>> event_handlers_;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "designed_form.h"
 #include "form_text.h"
@@ -56,6 +57,41 @@ rtl::EReadError ShiftLine(const rtl::EReadError& e, int added) {
   while (i < m.size() && m[i] >= '0' && m[i] <= '9') line = line * 10 + (m[i++] - '0');
   return rtl::EReadError(rtl::Format("Line %d", {std::max(1, line - added)}) + m.substr(i));
 }
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Fresh names for one component or several in a row: the class name without its T and the
+// lowest number from 1 that no component of the form has (nor a name set aside). Names only
+// get taken while it lives, so each base goes on from where its last search ended.
+class FreshNames {
+ public:
+  explicit FreshNames(const rtl::TComponent& form) : form_(form) {}
+  // Counts `name` as taken though no component has it now (one set aside while a paste is read).
+  void SetAside(std::string_view name) { aside_.insert(Lower(name)); }
+  bool IsSetAside(std::string_view name) const { return aside_.count(Lower(name)) != 0; }
+  bool Taken(std::string_view name) const {
+    return form_.FindComponent(name) || rtl::SameText(name, form_.Name()) || IsSetAside(name);
+  }
+  std::string For(const rtl::TClass& cls) {
+    std::string_view base = cls.ClassName();
+    if (base.size() > 1 && (base[0] == 'T' || base[0] == 't')) base.remove_prefix(1);
+    int& n = next_[Lower(base)];
+    for (n = std::max(n, 1);; ++n) {
+      std::string name = std::string(base) + std::to_string(n);
+      if (!Taken(name)) return name;
+    }
+  }
+
+ private:
+  const rtl::TComponent& form_;
+  std::unordered_set<std::string> aside_;  // in lower case
+  std::unordered_map<std::string, int> next_;
+};
 
 }  // namespace
 
@@ -142,7 +178,8 @@ std::unique_ptr<DesignedForm> DesignDocument::Read(std::string_view text) const 
   const FormHeader header = HeaderOf(text);
   // A text that does not begin with a form's header is left for the reader to report.
   std::string class_name = header.ClassName.empty() ? std::string("TForm") : header.ClassName;
-  if (const rtl::TClass* cls = rtl::FindClass(class_name); cls && !cls->InheritsFrom(vcl::TForm::StaticClass()))
+  if (const rtl::TClass* cls = rtl::FindClass(class_name);
+      cls && !cls->InheritsFrom(vcl::TForm::StaticClass()))
     throw rtl::EReadError(rtl::Format("Line %d: A %s is no form", {header.Line, class_name}));
   auto form = std::make_unique<DesignedForm>(std::move(class_name));
   rtl::ReadComponentText(*form, text);
@@ -242,20 +279,7 @@ bool DesignDocument::HoldsControls(const rtl::TComponent& c) {
 }
 
 std::string DesignDocument::FreshName(const rtl::TClass& cls) const {
-  return FreshNameAvoiding(cls, {});
-}
-
-std::string DesignDocument::FreshNameAvoiding(const rtl::TClass& cls,
-                                              const std::vector<std::string>& avoid) const {
-  std::string_view base = cls.ClassName();
-  if (base.size() > 1 && (base[0] == 'T' || base[0] == 't')) base.remove_prefix(1);
-  for (int n = 1;; ++n) {
-    std::string name = std::string(base) + std::to_string(n);
-    if (form_->FindComponent(name) || rtl::SameText(name, form_->Name())) continue;
-    if (std::any_of(avoid.begin(), avoid.end(), [&](const std::string& a) { return rtl::SameText(a, name); }))
-      continue;
-    return name;
-  }
+  return FreshNames(*form_).For(cls);
 }
 
 QRect DesignDocument::ParentClientRect(const rtl::TComponent& c) const {
@@ -264,17 +288,29 @@ QRect DesignDocument::ParentClientRect(const rtl::TComponent& c) const {
   return QRect(0, 0, parent->ClientWidth(), parent->ClientHeight());
 }
 
+QPoint DesignDocument::ClientOriginOf(const rtl::TComponent& holder) const {
+  const vcl::TControl* control = AsControl(&holder);
+  if (!control || &holder == form_.get()) return QPoint(0, 0);
+  QPoint origin(0, 0);
+  for (const vcl::TControl* c = control; c && c != form_.get(); c = c->Parent()) {
+    origin += QPoint(c->Left(), c->Top());
+    // A control whose children go into an inner widget (below a caption) counts from there.
+    if (c->Is<vcl::TWinControl>()) {
+      const auto* holder_control = static_cast<const vcl::TWinControl*>(c);
+      QWidget* inner = holder_control->ClientWidget();
+      if (inner && holder_control->Widget() && inner != holder_control->Widget())
+        origin += inner->mapTo(holder_control->Widget(), QPoint(0, 0));
+    }
+  }
+  return origin;
+}
+
 QRect DesignDocument::DesignRect(const rtl::TComponent& c) const {
   if (&c == form_.get()) return QRect(0, 0, form_->ClientWidth(), form_->ClientHeight());
   if (const vcl::TControl* control = AsControl(&c)) {
-    QPoint origin(control->Left(), control->Top());
-    for (const vcl::TWinControl* p = control->Parent(); p && p != form_.get(); p = p->Parent()) {
-      QPoint client(p->Left(), p->Top());
-      if (p->Widget() && p->ClientWidget() && p->ClientWidget() != p->Widget())
-        client += p->ClientWidget()->mapTo(p->Widget(), QPoint(0, 0));
-      origin += client;
-    }
-    return QRect(origin, QSize(control->Width(), control->Height()));
+    const rtl::TComponent* parent = control->Parent() ? control->Parent() : form_.get();
+    return QRect(ClientOriginOf(*parent) + QPoint(control->Left(), control->Top()),
+                 QSize(control->Width(), control->Height()));
   }
   return QRect(DesignLeft(c), DesignTop(c), kNonVisualSize, kNonVisualSize);
 }
@@ -319,8 +355,8 @@ rtl::TComponent* DesignDocument::Place(const rtl::TClass& cls, rtl::TComponent* 
       control->SetParent(holder);
       if (control->Caption().empty() && cls.FindProperty("Caption")) control->SetCaption(c->Name());
       if (control->Text().empty() && c->Is<vcl::TEdit>()) control->SetText(c->Name());
-      const QSize size = rect.width() > 0 && rect.height() > 0 ? rect.size()
-                                                               : QSize(control->Width(), control->Height());
+      const QSize size =
+          rect.width() > 0 && rect.height() > 0 ? rect.size() : QSize(control->Width(), control->Height());
       SetDesignBounds(*c, QRect(rect.topLeft(), size));
     } else {
       SetDesignBounds(*c, QRect(rect.topLeft(), QSize(kNonVisualSize, kNonVisualSize)));
@@ -357,18 +393,45 @@ void DesignDocument::ForgetReferencesTo(const std::unordered_set<const rtl::TCom
     if (!gone.count(form_->Components(i))) forget(*form_->Components(i));
 }
 
+void DesignDocument::Delete(const std::vector<rtl::TComponent*>& components) {
+  std::unordered_set<const rtl::TComponent*> gone;
+  for (rtl::TComponent* c : components)
+    if (c && c != form_.get() && c->Owner() == form_.get()) gone.insert(c);
+  std::vector<rtl::TComponent*> outermost;
+  for (int32_t i = 0; i < form_->ComponentCount(); ++i) {
+    rtl::TComponent* c = form_->Components(i);
+    if (HeldByOneOf(*c, gone))
+      gone.insert(c);
+    else if (gone.count(c))
+      outermost.push_back(c);
+  }
+  ForgetReferencesTo(gone);
+  std::vector<rtl::TComponent*> kept;
+  for (rtl::TComponent* c : selection_)
+    if (!gone.count(c)) kept.push_back(c);
+  SetSelectionSilently(std::move(kept));
+  emit SelectionChanged();
+  for (rtl::TComponent* c : outermost) delete c;  // a control takes the controls it holds along
+}
+
 void DesignDocument::DeleteSelection() {
   const std::vector<rtl::TComponent*> outermost = OutermostSelected();
   if (outermost.empty()) return;
-  std::unordered_set<const rtl::TComponent*> gone(outermost.begin(), outermost.end());
-  for (int32_t i = 0; i < form_->ComponentCount(); ++i)
-    if (HeldByOneOf(*form_->Components(i), gone)) gone.insert(form_->Components(i));
-  ForgetReferencesTo(gone);
   std::vector<std::string> deleted = SelectionNames();
-  SetSelectionSilently({});
-  emit SelectionChanged();
-  for (rtl::TComponent* c : outermost) delete c;  // a control takes the controls it holds along
+  Delete(outermost);
   Record(std::move(deleted));
+  emit Changed();
+}
+
+void DesignDocument::RemoveComponents(const std::vector<rtl::TComponent*>& components) {
+  const bool removes = std::any_of(components.begin(), components.end(), [this](const rtl::TComponent* c) {
+    return c && c != form_.get() && c->Owner() == form_.get();
+  });
+  const bool was_modified = IsModified();
+  Delete(components);
+  states_ = {State{SaveToText(), SelectionNames()}};
+  current_ = 0;
+  saved_ = was_modified || removes ? SIZE_MAX : 0;
   emit Changed();
 }
 
@@ -394,7 +457,8 @@ void DesignDocument::PasteText(std::string_view text) {
   if (!into_selected)
     for (const rtl::TComponent* c : selection_) {
       const vcl::TControl* control = AsControl(c);
-      const rtl::TComponent* holder = control ? static_cast<const rtl::TComponent*>(control->Parent()) : form_.get();
+      const rtl::TComponent* holder =
+          control ? static_cast<const rtl::TComponent*>(control->Parent()) : form_.get();
       if (holder == target) selection_bottom = std::max(selection_bottom, BoundsInParent(*c).bottom() + 1);
     }
 
@@ -421,16 +485,13 @@ void DesignDocument::PasteText(std::string_view text) {
     unstash();
     throw;
   }
-  std::vector<std::string> taken;
-  for (const auto& [c, name] : stashed) taken.push_back(name);
+  FreshNames fresh(*form_);
+  for (const auto& [c, name] : stashed) fresh.SetAside(name);
   std::vector<rtl::TComponent*> pasted;
   for (int32_t i = before; i < form_->ComponentCount(); ++i) {
     rtl::TComponent* c = form_->Components(i);
-    const bool clash = rtl::SameText(c->Name(), form_->Name()) ||
-                       std::any_of(taken.begin(), taken.end(), [c](const std::string& t) {
-                         return rtl::SameText(t, c->Name());
-                       });
-    if (clash) c->SetName(FreshNameAvoiding(c->ClassType(), taken));
+    if (rtl::SameText(c->Name(), form_->Name()) || fresh.IsSetAside(c->Name()))
+      c->SetName(fresh.For(c->ClassType()));
     const rtl::TComponent* holder = c->GetParentComponent();
     if (!holder || holder == form_.get()) pasted.push_back(c);
   }
@@ -442,7 +503,8 @@ void DesignDocument::PasteText(std::string_view text) {
     if (control && target != form_.get()) control->SetParent(target);
     if (control || target == form_.get()) pasted_top = std::min(pasted_top, BoundsInParent(*c).top());
   }
-  const int dy = selection_bottom >= 0 && pasted_top != INT32_MAX ? selection_bottom + kPasteGap - pasted_top : 0;
+  const int dy =
+      selection_bottom >= 0 && pasted_top != INT32_MAX ? selection_bottom + kPasteGap - pasted_top : 0;
   for (rtl::TComponent* c : pasted) {
     QRect r = BoundsInParent(*c);
     if (AsControl(c) || target == form_.get()) r.translate(0, dy);

@@ -96,10 +96,22 @@ class DesignDocument : public QObject, public designtime::IDesigner {
   // Where a component stands on the form's client area: a control's bounds there, a non-visual
   // component's square.
   QRect DesignRect(const rtl::TComponent& c) const;
+  // Where the client area of `holder` (a control holding others, or the form) begins on the form's.
+  QPoint ClientOriginOf(const rtl::TComponent& holder) const;
+  // A control's bounds in its parent's client coordinates; a non-visual component's square.
+  QRect BoundsInParent(const rtl::TComponent& c) const;
+  // The selected components but the form and those inside another selected one.
+  std::vector<rtl::TComponent*> OutermostSelected() const;
   // Sets a component's bounds in its parent (a non-visual one's position) without an undo step,
   // kept inside the parent; a mouse drag calls it as it goes, then Modified once.
   void SetDesignBounds(rtl::TComponent& c, const QRect& bounds);
 
+  // Deletes `components` (with the controls they hold) for good: what could be undone or redone
+  // is forgotten, since those texts may name classes that are gone (a package being closed).
+  void RemoveComponents(const std::vector<rtl::TComponent*>& components);
+
+  // Undo and Redo fail with EReadError, and change nothing, when the text of that step cannot be
+  // read any more.
   void Undo();
   void Redo();
   bool CanUndo() const { return current_ > 0; }
@@ -132,12 +144,10 @@ class DesignDocument : public QObject, public designtime::IDesigner {
   std::vector<std::string> SelectionNames() const;
   void SelectNames(const std::vector<std::string>& names);
   void SetSelectionSilently(std::vector<rtl::TComponent*> components);
+  // Deletes `components` and the controls they hold, taking them out of the selection first.
+  void Delete(const std::vector<rtl::TComponent*>& components);
   void ForgetReferencesTo(const std::unordered_set<const rtl::TComponent*>& gone);
   QRect ParentClientRect(const rtl::TComponent& c) const;
-  QRect BoundsInParent(const rtl::TComponent& c) const;
-  // The selected components but the form and those inside another selected one.
-  std::vector<rtl::TComponent*> OutermostSelected() const;
-  std::string FreshNameAvoiding(const rtl::TClass& cls, const std::vector<std::string>& avoid) const;
 
   std::unique_ptr<DesignedForm> form_;
   std::vector<rtl::TComponent*> selection_;

@@ -33,10 +33,11 @@ const rtl::TClass& DesignedForm::ClassType() const {
   if (classes_.empty() || class_handlers_ != handlers_.size()) {
     std::vector<rtl::TMethodInfo> methods;
     methods.reserve(handlers_.size());
-    for (const std::string& name : handlers_) methods.push_back(rtl::TMethodInfo{name, [](rtl::TObject&, rtl::TObject*) {}});
+    for (const std::string& name : handlers_)
+      methods.push_back(rtl::TMethodInfo{name, [](rtl::TObject&, rtl::TObject*) {}});
     classes_.push_back(std::make_unique<rtl::TClass>(class_name_, &vcl::TForm::StaticClass(),
-                                                     std::vector<rtl::TPropInfo>{}, std::move(methods), nullptr,
-                                                     nullptr));
+                                                     std::vector<rtl::TPropInfo>{}, std::move(methods),
+                                                     nullptr, nullptr));
     class_handlers_ = handlers_.size();
   }
   return *classes_.back();

@@ -40,7 +40,8 @@ class Scanner {
       t.kind = Token::kOther;
     } else if (IsDigit(c) || c == '$' || c == '-' || c == '+') {
       ++pos_;
-      while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.'))
+      while (pos_ < text_.size() &&
+             (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.'))
         ++pos_;
       t.kind = c == '+' && pos_ == start + 1 ? Token::kSymbol : Token::kOther;
     } else {
@@ -66,7 +67,8 @@ class Scanner {
     while (pos_ < text_.size()) {
       if (text_[pos_] == '#') {
         ++pos_;
-        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '$'))
+        while (pos_ < text_.size() &&
+               (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '$'))
           ++pos_;
       } else if (text_[pos_] == '\'') {
         ++pos_;
@@ -94,7 +96,8 @@ class Scanner {
 
 bool IsObjectKeyword(const Token& t) {
   return t.kind == Token::kIdentifier &&
-         (rtl::SameText(t.text, "object") || rtl::SameText(t.text, "inherited") || rtl::SameText(t.text, "inline"));
+         (rtl::SameText(t.text, "object") || rtl::SameText(t.text, "inherited") ||
+          rtl::SameText(t.text, "inline"));
 }
 
 [[noreturn]] void Fail(int line, const char* what) {

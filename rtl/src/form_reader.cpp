@@ -181,7 +181,8 @@ class FormReader {
     Advance();
     const auto info = static_cast<uint32_t>(component.DesignInfo());
     const auto half = static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(v)));
-    component.SetDesignInfo(static_cast<int32_t>(top ? (info & 0xFFFFu) | (half << 16) : (info & 0xFFFF0000u) | half));
+    component.SetDesignInfo(
+        static_cast<int32_t>(top ? (info & 0xFFFFu) | (half << 16) : (info & 0xFFFF0000u) | half));
   }
   [[noreturn]] void FailAt(int line, const std::string& what) const {
     throw EReadError(Format("Line %d: %s", {line, what}));

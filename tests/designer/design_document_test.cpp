@@ -83,7 +83,8 @@ TEST(DesignDocument, PlacesEveryPackComponentAndStandardControlWithFreshNames) {
   EXPECT_EQ(ControlOf(doc.Form().FindComponent("Button2")).Caption(), "Button2");
   EXPECT_EQ(ControlOf(doc.Form().FindComponent("Edit1")).Text(), "Edit1");
   // A non-visual component is a square on the form, kept where it was put.
-  EXPECT_EQ(doc.DesignRect(*doc.Form().FindComponent("FindFiles2")), QRect(8, 8, kNonVisualSize, kNonVisualSize));
+  EXPECT_EQ(doc.DesignRect(*doc.Form().FindComponent("FindFiles2")),
+            QRect(8, 8, kNonVisualSize, kNonVisualSize));
   // The lowest number not in use, whatever the letter case of the names in use.
   doc.SetSelection({doc.Form().FindComponent("Button1")});
   doc.DeleteSelection();
@@ -214,7 +215,8 @@ TEST(DesignDocument, CopiesAndPastesBetweenDocumentsWithFreshNamesAndReferencesK
   EXPECT_EQ(other_crc->Name(), "CRC1");
   auto* pasted_list = target.Form().FindComponent("DrivesListBox2");
   ASSERT_NE(pasted_list, nullptr);
-  EXPECT_EQ(rtl::ValueAsObject(rtl::GetPropValue(*pasted_list, "PopupMenu")), target.Form().FindComponent("CRC2"));
+  EXPECT_EQ(rtl::ValueAsObject(rtl::GetPropValue(*pasted_list, "PopupMenu")),
+            target.Form().FindComponent("CRC2"));
   EXPECT_EQ(ControlOf(pasted_button).Caption(), "It's");
   EXPECT_EQ(ControlOf(target.Form().FindComponent("Panel1")).Parent(), box);
   EXPECT_EQ(ControlOf(pasted_button).Parent(), target.Form().FindComponent("Panel1"));
@@ -244,15 +246,16 @@ TEST(DesignDocument, APasteThatCannotBeReadAddsNothing) {
     const char* text;
     const char* line;
   };
-  for (const Case& c : {Case{"object Button1: TButton\n  Left = 1\nend\nobject Edit1: TEdit\n  Nope = 2\nend\n", "Line 5"},
-                        Case{"Caption = 'x'\n", "Line 1"},
-                        Case{"object Button1: TButton\nend\nCaption = 'x'\n", "Line 3"},
-                        Case{"", "Line 1"}}) {
+  for (const Case& c :
+       {Case{"object Button1: TButton\n  Left = 1\nend\nobject Edit1: TEdit\n  Nope = 2\nend\n", "Line 5"},
+        Case{"Caption = 'x'\n", "Line 1"}, Case{"object Button1: TButton\nend\nCaption = 'x'\n", "Line 3"},
+        Case{"", "Line 1"}}) {
     try {
       doc.PasteText(c.text);
       ADD_FAILURE() << c.text;
     } catch (const rtl::EReadError& e) {
-      EXPECT_EQ(std::string(e.Message()).substr(0, std::strlen(c.line) + 1), std::string(c.line) + ":") << e.Message();
+      EXPECT_EQ(std::string(e.Message()).substr(0, std::strlen(c.line) + 1), std::string(c.line) + ":")
+          << e.Message();
     }
     EXPECT_EQ(doc.SaveToText(), before);
     EXPECT_EQ(doc.Form().FindComponent("Button1"), button);
@@ -330,7 +333,8 @@ TEST(DesignDocument, NonVisualComponentsKeepTheirPlaceInTheSavedText) {
   doc.SetSelection({finder});
   doc.MoveSelection(40, 24);
   const std::string saved = doc.SaveToText();
-  EXPECT_NE(saved.find("    fsDirectory = False\n    Left = 40\n    Top = 24\n  end\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("    fsDirectory = False\n    Left = 40\n    Top = 24\n  end\n"), std::string::npos)
+      << saved;
   DesignDocument again;
   again.LoadFromText(saved);
   EXPECT_EQ(again.DesignRect(*again.Form().FindComponent("FindFiles1")).topLeft(), QPoint(40, 24));
@@ -357,6 +361,25 @@ TEST(DesignDocument, SelectionKeepsOnlyTheFormsComponentsAndFallsBackToTheForm) 
   EXPECT_EQ(doc.CopySelectionText(), "");
   doc.DeleteSelection();  // the form stays
   EXPECT_EQ(doc.Form().ComponentCount(), 1);
+}
+
+TEST(DesignDocument, RemovingComponentsForGoodForgetsTheSteps) {
+  DesignDocument doc;
+  rtl::TComponent* a = doc.Place(ClassNamed("TButton"), nullptr, QRect());
+  rtl::TComponent* crc = doc.Place(ClassNamed("TCRC"), nullptr, QRect());
+  rtl::SetPropValue(*doc.Place(ClassNamed("TDrivesListBox"), nullptr, QRect()), "PopupMenu",
+                    static_cast<rtl::TObject*>(crc));
+  doc.SetSelection({a, crc});
+  QSignalSpy selection(&doc, &DesignDocument::SelectionChanged);
+  doc.RemoveComponents({crc});
+  EXPECT_EQ(selection.count(), 1);
+  EXPECT_EQ(doc.Selection(), std::vector<rtl::TComponent*>{a});
+  EXPECT_EQ(rtl::ValueAsObject(rtl::GetPropValue(*doc.Form().FindComponent("DrivesListBox1"), "PopupMenu")),
+            nullptr);
+  EXPECT_FALSE(doc.CanUndo());
+  EXPECT_FALSE(doc.CanRedo());
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(doc.Form().ComponentCount(), 2);
 }
 
 }  // namespace

@@ -301,26 +301,30 @@ TEST_F(FormStream, CreatesTheRootFromItsClass) {
 
 TEST_F(FormStream, KeepsWhereADesignerShowsAComponentThatIsNoControl) {
   TSampleForm form(nullptr);
-  ReadComponentText(form, "object F: TSampleForm\n  object A: TSampleWidget\n    Count = 2\n    Left = -8\n"
-                          "    Top = 300\n  end\n  object B: TSampleWidget\n    Top = 16\n  end\nend");
+  ReadComponentText(form,
+                    "object F: TSampleForm\n  object A: TSampleWidget\n    Count = 2\n    Left = -8\n"
+                    "    Top = 300\n  end\n  object B: TSampleWidget\n    Top = 16\n  end\nend");
   auto* a = form.FindComponent<TSampleWidget>("A");
   EXPECT_EQ(static_cast<int16_t>(a->DesignInfo() & 0xFFFF), -8);
   EXPECT_EQ(a->DesignInfo() >> 16, 300);
   EXPECT_EQ(form.FindComponent("B")->DesignInfo(), 16 << 16);
   // Written after the published properties, each half only when not 0, and read back alike.
   const std::string text = WriteComponentText(form);
-  EXPECT_NE(text.find("    Font.Name = 'Sans'\n    Left = -8\n    Top = 300\n  end\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    Font.Name = 'Sans'\n    Left = -8\n    Top = 300\n  end\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("    Font.Name = 'Sans'\n    Top = 16\n  end\n"), std::string::npos) << text;
   TSampleForm copy(nullptr);
   ReadComponentText(copy, text);
   EXPECT_EQ(copy.FindComponent("A")->DesignInfo(), a->DesignInfo());
   EXPECT_EQ(WriteComponentText(copy), text);
   TSampleForm other(nullptr);
-  EXPECT_THROW(ReadComponentText(other, "object F: TSampleForm\n  object A: TSampleWidget\n    Left = 40000\n"
-                                        "  end\nend"),
+  EXPECT_THROW(ReadComponentText(other,
+                                 "object F: TSampleForm\n  object A: TSampleWidget\n    Left = 40000\n"
+                                 "  end\nend"),
                EReadError);
-  EXPECT_THROW(ReadComponentText(other, "object F: TSampleForm\n  object A: TSampleWidget\n    Left.X = 4\n"
-                                        "  end\nend"),
+  EXPECT_THROW(ReadComponentText(other,
+                                 "object F: TSampleForm\n  object A: TSampleWidget\n    Left.X = 4\n"
+                                 "  end\nend"),
                EReadError);
 }
 

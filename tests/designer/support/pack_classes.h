@@ -26,7 +26,6 @@ class PlainForm1 : public vcl::TForm {
   void ListView1Click(rtl::TObject*) {}
 };
 
-
 inline const rtl::TClass& PlainForm1::StaticClass() {
   static const rtl::TClass cls = rtl::ClassBuilder<PlainForm1>("TForm1", &vcl::TForm::StaticClass())
                                      .Method("FormShow", &PlainForm1::FormShow)

@@ -41,9 +41,9 @@ class DesignDocument : public QObject, public designtime::IDesigner {
   rtl::TComponent* GetRoot() override;
   void Modified() override;
   // The handler names the form's events use or that were created, sorted.
-  virtual void GetMethods(const designtime::TGetStrProc& Proc);
+  void GetMethods(const designtime::TGetStrProc& Proc) override;
   // Makes `Name` a handler of the form; false when it is no identifier.
-  virtual bool CreateMethod(const std::string& Name);
+  bool CreateMethod(const std::string& Name) override;
 
   vcl::TForm& Form() const;
   // The components the form owns, in order.

@@ -11,6 +11,7 @@
 #include "property_delegate.h"
 #include "property_lines.h"
 #include "quillon/vcl/dialogs.h"
+#include "string_list_editor.h"
 
 namespace quillon::designer {
 
@@ -26,6 +27,7 @@ QString ComponentText(const rtl::TComponent& component) {
 }  // namespace
 
 ObjectInspector::ObjectInspector(QWidget* parent) : QWidget(parent) {
+  RegisterDesignerEditors();
   setObjectName(QStringLiteral("ObjectInspector"));
   component_box_ = new QComboBox(this);
   component_box_->setObjectName(QStringLiteral("ComponentBox"));

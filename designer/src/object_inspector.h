@@ -15,6 +15,9 @@
 // error message through vcl's dialog service, and the line shows its value again. Errors of
 // an editor's Edit (the ellipsis button) are told the same way.
 //
+// The designer's own editors (a string list's dialog) are bound when the first inspector is
+// made (RegisterDesignerEditors).
+//
 // The lines hold editors that point at the selected objects: before freeing or recreating
 // any of them, set a new selection (SetSelection always makes the lines anew). Which lines
 // are open and which is current is kept by name across selections.

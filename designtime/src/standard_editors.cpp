@@ -220,6 +220,17 @@ void TCharProperty::SetValue(const std::string& Value) {
   SetStrValue(std::string(1, static_cast<char>(code)));
 }
 
+bool TClassProperty::AllEqual() {
+  auto class_at = [this](int32_t i) -> const rtl::TClass* {
+    const rtl::TObject* object = ObjectAt(*this, i);
+    return object ? &object->ClassType() : nullptr;
+  };
+  const rtl::TClass* first = class_at(0);
+  for (int32_t i = 1; i < PropCount(); ++i)
+    if (class_at(i) != first) return false;
+  return true;
+}
+
 TPropertyAttributes TClassProperty::GetAttributes() {
   return {TAttr::paMultiSelect, TAttr::paSubProperties, TAttr::paReadOnly};
 }

@@ -25,7 +25,9 @@
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/form_stream.h"
 #include "quillon/rtl/properties.h"
+#include "quillon/rtl/strings.h"
 #include "quillon/vcl/dialogs.h"
+#include "string_list_editor.h"
 #include "support/temp_tree.h"
 
 // Texts in failure messages as texts.
@@ -361,14 +363,64 @@ TEST_F(ObjectInspectorTest, TheAboutLineCannotBeTypedAndShowsTheVersionMessage) 
 }
 
 TEST_F(ObjectInspectorTest, ReadOnlyLinesWithoutADialogGetNoEditor) {
-  rtl::TComponent* finder = Place("TFindFiles", "FindFiles1");
+  rtl::TComponent* op = Place("TFOperation", "FOperation1");
+  Select({op});
+  for (const QModelIndex& line :
+       {Line("Flags"), Line("Flags").siblingAtColumn(0), Line("Name").siblingAtColumn(0)})
+    EXPECT_FALSE(Lines().flags(line) & Qt::ItemIsEditable);
+  View().setCurrentIndex(Line("Flags"));
+  EXPECT_EQ(View().indexWidget(Line("Flags")), nullptr);
+}
+
+// Answers the string list dialog with lines of its own.
+struct TypedLines : designer::StringListDialog {
+  bool Execute(const std::string& title, std::vector<std::string>& lines) override {
+    titles.push_back(title);
+    shown.push_back(lines);
+    if (!answer) return false;
+    lines = *answer;
+    return true;
+  }
+  std::vector<std::string> titles;
+  std::vector<std::vector<std::string>> shown;
+  std::optional<std::vector<std::string>> answer;  // none: the user cancels
+};
+
+TEST_F(ObjectInspectorTest, AStringListIsEditedInItsDialogForEverySelectedComponent) {
+  TypedLines typed;
+  designer::ScopedStringListDialog use_typed(typed);
+  rtl::TComponent* a = Place("TFOperation", "FOperation1");
+  rtl::TComponent* b = Place("TFOperation", "FOperation2");
+  Select({a, b});
+  EXPECT_EQ(Text("Source"), "(TStringList)");
+  EXPECT_FALSE(Lines().hasChildren(Lines().FindPath("Source")));
+  ValueEditor* source = Open("Source");
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(source->EllipsisButton(), nullptr);
+  EXPECT_TRUE(source->LineEdit()->isReadOnly());
+  QTest::mouseClick(source->EllipsisButton(), Qt::LeftButton);  // cancelled
+  ASSERT_EQ(typed.titles.size(), 1u);
+  EXPECT_EQ(typed.titles[0], "String List Editor");
+  EXPECT_TRUE(typed.shown[0].empty());
+  EXPECT_EQ(designer_.modified, 0);
+
+  typed.answer = std::vector<std::string>{"/srv/a", "/srv/b c"};
+  QTest::mouseClick(source->EllipsisButton(), Qt::LeftButton);
+  for (rtl::TComponent* op : {a, b}) {
+    const auto* lines = dynamic_cast<const rtl::TStrings*>(rtl::ValueAsObject(Value(*op, "Source")));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->Text(), "/srv/a\n/srv/b c\n");
+  }
+  EXPECT_EQ(designer_.modified, 1);
+  QTest::mouseClick(source->EllipsisButton(), Qt::LeftButton);
+  EXPECT_EQ(typed.shown.back(), *typed.answer);
+
+  rtl::TComponent* finder = Place("TFindFiles", "FindFiles1");  // a list without a writer changes in place
   Select({finder});
-  EXPECT_EQ(Text("FileNames"), "(TStringList)");
-  EXPECT_FALSE(Lines().flags(Line("FileNames")) & Qt::ItemIsEditable);
-  View().setCurrentIndex(Line("FileNames"));
-  EXPECT_EQ(View().indexWidget(Line("FileNames")), nullptr);
-  EXPECT_FALSE(Lines().flags(Line("FileNames").siblingAtColumn(0)) & Qt::ItemIsEditable);
-  EXPECT_FALSE(Lines().hasChildren(Lines().FindPath("FileNames")));  // a string list publishes nothing
+  ValueEditor* names = Open("FileNames");
+  ASSERT_NE(names, nullptr);
+  QTest::mouseClick(names->EllipsisButton(), Qt::LeftButton);
+  EXPECT_EQ(dynamic_cast<const rtl::TStrings*>(rtl::ValueAsObject(Value(*finder, "FileNames")))->Count(), 2);
 }
 
 TEST_F(ObjectInspectorTest, FontOpensIntoItsOwnPropertiesWithTheirEditors) {

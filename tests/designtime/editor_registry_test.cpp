@@ -243,6 +243,7 @@ TEST_F(PropertyLines, ObjectsOpenIntoTheirPropertiesReferencesListFittingCompone
   ASSERT_EQ(Names(sub), (std::vector<std::string>{"Name", "Height"}));
   sub[1]->SetValue("-13");
   EXPECT_EQ(a_->Font()->Height(), -13);
+  EXPECT_TRUE(Line(GetComponentProperties({a_, b_}, &designer_), "Font")->AllEqual());  // both show the class
 
   TPropertyEditor& buddy = *Line(lines, "Buddy");
   EXPECT_EQ(Values(buddy), (std::vector<std::string>{"A", "B"}));  // not the plain component

@@ -75,6 +75,8 @@ class QUILLON_DESIGNTIME_EXPORT TCharProperty : public TPropertyEditor {
 // with the object's own published properties below it.
 class QUILLON_DESIGNTIME_EXPORT TClassProperty : public TPropertyEditor {
  public:
+  // True when every selected object holds an object of the same class: what the line shows.
+  bool AllEqual() override;
   TPropertyAttributes GetAttributes() override;
   void GetProperties(const TGetPropEditProc& Proc) override;
   std::string GetValue() override;

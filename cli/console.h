@@ -35,6 +35,15 @@ class InterruptCancels {
 // that waiting on its descriptor sees every answer.
 bool WaitForInput(std::FILE* in);
 
+// Waits until the descriptor (a platform service's change descriptor) polls readable; false
+// with the reason in errno when the wait fails (EINTR: a signal came; ENOSYS: the system has
+// no such descriptors).
+bool WaitUntilReadable(int fd);
+
+// A write to a closed pipe fails with EPIPE rather than ending the program, so that a
+// command can end as it chooses.
+void IgnoreBrokenPipe();
+
 // Ends the program as Ctrl-C ends one, so that the shell sees it (status 130 in a POSIX shell,
 // STATUS_CONTROL_C_EXIT on Windows) and a loop around the command stops.
 [[noreturn]] void EndAsInterrupted();

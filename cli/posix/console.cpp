@@ -75,6 +75,15 @@ bool WaitForInput(std::FILE* in) {
   return cancel_requested == 0;
 }
 
+bool WaitUntilReadable(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return platform::CurrentFileSystemCalls().Poll(&ready, 1, -1) >= 0;
+}
+
+void IgnoreBrokenPipe() {
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
 void EndAsInterrupted() {
   std::signal(SIGINT, SIG_DFL);
   std::raise(SIGINT);

@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "quillon/platform/registry_store.h"
 #include "quillon/rtl/wide_text.h"
+#include "win32/command_line.h"
 
 namespace quillon::cli {
 
@@ -58,26 +59,6 @@ constexpr CommandSpec kDisable{
         "Exit status: 0 when removed, 1 when it was not registered or cannot be removed,\n"
         "2 for a usage error.\n",
 };
-
-// One word of a command line, quoted so that CommandLineToArgvW and the C run-time give it
-// back as it is: in quotes when it holds a blank or a quote or is empty, with the
-// backslashes before a quote (and before the closing one) doubled.
-std::string QuotedWord(const std::string& word) {
-  if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) return word;
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (const char c : word) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
 
 // The full path of a program named with a folder; a bare name stays, for the system to look
 // up on its path when it starts it.
@@ -133,9 +114,7 @@ int RunEnable(Args raw_args) {
   if (command[0].empty()) return UsageError(kEnable, "an empty PROGRAM names nothing");
   // A relative path would mean another file once Windows starts it from another folder.
   command[0] = FullProgramPath(command[0]);
-  std::string line;
-  for (const std::string& word : command) line += (line.empty() ? "" : " ") + QuotedWord(word);
-  return Change(kEnable, args, std::string(words[0]), line);
+  return Change(kEnable, args, std::string(words[0]), JoinCommandLine(command));
 }
 
 int RunDisable(Args raw_args) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
 namespace quillon::cli {
@@ -29,8 +30,8 @@ HANDLE HandleOf(std::FILE* stream) {
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   // The second one goes on to the system's handler, which ends the program.
-  if (cancel_requested.exchange(true)) return FALSE;
-  SetEvent(CancelEvent());
+  if (CancelWasRequested()) return FALSE;
+  RequestCancel();
   return TRUE;
 }
 
@@ -108,6 +109,13 @@ bool WaitForInput(std::FILE* in) {
   }
   return !cancel_requested;
 }
+
+bool WaitUntilReadable(int) {
+  errno = ENOSYS;
+  return false;
+}
+
+void IgnoreBrokenPipe() {}  // a write to a closed pipe fails with EPIPE here already
 
 void EndAsInterrupted() {
   std::fflush(nullptr);

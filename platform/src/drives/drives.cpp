@@ -1,14 +1,14 @@
 #include "quillon/platform/drives.h"
 
-#include "quillon/platform/linux_drives.h"
+#include "system_drives.h"
 
 namespace quillon::platform {
 
 namespace {
 
 Drives& BuiltInDrives() {
-  static const std::unique_ptr<Drives> linux_drives = MakeLinuxDrives();
-  return *linux_drives;
+  static const std::unique_ptr<Drives> system_drives = MakeSystemDrives();
+  return *system_drives;
 }
 
 constinit ReplaceableService<Drives> installed_drives{&BuiltInDrives};

@@ -79,7 +79,7 @@ class QUILLON_PLATFORM_EXPORT Drives {
 // beyond "Z" are never looked at, and a code above 7 is in no set.
 QUILLON_PLATFORM_EXPORT std::string ListedLetters(Drives& drives, uint8_t types);
 
-// The drives service in use: the installed one, else the process's LinuxDrives, made at
+// The drives service in use: the installed one, else the system's (LinuxDrives, or the Win32 one), made at
 // first use (replaceable_service.h).
 QUILLON_PLATFORM_EXPORT Drives& CurrentDrives();
 QUILLON_PLATFORM_EXPORT Drives* InstallDrives(Drives* service);

@@ -1,19 +1,15 @@
 // quillon drives: the drives the drive pickers list, one line each, and again after every
 // change of the mount table with --watch.
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "console.h"
 #include "messages.h"
 #include "name_escaping.h"
 #include "quillon/platform/drives.h"
-#include "quillon/platform/file_system_calls.h"
 
 namespace quillon::cli {
 namespace {
@@ -31,9 +27,10 @@ constexpr CommandSpec kSpec{
     .synopsis = "[--types LIST] [--long] [--watch]",
     .description =
         "Lists the machine's drives as the drive pickers show them, in letter order: the letter\n"
-        "and its colon, then the display name. A drive is a mounted file system that holds data;\n"
-        "\"/\" is C, the others keep the letter they got while they stay mounted. Nothing is read\n"
-        "from a network share, so a server that has gone away never holds the list up.\n",
+        "and its colon, then the display name. On Linux a drive is a mounted file system that\n"
+        "holds data; \"/\" is C, the others keep the letter they got while they stay mounted, and\n"
+        "nothing is read from a network share, so a server that has gone away never holds the\n"
+        "list up. On Windows the drives are the system's.\n",
     .options = kOptions,
     .notes = "Exit status: 0; 1 when --watch cannot watch the mount table; 2 for a wrong argument.\n",
 };
@@ -98,7 +95,7 @@ int RunDrives(Args raw_args) {
     types = *parsed;
   }
   const bool long_form = args.Has("long");
-  const bool terminal = platform::CurrentFileSystemCalls().IsATty(STDOUT_FILENO) != 0;
+  const bool terminal = IsTerminal(stdout);
   platform::Drives& drives = platform::CurrentDrives();
   // Asked first, so that a change while the first list is printed is not missed.
   const int changes = args.Has("watch") ? drives.ChangeDescriptor() : -1;
@@ -108,11 +105,10 @@ int RunDrives(Args raw_args) {
   }
   PrintList(drives, types, long_form, terminal);
   if (changes < 0) return FinishOutput(kSpec.name, 0);
-  ::signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipe();
   while (true) {
     if (std::fflush(stdout) != 0) return FinishOutput(kSpec.name, 0);
-    pollfd p{.fd = changes, .events = POLLIN, .revents = 0};
-    if (platform::CurrentFileSystemCalls().Poll(&p, 1, -1) < 0) {
+    if (!WaitUntilReadable(changes)) {
       if (errno == EINTR) continue;
       Report(kSpec.name, "cannot watch the mount table: " + Why(errno));
       return 1;

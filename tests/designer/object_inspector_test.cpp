@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "design_document.h"
 #include "object_inspector.h"
 #include "package_host.h"
 #include "property_delegate.h"
@@ -27,6 +28,7 @@
 #include "quillon/rtl/properties.h"
 #include "quillon/rtl/strings.h"
 #include "quillon/vcl/dialogs.h"
+#include "standard_controls.h"
 #include "string_list_editor.h"
 #include "support/temp_tree.h"
 
@@ -554,6 +556,61 @@ TEST_F(ObjectInspectorTest, ASelectionMadeWhileAnEditorRunsWaitsUntilItIsDone) {
   EXPECT_TRUE(Line("InitValue").isValid());
   EXPECT_FALSE(Line("SearchDir").isValid());
   EXPECT_EQ(inspector_.Selection(), std::vector<rtl::TPersistent*>{crc});
+}
+
+// The inspector on the designer's document, wired as the main window wires them.
+class InspectorOnDocumentTest : public ObjectInspectorTest {
+ protected:
+  InspectorOnDocumentTest() {
+    designer::RegisterStandardControls();
+    doc_ = std::make_unique<designer::DesignDocument>();
+    inspector_.SetDesigner(doc_.get());
+    QObject::connect(doc_.get(), &designer::DesignDocument::SelectionChanged, &inspector_, [this] {
+      inspector_.SetSelection(
+          std::vector<rtl::TPersistent*>(doc_->Selection().begin(), doc_->Selection().end()));
+    });
+    QObject::connect(doc_.get(), &designer::DesignDocument::Changed, &inspector_,
+                     [this] { inspector_.Refresh(); });
+  }
+  ~InspectorOnDocumentTest() override {
+    inspector_.SetSelection({});
+    doc_.reset();
+  }
+  rtl::TComponent* PlaceOnForm(const char* class_name) {
+    return doc_->Place(*rtl::FindClass(class_name), nullptr, QRect(16, 16, 0, 0));
+  }
+  std::unique_ptr<designer::DesignDocument> doc_;
+};
+
+TEST_F(InspectorOnDocumentTest, ValuesSetInTheInspectorAreUndoneAndRedoneOnTheNewObjects) {
+  PlaceOnForm("TFindFiles");
+  ASSERT_EQ(Text("Name"), "FindFiles1");
+  ValueEditor* dir = Open("SearchDir");
+  ASSERT_NE(dir, nullptr);
+  Type(*dir, "/srv");
+  Enter(*dir);
+  EXPECT_NE(doc_->SaveToText().find("SearchDir = '/srv'"), std::string::npos);
+  doc_->Undo();  // every component is a new object now
+  EXPECT_EQ(Text("Name"), "FindFiles1");
+  EXPECT_EQ(Text("SearchDir"), "/");
+  doc_->Redo();
+  EXPECT_EQ(Text("SearchDir"), "/srv");
+  EXPECT_EQ(Lines().Path(View().currentIndex()), "SearchDir");
+}
+
+TEST_F(InspectorOnDocumentTest, AHandlerNamedInTheInspectorIsTheFormsAndStoredWithIt) {
+  PlaceOnForm("TDrivesComboBox");
+  ValueEditor* change = Open("OnChange");
+  ASSERT_NE(change, nullptr);
+  Type(*change, "DrivesChange");
+  Enter(*change);
+  EXPECT_NE(doc_->SaveToText().find("OnChange = DrivesChange"), std::string::npos);
+  ValueEditor* click = Open("OnClick");
+  ASSERT_NE(click, nullptr);
+  EXPECT_EQ(Items(*click), QStringList{"DrivesChange"});
+  doc_->SetSelection({});  // the form itself
+  EXPECT_EQ(Text("Name"), "Form1");
+  EXPECT_TRUE(Line("Caption").isValid());
 }
 
 }  // namespace

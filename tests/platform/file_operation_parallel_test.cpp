@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,39 @@ TEST(FileOperationParallel, AFailureOnOneWorkerIsTheOneReportedAndStopsTheOthers
     EXPECT_TRUE(result.aborted);
     EXPECT_TRUE(tree.List("out").empty());
     EXPECT_TRUE(ui.errors.empty());
+  }
+}
+
+TEST(FileOperationParallel, ADeleteOnSeveralThreadsRemovesTheWholeTree) {
+  TempTree tree;
+  MakeFixture(tree, "src", 8, 60);
+  tree.WriteFile("other", "other");
+  ScriptedUi ui;
+  ui.shows_progress = true;
+  const auto result = RunOperation(FO_DELETE, {tree.Path("src")}, {}, FOF_NOCONFIRMATION, ui,
+                                   SystemFileSystemCalls(), kBlock, "", 4);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_EQ(tree.List(), std::vector<std::string>{"other"});
+  ASSERT_FALSE(ui.states.empty());
+  EXPECT_EQ(ui.states.back().items_done, 1 + 8 * 61 + 9u);  // every entry, the folder itself too
+}
+
+TEST(FileOperationParallel, AFolderADeleteCannotRemoveIsReportedAsOnOneThread) {
+  for (const unsigned threads : {1u, 4u}) {
+    TempTree tree;
+    MakeFixture(tree, "src", 8, 60);
+    InjectedFaults calls;
+    calls.Fail(InjectedFaults::Call::kRemove, EBUSY, "src/d3");
+    ScriptedUi ui;
+    const auto result =
+        RunOperation(FO_DELETE, {tree.Path("src")}, {}, FOF_NOCONFIRMATION, ui, calls, kBlock, "", threads);
+    EXPECT_EQ(result.code, EBUSY);
+    EXPECT_TRUE(result.aborted);
+    EXPECT_TRUE(tree.Exists("src/d3"));
+    EXPECT_TRUE(tree.List("src/d3").empty());
+    EXPECT_EQ(result.failure.path, tree.Path("src/d3"));
+    EXPECT_EQ(result.failure.reason, "cannot delete '" + tree.Path("src/d3") + "': " + std::strerror(EBUSY));
+    EXPECT_EQ(ui.errors.size(), 1u);
   }
 }
 

@@ -19,7 +19,7 @@ namespace quillon::test {
 
 class InjectedFaults : public platform::FileSystemCalls {
  public:
-  enum class Call { kOpen, kListing, kExamine, kRead, kWrite, kSync, kRename, kClose };
+  enum class Call { kOpen, kListing, kExamine, kRead, kWrite, kSync, kRename, kClose, kRemove };
 
   struct Rule {
     Call call;
@@ -81,6 +81,10 @@ class InjectedFaults : public platform::FileSystemCalls {
                unsigned flags) override {
     if (Trip(Call::kRename, PathAt(new_dir_fd, new_path))) return -1;
     return FileSystemCalls::RenameAt(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+  }
+  int UnlinkAt(int dir_fd, const char* path, int flags) override {
+    if (Trip(Call::kRemove, PathAt(dir_fd, path))) return -1;
+    return FileSystemCalls::UnlinkAt(dir_fd, path, flags);
   }
   // As on Linux, the descriptor is gone even when close reports a failure.
   int Close(int fd) override {

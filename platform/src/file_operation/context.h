@@ -7,7 +7,7 @@
 // the whole operation (a failure or a cancel, recorded here).
 //
 // The request runs on one thread, the coordinating one, which alone talks to the UI. Files
-// of a tree may be copied on worker threads (copy_workers.h) meanwhile: on a worker, a
+// of a tree may be copied on worker threads (tree_workers.h) meanwhile: on a worker, a
 // failure is recorded under a lock and stops every thread, progress is added up for the
 // coordinating thread to show, a check for a cancel only asks whether the operation is to
 // stop, and a question (a collision) is handed to the coordinating thread, which asks it

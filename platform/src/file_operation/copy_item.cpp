@@ -9,7 +9,6 @@
 
 #include "anonymous_files.h"
 #include "copy_data.h"
-#include "copy_workers.h"
 #include "descriptor.h"
 #include "folder_entries.h"
 #include "moved_sources.h"
@@ -17,6 +16,7 @@
 #include "remove_tree.h"
 #include "temporaries.h"
 #include "tree_walk.h"
+#include "tree_workers.h"
 
 namespace quillon::platform::fileop {
 
@@ -287,13 +287,13 @@ FolderRef MakeFolder(Context& ctx, const FolderRef& parent, const char* name) {
 // the slower way: its folders are made under their real names, and its sources go in
 // batches, each once its copies are known to be in place.
 //
-// A copy hands its files to workers (copy_workers.h), which copy them while the walk goes on;
+// A copy hands its files to workers (tree_workers.h), which copy them while the walk goes on;
 // a folder's permissions and times wait for its files, and a staged folder's rename into
 // place, and the end of the walk, wait until all of them are copied.
 class TreeCopier final : public TreeVisitor {
  public:
   TreeCopier(Context& ctx, bool move) : ctx_(ctx), move_(move), targets_(ctx) {
-    if (!move && ctx.threads != 1) workers_ = std::make_unique<CopyWorkers>(ctx, CopyJob);
+    if (!move && ctx.threads != 1) workers_ = std::make_unique<TreeWorkers>(ctx, CopyJob);
   }
 
   // Prepares the target of the root folder; false (recorded) when it cannot be made.
@@ -383,9 +383,10 @@ class TreeCopier final : public TreeVisitor {
     // and at the end, only its own before its permissions and times.
     if (workers_ && (level.staged || levels_.empty() || !complete) && !workers_->Drain()) complete = false;
     if (level.files) {
-      workers_->Finish(level.files, [&os = ctx_.os, made, source_stat = level.source_stat] {
-        if (made) FinishFolder(os, *made, source_stat);
-      });
+      if (!workers_->Finish(level.files, [&os = ctx_.os, made, source_stat = level.source_stat] {
+            if (made) FinishFolder(os, *made, source_stat);
+          }))
+        complete = false;
     } else if (level.created && made) {
       FinishFolder(ctx_.os, *made, level.source_stat);
     }
@@ -532,7 +533,7 @@ class TreeCopier final : public TreeVisitor {
 
   Context& ctx_;
   const bool move_;
-  std::unique_ptr<CopyWorkers> workers_;  // none for a move, or on one thread
+  std::unique_ptr<TreeWorkers> workers_;  // none for a move, or on one thread
   FolderChain targets_;
   std::vector<Level> levels_;
   std::string target_path_;  // of the deepest target folder, under its final name

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 #include "temporary_names.h"
 #include "tree_walk.h"
+#include "tree_workers.h"
 
 namespace quillon::platform::fileop {
 
@@ -15,9 +18,21 @@ std::string DeleteWhat(const std::string& path) {
   return "cannot delete '" + ShortPath(path) + "'";
 }
 
+bool RemoveJob(Context& ctx, const FileJob& job) {
+  if (ctx.os.UnlinkAt(job.source.dir(), job.source.name.c_str(), 0) != 0)
+    return ctx.Fail(job.source.path, errno, DeleteWhat(job.source.path));
+  ctx.FinishItems(1, 0);
+  return true;
+}
+
+// Removes what the walk meets: files as they come, folders once they are empty. A removal
+// for good (not a quiet one) hands its files to workers (tree_workers.h), and each folder
+// goes once its files and the folders in it are gone.
 class Remover final : public TreeVisitor {
  public:
-  Remover(Context& ctx, bool quiet) : ctx_(ctx), quiet_(quiet) {}
+  Remover(Context& ctx, bool quiet) : ctx_(ctx), quiet_(quiet) {
+    if (!quiet && ctx.threads != 1) workers_ = std::make_unique<TreeWorkers>(ctx, RemoveJob);
+  }
 
   bool Entry(const WalkEntry& entry, bool& descend) override {
     if (!quiet_ && !ctx_.GoOn()) return false;
@@ -26,6 +41,8 @@ class Remover final : public TreeVisitor {
       return true;
     }
     if (!quiet_) ctx_.StartItem(entry.path);
+    if (workers_)
+      return workers_->Add({Spot{entry.folder, entry.name, entry.path}, {}, {}, false, folders_.back()});
     if (ctx_.os.UnlinkAt(entry.folder->fd(), entry.name.c_str(), 0) == 0) {
       if (!quiet_) ctx_.FinishItems(1, 0);
       return true;
@@ -36,11 +53,14 @@ class Remover final : public TreeVisitor {
   bool Entered(const FolderRef& folder, const std::string&, const struct stat&) override {
     // A temporary folder of ours may already have a read-only copy's permissions.
     if (quiet_) ctx_.os.Fchmod(folder->fd(), 0700);
+    if (workers_)
+      folders_.push_back(std::make_shared<FolderFiles>(folders_.empty() ? nullptr : folders_.back()));
     return true;
   }
 
   bool Left(const FolderRef&, const FolderRef& parent, const std::string& name, const std::string& path,
             bool complete) override {
+    if (workers_) return LeftWithWorkers(parent, name, path, complete);
     if (!complete || !parent) return true;
     if (!quiet_) ctx_.StartItem(path);
     if (ctx_.os.UnlinkAt(parent->fd(), name.c_str(), AT_REMOVEDIR) != 0)
@@ -57,6 +77,26 @@ class Remover final : public TreeVisitor {
   }
 
  private:
+  // The folder goes once what is in it is gone, here or on the worker that removes the last
+  // of it; after a stop it stays. The end of the walk waits for all of it.
+  bool LeftWithWorkers(const FolderRef& parent, const std::string& name, const std::string& path,
+                       bool complete) {
+    std::shared_ptr<FolderFiles> files = std::move(folders_.back());
+    folders_.pop_back();
+    if (!complete) workers_->Drain();
+    const bool last = folders_.empty();
+    bool ok = workers_->Finish(files, [&ctx = ctx_, parent, name, path, complete] {
+      if (!complete || !parent || ctx.stopped()) return;
+      if (ctx.os.UnlinkAt(parent->fd(), name.c_str(), AT_REMOVEDIR) != 0) {
+        ctx.Fail(path, errno, DeleteWhat(path));
+        return;
+      }
+      ctx.FinishItems(1, 0);
+    });
+    if (last) ok = workers_->Drain() && ok;
+    return ok || !complete;
+  }
+
   bool Fail(const std::string& path, int error, const std::string& what) {
     // A quiet removal goes on with what it can remove, and records nothing.
     return quiet_ ? true : ctx_.Fail(path, error, what);
@@ -64,6 +104,8 @@ class Remover final : public TreeVisitor {
 
   Context& ctx_;
   bool quiet_;
+  std::unique_ptr<TreeWorkers> workers_;
+  std::vector<std::shared_ptr<FolderFiles>> folders_;  // of the folders the walk is in
 };
 
 }  // namespace
@@ -79,7 +121,8 @@ bool RemoveTree(Context& ctx, const Spot& item, const struct stat& item_stat) {
   }
   if (!ctx.GoOn()) return false;
   Remover remover(ctx, false);
-  return WalkTree(ctx, item, item_stat, remover);
+  // A folder may fail to go after the walk is done with it.
+  return WalkTree(ctx, item, item_stat, remover) && !ctx.stopped();
 }
 
 void RemoveTemporaryTree(Context& ctx, const Spot& temp) {

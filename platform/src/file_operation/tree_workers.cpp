@@ -1,4 +1,4 @@
-#include "copy_workers.h"
+#include "tree_workers.h"
 
 #include <cerrno>
 #include <exception>
@@ -12,26 +12,28 @@ namespace quillon::platform::fileop {
 
 namespace {
 
-// Fewer files than this in a tree are copied on the coordinating thread: starting threads
-// would cost more than they gain.
+// The first files of a tree are done on the coordinating thread as the walk meets them;
+// threads start only for a tree with more: for fewer they would cost more than they gain.
 constexpr std::size_t kThreadsFrom = 64;
-// Files handed to a worker at a time, all for one target folder: files made side by side
-// in one folder wait for each other in the kernel (the folder is locked while a name is
-// added), so workers do best in folders of their own.
+// Files handed to a worker at a time, all of one folder: files made or removed side by
+// side in one folder wait for each other in the kernel (the folder is locked while a name
+// is added or taken away), so workers do best in folders of their own.
 constexpr std::size_t kChunk = 512;
-// Files handed over and not yet copied, at most; the walk waits beyond that.
+// Files handed over and not yet done, at most; the walk waits beyond that.
 constexpr std::size_t kMaxOutstanding = 8192;
 // Folders left by the walk and waiting for their files, at most, so that the descriptors
-// they hold stay bounded whatever the shape of the tree; and the folders whose files are
-// held while no thread is started.
+// they hold stay bounded whatever the shape of the tree.
 constexpr std::size_t kMaxUnfinished = 128;
-constexpr std::size_t kMaxHeldFolders = 8;
 
 }  // namespace
 
-CopyWorkers::CopyWorkers(Context& ctx, CopyOne copy) : ctx_(ctx), copy_(copy) {}
+FolderFiles::FolderFiles(std::shared_ptr<FolderFiles> parent) : parent_(std::move(parent)) {
+  if (parent_) parent_->left_.fetch_add(1, std::memory_order_relaxed);
+}
 
-CopyWorkers::~CopyWorkers() {
+TreeWorkers::TreeWorkers(Context& ctx, DoOne work) : ctx_(ctx), work_one_(work) {}
+
+TreeWorkers::~TreeWorkers() {
   if (!started_) return;
   abandoned_.store(true, std::memory_order_relaxed);  // anything still queued is not wanted any more
   {
@@ -43,7 +45,7 @@ CopyWorkers::~CopyWorkers() {
   runner_.join();
 }
 
-void CopyWorkers::Start() {
+void TreeWorkers::Start() {
   const unsigned usable = ctx_.threads != 0 ? ctx_.threads : UsableProcessorCount();
   // The coordinating thread walks the tree: it is one of the usable processors.
   workers_ = usable > 1 ? usable - 1 : 0;
@@ -60,7 +62,7 @@ void CopyWorkers::Start() {
   started_ = true;
 }
 
-void CopyWorkers::Hand(std::vector<FileJob>& jobs) {
+void TreeWorkers::Hand(std::vector<FileJob>& jobs) {
   if (jobs.empty()) return;
   outstanding_.fetch_add(jobs.size(), std::memory_order_relaxed);
   {
@@ -71,7 +73,7 @@ void CopyWorkers::Hand(std::vector<FileJob>& jobs) {
   work_.notify_one();
 }
 
-void CopyWorkers::Work() {
+void TreeWorkers::Work() {
   const Context::WorkerScope scope(ctx_);
   for (;;) {
     std::vector<FileJob> jobs;
@@ -92,10 +94,10 @@ void CopyWorkers::Work() {
   }
 }
 
-void CopyWorkers::RunJob(const FileJob& job) {
+void TreeWorkers::RunJob(const FileJob& job) {
   if (!ctx_.GoOn() || abandoned_.load(std::memory_order_relaxed)) return;
   try {
-    copy_(ctx_, job);
+    work_one_(ctx_, job);
   } catch (const std::bad_alloc&) {
     ctx_.Fail({}, ENOMEM, "out of memory", false);
   } catch (const std::exception& e) {
@@ -103,61 +105,60 @@ void CopyWorkers::RunJob(const FileJob& job) {
   }
 }
 
-void CopyWorkers::CountDown(FolderFiles& files) {
-  if (files.left_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  files.finish_();
-  unfinished_.fetch_sub(1, std::memory_order_relaxed);
+void TreeWorkers::CountDown(FolderFiles& files) {
+  // Up the folders that waited for each other, without recursion: the tree may be deep.
+  for (FolderFiles* folder = &files; folder != nullptr; folder = folder->parent_.get()) {
+    if (folder->left_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    folder->finish_();
+    unfinished_.fetch_sub(1, std::memory_order_relaxed);
+  }
 }
 
-void CopyWorkers::Finish(const std::shared_ptr<FolderFiles>& files, std::function<void()> finish) {
+bool TreeWorkers::Finish(const std::shared_ptr<FolderFiles>& files, std::function<void()> finish) {
   files->finish_ = std::move(finish);
   unfinished_.fetch_add(1, std::memory_order_relaxed);
   CountDown(*files);
+  // Each folder still waiting holds descriptors: their number stays bounded.
+  const std::size_t unfinished = unfinished_.load(std::memory_order_relaxed);
+  if (started_ && unfinished >= kMaxUnfinished) WaitForRoom();
+  return !ctx_.stopped();
 }
 
-bool CopyWorkers::Add(FileJob job) {
+void TreeWorkers::WaitForRoom() {
+  Hand(held_);
+  ctx_.WaitForWorkers([&] {
+    return outstanding_.load(std::memory_order_relaxed) < kMaxOutstanding / 2 &&
+           unfinished_.load(std::memory_order_relaxed) < kMaxUnfinished / 2;
+  });
+}
+
+bool TreeWorkers::Add(FileJob job) {
   job.folder->left_.fetch_add(1, std::memory_order_relaxed);
-  if (job.source.folder.get() != last_folder_) {
-    last_folder_ = job.source.folder.get();
-    ++held_folders_;
-  }
-  if (started_ && !held_.empty() && held_.back().target.at.folder != job.target.at.folder) Hand(held_);
-  held_.push_back(std::move(job));
-  if (!start_tried_ && held_.size() > (ctx_.threads == 0 ? kThreadsFrom : 0)) {
+  if (!start_tried_ && done_here_ >= (ctx_.threads == 0 ? kThreadsFrom : 0)) {
     start_tried_ = true;
     Start();
   }
   if (!started_) {
-    // Few files in many folders (a deep tree): copied here before they hold many open.
-    if (held_folders_ > kMaxHeldFolders) return Drain();
-    return !ctx_.stopped();
+    // Here and now, as one thread does it.
+    ++done_here_;
+    const bool ok = work_one_(ctx_, job);
+    CountDown(*job.folder);
+    return ok;
   }
-  if (held_.size() >= kChunk) Hand(held_);
-  if (outstanding_.load(std::memory_order_relaxed) >= kMaxOutstanding ||
-      unfinished_.load(std::memory_order_relaxed) >= kMaxUnfinished) {
+  if (job.folder.get() != last_folder_) {
+    last_folder_ = job.folder.get();
     Hand(held_);
-    ctx_.WaitForWorkers([&] {
-      return outstanding_.load(std::memory_order_relaxed) < kMaxOutstanding / 2 &&
-             unfinished_.load(std::memory_order_relaxed) < kMaxUnfinished / 2;
-    });
   }
+  held_.push_back(std::move(job));
+  if (held_.size() >= kChunk) Hand(held_);
+  if (outstanding_.load(std::memory_order_relaxed) >= kMaxOutstanding) WaitForRoom();
   return !ctx_.stopped();
 }
 
-bool CopyWorkers::Drain() {
+bool TreeWorkers::Drain() {
   if (started_) {
     Hand(held_);
     ctx_.WaitForWorkers([&] { return outstanding_.load(std::memory_order_relaxed) == 0; });
-  } else {
-    // In the order the walk met them, stopping at the first failure, as the walk would.
-    bool go_on = true;
-    for (const FileJob& job : held_) {
-      go_on = go_on && ctx_.GoOn() && copy_(ctx_, job);
-      CountDown(*job.folder);
-    }
-    held_.clear();
-    held_folders_ = 0;
-    last_folder_ = nullptr;
   }
   return !ctx_.stopped();
 }

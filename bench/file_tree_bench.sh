@@ -1,0 +1,107 @@
+#!/bin/sh
+# Tree copies and deletes of `quillon copy|delete` side by side with cp -r, cp -a, rsync -a
+# and rm -rf, in interleaved rounds (each round runs every tool once, so a change in the
+# machine's load touches them all alike), printing the median time of each and its ratio
+# to cp -r (to rm -rf for the deletes).
+#
+#   bench/file_tree_bench.sh [PATH-TO-quillon]
+#
+# The trees (100,000 files of 1 KiB and 10,000 files of 4 KiB, each in 100 folders) are
+# made once under $BENCH_DIR (default /tmp/quillon-bench-tree), never in the repository;
+# every round reads them from a warm page cache. ROUNDS (default 7) sets the rounds,
+# ONLY=copy-1k, copy-4k or delete runs one case. With TREE_FS=tmpfs (root only) the trees
+# and the copies live in a tmpfs the script mounts: the disk's own pace (its journal, other
+# writers) then takes no part. The machine's load is printed before and after.
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+Q=${1:-$ROOT/build-release/bin/quillon}
+W=${BENCH_DIR:-/tmp/quillon-bench-tree}
+ROUNDS=${ROUNDS:-7}
+if [ ! -x "$Q" ]; then
+  cmake -S "$ROOT" -B "$ROOT/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLON_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$ROOT/build-release" --target quillon >/dev/null
+  Q=$ROOT/build-release/bin/quillon
+fi
+
+mkdir -p "$W"
+if [ "${TREE_FS:-}" = tmpfs ]; then
+  mountpoint -q "$W" || mount -t tmpfs -o size=6g tmpfs "$W"
+  trap 'cd /; umount "$W" 2>/dev/null || true' EXIT
+fi
+
+# make_tree NAME FILES-PER-FOLDER BYTES: 100 folders of files of BYTES bytes each.
+make_tree() {
+  [ -d "$W/$1" ] && return
+  echo "making $W/$1" >&2
+  mkdir -p "$W/$1.part"
+  i=0
+  while [ $i -lt 100 ]; do
+    mkdir "$W/$1.part/d$i"
+    head -c $(($2 * $3)) /dev/urandom | (cd "$W/$1.part/d$i" && split -b "$3" -a 4 -d - f)
+    i=$((i + 1))
+  done
+  mv "$W/$1.part" "$W/$1"
+}
+
+now_ns() { date +%s%N; }
+
+# run_case TITLE BASELINE-NAME PREPARE NAME COMMAND [NAME COMMAND]...: ROUNDS interleaved
+# rounds; PREPARE runs untimed before each command.
+run_case() {
+  title=$1 baseline=$2 prepare=$3
+  shift 3
+  echo "== $title ($ROUNDS rounds; load before: $(cut -d' ' -f1-3 /proc/loadavg))"
+  results=$(mktemp)
+  r=0
+  while [ $r -lt "$ROUNDS" ]; do
+    i=1
+    while [ $i -lt $# ]; do
+      eval "name=\${$i}; command=\${$((i + 1))}"
+      sh -c "$prepare" >/dev/null 2>&1
+      start=$(now_ns)
+      sh -c "$command" >/dev/null
+      end=$(now_ns)
+      echo "$name	$(((end - start) / 1000))" >>"$results"
+      i=$((i + 2))
+    done
+    r=$((r + 1))
+  done
+  awk -F'\t' -v base="$baseline" '
+    { times[$1] = times[$1] " " $2; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
+    function median(list,   a, k, i, j, t) {
+      k = split(list, a, " ")
+      for (i = 2; i <= k; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+      return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
+    }
+    END {
+      b = median(times[base])
+      for (i = 1; i <= n; i++) { m = median(times[order[i]]); printf "  %-16s %9.3f s  %6.3f of %s\n", order[i], m / 1e6, m / b, base }
+    }' "$results"
+  echo "   load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  rm -f "$results"
+}
+
+want() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
+
+OUT="$W/out"
+QC="$Q copy --silent --yes --no-mkdir-confirm"
+FRESH="rm -rf $OUT && mkdir $OUT && sync"
+copy_case() {
+  make_tree "$1" "$2" "$3"
+  find "$W/$1" -type f -exec cat {} + >/dev/null  # a warm page cache
+  run_case "$4" "cp -r" "$FRESH" \
+    "cp -r" "cp -r $W/$1 $OUT/" \
+    "cp -a" "cp -a $W/$1 $OUT/" \
+    "rsync -a" "rsync -a $W/$1 $OUT/" \
+    "quillon copy" "$QC $W/$1 $OUT"
+}
+want copy-1k && copy_case tree-1k 1000 1024 "100,000 files of 1 KiB, copied within one file system"
+want copy-4k && copy_case tree-4k 100 4096 "10,000 files of 4 KiB, copied within one file system"
+if want delete; then
+  make_tree tree-1k 1000 1024
+  run_case "a tree of 100,000 files of 1 KiB, deleted for good" "rm -rf" \
+    "rm -rf $OUT && cp -a $W/tree-1k $OUT && sync" \
+    "rm -rf" "rm -rf $OUT" \
+    "quillon delete" "$Q delete --silent --yes $OUT"
+fi
+rm -rf "$OUT"

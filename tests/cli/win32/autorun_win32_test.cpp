@@ -38,7 +38,7 @@ TEST_F(AutorunWin32Command, EnableStatusAndDisableGoThroughTheRunKeys) {
   EXPECT_EQ(r.exitCode, 0u) << r.err;
   EXPECT_EQ(r.out, "current user\tRun\t\"C:\\Program Files\\My App\\app.exe\" --quiet \"a \\\"b\\\"\"\n");
 
-  // Moved to the machine: gone from the user's key, under the machine's.
+  // Under the machine's RunServices, beside what the user's Run holds.
   r = RunTool({"autorun", "enable", "--machine", "--service", name_, "--", "C:\\app.exe"});
   ASSERT_EQ(r.exitCode, 0u) << r.err;
   r = RunTool({"autorun", "status", name_});

@@ -128,7 +128,7 @@ int RunFileOperation(const CommandSpec& spec, TFileOperation operation, Args raw
   QuestionRecord questions;
   std::string make_folder_note;
   if (!multi && operation != TFileOperation::oDelete && operation != TFileOperation::oRename &&
-      paths.size() == 2)
+      paths.size() == 2 && paths[0].find_first_of("*?") == std::string::npos)
     make_folder_note = " and " + std::string(spec.name) + " " + Quoted(paths[0]) + " into it (to " +
                        std::string(spec.name) + " it to that name instead, use --multi-dest)";
   const std::unique_ptr<platform::ReportingFileOperationEngine> engine =

@@ -38,8 +38,10 @@ class Win32Drives final : public Drives {
     if (GetDriveType(root) == DRIVE_NO_ROOT_DIR || !rtl::WideFromUtf8(root, wide) ||
         !win32::ShellDisplayName(wide, found))
       return false;
-    name = rtl::Utf8FromWide(found);
-    return true;
+    // Wine's shell puts a blank before " (C:)" when the volume has no label.
+    const size_t start = found.find_first_not_of(L' ');
+    name = rtl::Utf8FromWide(start == std::wstring::npos ? std::wstring() : found.substr(start));
+    return !name.empty();
   }
 
   bool GetSmallIconIndex(std::string_view root, int32_t& index) override {

@@ -15,6 +15,7 @@
 #include "quillon/crc.h"
 #include "quillon/platform/worker_threads.h"
 #include "quillon/rtl/exceptions.h"
+#include "standard_streams.h"
 
 namespace quillon::cli {
 namespace {
@@ -134,7 +135,10 @@ int RunCrc(Args raw_args) {
         // An empty name would only clear FileName; as a file it names nothing.
         throw rtl::EInOutError::FromErrno(ENOENT);
       } else {
-        crc.SetFileName(input.value == "-" ? "/dev/stdin" : input.value);
+        if (input.value == "-")
+          ComputeStandardInput(crc);
+        else
+          crc.SetFileName(input.value);
       }
       line.value = standard ? ~crc.CRC() : crc.CRC();
     } catch (const rtl::Exception& e) {

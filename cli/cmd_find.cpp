@@ -1,6 +1,4 @@
 // quillon find: the file finder from the command line.
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
@@ -11,10 +9,10 @@
 #include "output_buffer.h"
 #include "quillon/find_files.h"
 #include "quillon/platform/directory.h"
-#include "quillon/platform/file_system_calls.h"
 #include "quillon/rtl/datetime.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/format.h"
+#include "standard_streams.h"
 
 namespace quillon::cli {
 
@@ -138,7 +136,7 @@ int RunFind(Args raw_args) {
   style.long_format = args.Has("long");
   style.dots = args.Has("dots");
   style.terminator = args.Has("print0") ? '\0' : '\n';
-  style.terminal = platform::CurrentFileSystemCalls().IsATty(STDOUT_FILENO) == 1;
+  style.terminal = StandardOutputIsTerminal();
   const std::string_view time_style = args.Value("time-style").value_or("locale");
   if (time_style != "locale" && time_style != "iso")
     return UsageError(kSpec, "unknown --time-style '" + std::string(time_style) + "' (locale or iso)");
@@ -163,7 +161,7 @@ int RunFind(Args raw_args) {
   finder.SetFileMask(mask);
   // Each entry is written as it is found, so memory does not grow with their number and a
   // closed pipe ends the walk at the next write.
-  OutputBuffer out(STDOUT_FILENO);
+  OutputBuffer out;
   std::string failure;
   try {
     bool first = true;

@@ -15,6 +15,7 @@
 
 #include "commands.h"
 #include "messages.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ std::string ToolHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> words(argv + std::min(argc, 1), argv + argc);
+  PrepareStandardStreams();
+  const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+  const std::vector<std::string_view> words(arguments.begin() + std::min<size_t>(arguments.size(), 1),
+                                            arguments.end());
   if (words.empty()) {
     Report("", "a COMMAND is needed (try 'quillon --help')");
     return 2;

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "quillon/rtl/exceptions.h"
+#include "system_errors.h"
 
 namespace quillon::cli {
 
@@ -34,12 +36,12 @@ std::string Lowered(std::string_view text) {
 }
 
 std::string Why(int error_number) {
-  return Lowered(std::strerror(error_number));
+  return Lowered(rtl::SysErrorMessage(error_number));
 }
 
 void ReportWriteError(std::string_view command, int error_number) {
   // A reader that has closed its end has all it wanted: nothing to tell anyone.
-  if (error_number == EPIPE) return;
+  if (ReaderHasGone(error_number)) return;
   Report(command, "cannot write the output: " + Why(error_number));
 }
 

@@ -1,17 +1,14 @@
 #include "output_buffer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-
 #include <cerrno>
 #include <cstring>
 
-#include "quillon/platform/file_system_calls.h"
+#include "standard_streams.h"
 
 namespace quillon::cli {
 
-OutputBuffer::OutputBuffer(int fd) : fd_(fd), data_(new char[kCapacity]) {}
+OutputBuffer::OutputBuffer() : data_(new char[kCapacity]) {}
 
 OutputBuffer::~OutputBuffer() {
   Flush();
@@ -30,7 +27,7 @@ void OutputBuffer::Append(std::string_view text) {
 void OutputBuffer::Drain() {
   size_t done = 0;
   while (error_ == 0 && done < used_) {
-    const ssize_t n = platform::CurrentFileSystemCalls().Write(fd_, data_.get() + done, used_ - done);
+    const std::ptrdiff_t n = WriteStandardOutput(data_.get() + done, used_ - done);
     if (n > 0)
       done += static_cast<size_t>(n);
     else if (n < 0 && errno != EINTR)

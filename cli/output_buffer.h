@@ -1,5 +1,5 @@
-// Output gathered in a buffer and written with few system calls, for commands that print
-// many lines; the command decides when to flush.
+// Standard output gathered in a buffer and written with few system calls, for commands that
+// print many lines; the command decides when to flush.
 #pragma once
 
 #include <memory>
@@ -9,7 +9,7 @@ namespace quillon::cli {
 
 class OutputBuffer {
  public:
-  explicit OutputBuffer(int fd);
+  OutputBuffer();
   // Writes what is left; a failure then goes unreported (call Flush to see it).
   ~OutputBuffer();
   OutputBuffer(const OutputBuffer&) = delete;
@@ -31,7 +31,6 @@ class OutputBuffer {
   static constexpr size_t kCapacity = 256 * 1024;
   void Drain();
 
-  int fd_;
   std::unique_ptr<char[]> data_;
   size_t used_ = 0;
   int error_ = 0;

@@ -4,6 +4,7 @@
 #include "quillon/platform/file_attributes.h"
 #include "quillon/platform/file_time.h"
 #include "quillon/rtl/file_name.h"
+#include "quillon/rtl/path_syntax.h"
 
 namespace quillon {
 namespace {
@@ -49,11 +50,6 @@ std::string Extension(const std::string& name) {
   return name.substr(dot, end - dot);
 }
 
-std::string DirectoryPart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 const rtl::TClass& TFileProperties::StaticClass() {
@@ -97,7 +93,7 @@ void TFileProperties::SetFProp() {
     file_name_ = data.cFileName;
     file_short_name_ = data.cAlternateFileName;
     file_ext_ = Extension(file_name_);
-    file_path_ = DirectoryPart(files_);
+    file_path_ = rtl::ExtractFilePath(files_);
     file_size_ = static_cast<int32_t>(data.nFileSizeLow);
     file_creation_ = creation;
     file_last_write_ = last_write;

@@ -3,6 +3,7 @@
 #include "parallel_walk.h"
 #include "quillon/file_time_to_date_time.h"
 #include "quillon/platform/search.h"
+#include "quillon/rtl/path_syntax.h"
 #include "quillon/rtl/properties.h"
 #include "tree_walk.h"
 
@@ -26,7 +27,7 @@ const rtl::TClass& TFindFiles::StaticClass() {
 
 TFindFiles::TFindFiles(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {
   SetFileMask("*.*");
-  SetSearchDir("/");  // the root of the system stands for the first drive's root
+  SetSearchDir(std::string(rtl::DefaultRootPath()));  // "C:\", or "/" standing for it
   attr_mask_ = platform::faAnyFile;
   SetAttr();
   file_names_ = std::make_unique<rtl::TStringList>();

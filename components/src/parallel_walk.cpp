@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "quillon/platform/directory.h"
-#include "quillon/platform/file_system_calls.h"
 #include "quillon/platform/worker_threads.h"
+#include "quillon/rtl/path_syntax.h"
 
 namespace quillon::detail {
 
@@ -73,7 +73,7 @@ struct Unit {
   // in `parent`, whose path `prefix` is. Such a unit has no subunits.
   std::vector<std::string> examine;
   std::string name;
-  std::string prefix;  // its path, ending in "/"
+  std::string prefix;  // its path, ending in a delimiter
   // The identities of the directories above it, shared by siblings.
   std::shared_ptr<const std::vector<DirectoryId>> ancestors =
       std::make_shared<const std::vector<DirectoryId>>();
@@ -209,9 +209,7 @@ size_t ParallelWalk::BudgetAhead(unsigned threads) {
 }
 
 unsigned ParallelWalk::ThreadsFor() {
-  const bool system_services = &platform::CurrentFileSystem() == &platform::PosixFileSystem() &&
-                               &platform::CurrentFileSystemCalls() == &platform::SystemFileSystemCalls();
-  return system_services ? platform::UsableProcessorCount() : 1;
+  return platform::SystemFileSystemInUse() ? platform::UsableProcessorCount() : 1;
 }
 
 namespace {
@@ -437,7 +435,7 @@ class Walk {
     for (std::string& name : subdirectories) {
       Unit* child = add_child();
       child->parent = shared;
-      child->prefix = unit.prefix + name + '/';
+      child->prefix = unit.prefix + name + rtl::PathDelim();
       child->name = std::move(name);
       child->ancestors = ancestors;
     }
@@ -484,7 +482,7 @@ bool ParallelWalk::Run(const std::string& start, unsigned threads) {
   auto reader = platform::CurrentFileSystem().OpenDirectory(start, /*followLink=*/true);
   if (!reader) return true;
   Walk walk(attr_mask_, mask_, examine_, sink_, std::max(threads, 1u));
-  return walk.Run(std::move(reader), start.back() == '/' ? start : start + '/');
+  return walk.Run(std::move(reader), rtl::IncludeTrailingPathDelimiter(start));
 }
 
 }  // namespace quillon::detail

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "quillon/platform/file_attributes.h"
+#include "quillon/rtl/path_syntax.h"
 
 namespace quillon::detail {
 
@@ -58,7 +59,7 @@ bool TreeWalk::Run(const std::string& start) {
   if (start.empty()) return true;  // names no directory; searching from "/" instead would surprise
   auto reader = file_system_.OpenDirectory(start, /*followLink=*/true);
   if (!reader) return true;
-  return RunFrom(std::move(reader), start.back() == '/' ? start : start + '/', {});
+  return RunFrom(std::move(reader), rtl::IncludeTrailingPathDelimiter(start), {});
 }
 
 bool TreeWalk::ListOne(DirectoryReader& reader, const std::string& prefix,
@@ -98,7 +99,7 @@ bool TreeWalk::RunFrom(std::unique_ptr<DirectoryReader> reader, std::string pref
     auto child = OpenChild(stack_.size() - 1, name);
     if (!child) continue;                                              // cannot be read: skipped
     if (child->MayBeMountRoot() && IsAncestor(child->Id())) continue;  // leads back up the tree
-    path_ += '/';
+    path_ += rtl::PathDelim();
     if (!Push(std::move(child), name)) return false;
   }
   return true;

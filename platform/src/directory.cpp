@@ -1,9 +1,11 @@
 #include "quillon/platform/directory.h"
 
+#include "system_backend.h"
+
 namespace quillon::platform {
 
 namespace {
-constinit ReplaceableService<FileSystem> installed_file_system{&PosixFileSystem};
+constinit ReplaceableService<FileSystem> installed_file_system{&SystemFileSystem};
 }  // namespace
 
 FileSystem& CurrentFileSystem() {

@@ -1,11 +1,9 @@
 #include "quillon/platform/file_time.h"
 
-#include <time.h>
-
 #include <cerrno>
 #include <limits>
 
-#include "quillon/platform/file_system_calls.h"
+#include "system_backend.h"
 
 namespace quillon::platform {
 
@@ -41,13 +39,7 @@ FILETIME UnixTimeToFileTime(int64_t seconds, uint32_t nanoseconds) {
 }
 
 bool UtcOffsetAt(int64_t seconds, int64_t& offset_seconds) {
-  const auto instant = static_cast<time_t>(seconds);
-  struct tm fields {};
-  // localtime_r applies the rules in force at `instant`, which is the point: a July stamp
-  // keeps its summer offset when converted in December.
-  if (CurrentFileSystemCalls().LocalTime(&instant, &fields) == nullptr) return false;
-  offset_seconds = fields.tm_gmtoff;
-  return true;
+  return SystemUtcOffsetAt(seconds, offset_seconds);
 }
 
 bool FileTimeToLocalFileTime(const FILETIME& file_time, FILETIME& local_file_time) {

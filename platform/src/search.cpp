@@ -5,6 +5,7 @@
 #include "quillon/platform/directory.h"
 #include "quillon/platform/file_attributes.h"
 #include "quillon/platform/wildcard.h"
+#include "quillon/rtl/path_syntax.h"
 
 namespace quillon::platform {
 
@@ -95,11 +96,11 @@ int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& F) {
   const uint32_t exclude = ~static_cast<uint32_t>(Attr) & kSpecial;
   F.ExcludeAttr = static_cast<int32_t>(exclude);
   if (Path.find('\0') != std::string::npos) return EINVAL;
-  const size_t slash = Path.rfind('/');
-  const std::string_view name =
-      slash == std::string::npos ? std::string_view(Path) : std::string_view(Path).substr(slash + 1);
+  // The folder part ends in the last delimiter (on Windows, or in a drive's ":").
+  const size_t folder_length = rtl::FilePathLength(Path);
+  const std::string_view name = std::string_view(Path).substr(folder_length);
   if (name.empty()) return ENOENT;
-  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : Path.substr(0, slash);
+  std::string directory = folder_length == 0 ? "." : Path.substr(0, folder_length);
   auto handle = std::make_unique<detail::SearchHandle>(std::move(directory), name, exclude);
   const int result = handle->First(Path, name, F);
   if (result == 0) F.FindHandle = std::move(handle);

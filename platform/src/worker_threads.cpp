@@ -1,33 +1,21 @@
 #include "quillon/platform/worker_threads.h"
 
-#include <sched.h>
-
 #include <atomic>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "quillon/platform/file_system_calls.h"
+#include "system_backend.h"
 
 namespace quillon::platform {
 namespace {
 
-unsigned CountProcessors(FileSystemCalls& os) noexcept {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (os.SchedGetAffinity(sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-  const unsigned online = std::thread::hardware_concurrency();
-  return online > 0 ? online : 1;
-}
-
 // Helper threads that may still be started, process-wide: the machine's, whatever a test
 // makes the seam report later.
 std::atomic<int>& HelperBudget() {
-  static std::atomic<int> budget{static_cast<int>(CountProcessors(SystemFileSystemCalls())) - 1};
+  static std::atomic<int> budget{static_cast<int>(SystemProcessorCount(/*through_installed_calls=*/false)) -
+                                 1};
   return budget;
 }
 
@@ -108,7 +96,7 @@ class Team {
 }  // namespace
 
 unsigned UsableProcessorCount() noexcept {
-  return CountProcessors(CurrentFileSystemCalls());
+  return SystemProcessorCount(/*through_installed_calls=*/true);
 }
 
 void ForEachOnWorkers(uint64_t count, unsigned wanted,

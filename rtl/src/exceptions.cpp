@@ -10,7 +10,7 @@ EListError EListError::IndexOutOfBounds(long long index) {
 }
 
 EInOutError EInOutError::FromErrno(int code) {
-  return EInOutError(code, SystemErrorMessage(code));
+  return EInOutError(code, SysErrorMessage(code));
 }
 
 }  // namespace quillon::rtl

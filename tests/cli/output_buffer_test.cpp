@@ -31,7 +31,7 @@ class FillingDisk : public platform::FileSystemCalls {
 TEST(OutputBuffer, AShortWriteGoesOnAnInterruptIsRetriedAndAFullDiskIsReportedOnce) {
   FillingDisk disk;
   const platform::ScopedFileSystemCalls installed(disk);
-  cli::OutputBuffer out(1);
+  cli::OutputBuffer out;
   out.Append("hello\n");
   EXPECT_FALSE(out.Flush());
   EXPECT_EQ(out.Error(), ENOSPC);

@@ -78,7 +78,7 @@ TEST_F(PropsCommand, AFolderWithATrailingSlashAndTheRootAreDescribed) {
 }
 
 TEST_F(PropsCommand, TheTrueSizeStandsBesideThe32BitOne) {
-  const std::string big = tree_.SparseFile("big.bin", off_t{3} << 30);
+  const std::string big = tree_.SparseFile("big.bin", int64_t{3} << 30);
   const ToolResult r = RunTool({"props", big});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Lines(r.out)[5], "FileSize: -1073741824");

@@ -134,7 +134,7 @@ TEST(TFileProperties, DescribesADirectoryItself) {
 
 TEST(TFileProperties, SizeIsTheLow32BitsReadAsSigned) {
   TempTree tree;
-  const std::string sparse = tree.SparseFile("three-gib", static_cast<off_t>(3 * kGiB));
+  const std::string sparse = tree.SparseFile("three-gib", static_cast<int64_t>(3 * kGiB));
   TFileProperties p(nullptr);
   p.SetFileName(sparse);
   EXPECT_EQ(p.FileSize(), -1073741824);

@@ -311,7 +311,7 @@ TEST_F(RealTree, StartsTheSameWithOrWithoutATrailingSlash) {
 
 TEST_F(RealTree, FillsEachRecordFromItsEntry) {
   test::ScopedTimeZone zone(test::kCentralEurope);
-  tree_.SparseFile("big.bin", off_t{5} << 30);
+  tree_.SparseFile("big.bin", int64_t{5} << 30);
   tree_.SetTimes("big.bin", 1'704'067'200, 0, 1'720'000'000, 500'000'000);  // January access, July write
   tree_.WriteFile("sub/ro.bin", "", 0444);
   TFindFiles finder(nullptr);

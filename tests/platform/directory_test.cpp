@@ -32,7 +32,7 @@ TEST(PosixDirectory, ListsEveryEntryOnceEvenBeyondOneBufferFull) {
   TempTree tree;
   constexpr int kCount = 3000;  // about 100 KiB of listing records
   for (int i = 0; i < kCount; ++i) tree.WriteFile("file-with-a-longish-name-" + std::to_string(i));
-  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), true);
+  auto reader = SystemFileSystem().OpenDirectory(tree.Root(), true);
   ASSERT_NE(reader, nullptr);
   std::vector<std::string> names = Names(*reader);
   EXPECT_EQ(names.size(), size_t{kCount} + 2);
@@ -46,7 +46,7 @@ TEST(PosixDirectory, NeverFollowsALinkToADirectory) {
   TempTree tree;
   tree.MakeDir("real");
   tree.Symlink("link", "real");
-  auto reader = PosixFileSystem().OpenDirectory(tree.Root(), true);
+  auto reader = SystemFileSystem().OpenDirectory(tree.Root(), true);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->OpenChild("link"), nullptr);
   EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
@@ -56,20 +56,20 @@ TEST(PosixDirectory, NeverFollowsALinkToADirectory) {
   ASSERT_TRUE(reader->Describe("link", details));
   EXPECT_EQ(details.attributes, FILE_ATTRIBUTE_REPARSE_POINT);
   // The start path is the user's: a link there is followed.
-  auto via_link = PosixFileSystem().OpenDirectory(tree.Path("link"), true);
+  auto via_link = SystemFileSystem().OpenDirectory(tree.Path("link"), true);
   ASSERT_NE(via_link, nullptr);
   EXPECT_EQ(via_link->Id(), child->Id());
   for (const std::string& path : {tree.Path("link"), tree.Path("link/")}) {
-    EXPECT_EQ(PosixFileSystem().OpenDirectory(path, false), nullptr) << path;
+    EXPECT_EQ(SystemFileSystem().OpenDirectory(path, false), nullptr) << path;
     EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
   }
-  EXPECT_NE(PosixFileSystem().OpenDirectory(tree.Path("real/"), false), nullptr);
+  EXPECT_NE(SystemFileSystem().OpenDirectory(tree.Path("real/"), false), nullptr);
 }
 
 TEST(PosixDirectory, TellsWhichDirectoriesMayBeMountRoots) {
   TempTree tree;
   tree.MakeDir("plain");
-  auto start = PosixFileSystem().OpenDirectory(tree.Root(), true);
+  auto start = SystemFileSystem().OpenDirectory(tree.Root(), true);
   ASSERT_NE(start, nullptr);
   EXPECT_TRUE(start->MayBeMountRoot());  // opened by path: nothing is known
   auto plain = start->OpenChild("plain");
@@ -83,7 +83,7 @@ TEST(PosixDirectory, TellsWhichDirectoriesMayBeMountRoots) {
     ::close(static_cast<int>(probe));
     EXPECT_FALSE(plain->MayBeMountRoot());
   }
-  auto root = PosixFileSystem().OpenDirectory("/", true);
+  auto root = SystemFileSystem().OpenDirectory("/", true);
   ASSERT_NE(root, nullptr);
   struct stat root_stat {
   }, proc_stat{};
@@ -100,7 +100,7 @@ TEST(PosixDirectory, TellsWhichDirectoriesMayBeMountRoots) {
 TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
   TempTree tree;
   tree.MakeDir("sub");
-  auto reader = PosixFileSystem().OpenDirectory(tree.Path("sub"), true);
+  auto reader = SystemFileSystem().OpenDirectory(tree.Path("sub"), true);
   ASSERT_NE(reader, nullptr);
   EntryDetails details;
   struct Case {
@@ -120,7 +120,7 @@ TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
     EXPECT_EQ(reader->OpenChild(c.name), nullptr) << c.name;
     EXPECT_EQ(errno, c.error) << c.name;
   }
-  EXPECT_EQ(PosixFileSystem().OpenDirectory("", true), nullptr);
+  EXPECT_EQ(SystemFileSystem().OpenDirectory("", true), nullptr);
   EXPECT_EQ(errno, ENOENT);
 }
 
@@ -151,11 +151,11 @@ TEST(FakeDirectory, IsInstalledForTheLifetimeOfTheGuard) {
     }
     EXPECT_EQ(&CurrentFileSystem(), &fake);
   }
-  EXPECT_EQ(&CurrentFileSystem(), &PosixFileSystem());
+  EXPECT_EQ(&CurrentFileSystem(), &SystemFileSystem());
   // Installing hands back what was installed before; null stands for the default.
   EXPECT_EQ(InstallFileSystem(&fake), nullptr);
   EXPECT_EQ(InstallFileSystem(nullptr), &fake);
-  EXPECT_EQ(&CurrentFileSystem(), &PosixFileSystem());
+  EXPECT_EQ(&CurrentFileSystem(), &SystemFileSystem());
 }
 
 }  // namespace

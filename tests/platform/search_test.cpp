@@ -71,7 +71,7 @@ TEST_F(PosixSearch, SkipsEntriesWithSpecialBitsTheFilterLacks) {
 }
 
 TEST_F(PosixSearch, FillsSizeTimesAndNamesFromTheEntryItself) {
-  tree_.SparseFile("big.bin", (off_t{5} << 30));
+  tree_.SparseFile("big.bin", (int64_t{5} << 30));
   tree_.SetTimes("big.bin", 1'600'000'000, 123'456'789, 1'500'000'000, 987'654'321);
   TSearchRec sr;
   ASSERT_EQ(FindFirst(tree_.Path("BIG.BIN"), faAnyFile, sr), 0);

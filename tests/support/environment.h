@@ -5,7 +5,7 @@
 
 namespace quillon::test {
 
-void SetEnvironmentVariable(const std::string& name, const std::string& value);
-void UnsetEnvironmentVariable(const std::string& name);
+void SetVariable(const std::string& name, const std::string& value);
+void UnsetVariable(const std::string& name);
 
 }  // namespace quillon::test

@@ -18,9 +18,9 @@ ScopedEnv::ScopedEnv(std::initializer_list<std::pair<std::string, std::optional<
 ScopedEnv::~ScopedEnv() {
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
     if (it->second)
-      SetEnvironmentVariable(it->first, *it->second);
+      SetVariable(it->first, *it->second);
     else
-      UnsetEnvironmentVariable(it->first);
+      UnsetVariable(it->first);
   }
 }
 
@@ -32,9 +32,9 @@ void ScopedEnv::Set(const std::string& name, const std::optional<std::string>& v
     saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
   }
   if (value)
-    SetEnvironmentVariable(name, *value);
+    SetVariable(name, *value);
   else
-    UnsetEnvironmentVariable(name);
+    UnsetVariable(name);
 }
 
 }  // namespace quillon::test

@@ -1,17 +1,22 @@
 // A directory tree in a fresh temporary folder, removed with everything in it at the end.
-// Paths are given relative to the tree's root; every maker returns the absolute path it made.
+// Paths are given relative to the tree's root, with "/" between folders on every system; every
+// maker returns the absolute path it made, in the system's own form ("\" on Windows). On
+// Windows, modes are not applied (beyond the owner's write bit, which becomes the read-only
+// attribute), and links, FIFOs and sockets cannot be made (the makers throw).
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace quillon::test {
 
-// The folder for temporary files: $TMPDIR when it names an absolute path, else /tmp.
+// The folder for temporary files: $TMPDIR when it names an absolute path, else /tmp (on
+// Windows, what GetTempPathW gives).
 std::string TempFolder();
 
 // Removes a tree of any depth for good, relative to folder descriptors; links are not followed.
@@ -25,7 +30,7 @@ class TempTree {
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;
 
-  // The root folder, without a trailing "/".
+  // The root folder, without a trailing delimiter.
   const std::string& Root() const { return root_; }
   // The absolute path of `relative` below the root (the root itself when empty).
   std::string Path(const std::string& relative) const;
@@ -36,7 +41,7 @@ class TempTree {
   std::string WriteFile(const std::string& relative, const std::string& content = "",
                         mode_t mode = 0644) const;
   // A file of `size` bytes that holds no data (a hole from start to end).
-  std::string SparseFile(const std::string& relative, off_t size) const;
+  std::string SparseFile(const std::string& relative, int64_t size) const;
   // A symbolic link at `relative` that points to `target`.
   std::string Symlink(const std::string& relative, const std::string& target) const;
   std::string Fifo(const std::string& relative) const;
@@ -53,7 +58,8 @@ class TempTree {
   static std::string ReadPath(const std::string& path);
   bool Exists(const std::string& relative) const;
   struct stat LStat(const std::string& relative) const;
-  // Every path below `relative` (folders end in "/"), relative to it, sorted.
+  // Every path below `relative` (folders end in "/"), relative to it with "/" between folders,
+  // sorted.
   std::vector<std::string> List(const std::string& relative = {}) const;
 
  private:

@@ -69,7 +69,8 @@ class QUILLON_COMPONENTS_EXPORT TFileProperties : public rtl::TComponent {
   // At most four characters of FileName from its first "." on (page.html gives .htm);
   // empty for a name without a dot.
   const std::string& FileExt() const { return file_ext_; }
-  // The part of Files up to and including its last "/", empty when it has none.
+  // The part of Files up to and including its last delimiter ("/"; on Windows "\", "/" or the
+  // drive's ":"), empty when it has none (rtl::ExtractFilePath).
   const std::string& FilePath() const { return file_path_; }
   // The low 32 bits of the entry's size read as signed (3 GiB gives -1073741824).
   int32_t FileSize() const { return file_size_; }

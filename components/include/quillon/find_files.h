@@ -61,14 +61,14 @@ class QUILLON_COMPONENTS_EXPORT TFindFiles : public rtl::TComponent {
   QUILLON_CLASS(TFindFiles)
 
  public:
-  // SearchDir "/", FileMask "*.*", all four switches off, both lists empty.
+  // SearchDir "/" ("C:\" on Windows), FileMask "*.*", all four switches off, both lists empty.
   explicit TFindFiles(rtl::TComponent* AOwner);
   ~TFindFiles() override;
 
   const rtl::TAboutString& About() const { return about_; }
   void SetAbout(const rtl::TAboutString& Value) { about_ = Value; }
 
-  // The directory where the walk starts; with or without a trailing "/". Empty finds nothing.
+  // The directory where the walk starts; with or without a trailing delimiter. Empty finds nothing.
   const std::string& SearchDir() const { return search_dir_; }
   void SetSearchDir(const std::string& Value);
   // The wildcard mask that names must match (quillon/platform/wildcard.h).

@@ -22,7 +22,7 @@ class QUILLON_COMPONENTS_EXPORT TFoundFile : public rtl::TPersistent {
   TFoundFile() = default;
 
   std::string Name;       // the entry's name, without directory
-  std::string FullName;   // the directory, ending in "/", followed by the name
+  std::string FullName;   // the directory, ending in "/" ("\" on Windows), followed by the name
   std::string ShortName;  // the alternate short name; empty when the system reports none
   int64_t Size = 0;       // bytes
   rtl::TDateTime CreationDate = 0.0;

@@ -323,9 +323,13 @@ class PosixFileSystemImpl final : public FileSystem {
 
 }  // namespace
 
-FileSystem& PosixFileSystem() {
+FileSystem& SystemFileSystem() {
   static PosixFileSystemImpl instance;
   return instance;
+}
+
+bool SystemFileSystemInUse() {
+  return &CurrentFileSystem() == &SystemFileSystem() && &CurrentFileSystemCalls() == &SystemFileSystemCalls();
 }
 
 }  // namespace quillon::platform

@@ -1,6 +1,8 @@
 // Error messages and the local calendar over Win32.
 #include "system_services.h"
 
+#include "quillon/rtl/exceptions.h"
+
 #include <windows.h>
 
 #include "quillon/rtl/format.h"
@@ -8,7 +10,7 @@
 
 namespace quillon::rtl {
 
-std::string SystemErrorMessage(int code) {
+std::string SysErrorMessage(int code) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

@@ -4,11 +4,11 @@
 
 namespace quillon::test {
 
-void SetEnvironmentVariable(const std::string& name, const std::string& value) {
+void SetVariable(const std::string& name, const std::string& value) {
   ::setenv(name.c_str(), value.c_str(), 1);
 }
 
-void UnsetEnvironmentVariable(const std::string& name) {
+void UnsetVariable(const std::string& name) {
   ::unsetenv(name.c_str());
 }
 

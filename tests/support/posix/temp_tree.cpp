@@ -106,7 +106,7 @@ std::string TempTree::WriteFile(const std::string& relative, const std::string& 
   return path;
 }
 
-std::string TempTree::SparseFile(const std::string& relative, off_t size) const {
+std::string TempTree::SparseFile(const std::string& relative, int64_t size) const {
   const std::string path = WriteFile(relative);
   Check(::truncate(path.c_str(), size) == 0, "truncate " + path);
   return path;

@@ -9,14 +9,14 @@
 
 namespace quillon::test {
 
-void SetEnvironmentVariable(const std::string& name, const std::string& value) {
+void SetVariable(const std::string& name, const std::string& value) {
   ::_putenv_s(name.c_str(), value.c_str());
   std::wstring wide_name, wide_value;
   if (rtl::WideFromUtf8(name, wide_name) && rtl::WideFromUtf8(value, wide_value))
     ::SetEnvironmentVariableW(wide_name.c_str(), wide_value.c_str());
 }
 
-void UnsetEnvironmentVariable(const std::string& name) {
+void UnsetVariable(const std::string& name) {
   ::_putenv_s(name.c_str(), "");
   std::wstring wide_name;
   if (rtl::WideFromUtf8(name, wide_name)) ::SetEnvironmentVariableW(wide_name.c_str(), nullptr);

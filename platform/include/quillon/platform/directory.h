@@ -1,6 +1,6 @@
 // Directory enumeration: the one service under FindFirst and the file finder.
 //
-// The process uses one FileSystem at a time: the POSIX one unless a test has installed
+// The process uses one FileSystem at a time: the system's own unless a test has installed
 // another (a fake that reports entries no real file system can show). A call that fails
 // returns false or null and leaves the reason in errno, as the system's own calls do
 // (file_system_calls.h); nothing throws.
@@ -84,12 +84,17 @@ class QUILLON_PLATFORM_EXPORT FileSystem {
   virtual bool DescribePath(const std::string& path, EntryDetails& details) = 0;
 };
 
-// The file system in use: the POSIX one unless another is installed (replaceable_service.h).
+// The file system in use: the system's own unless another is installed (replaceable_service.h).
 QUILLON_PLATFORM_EXPORT FileSystem& CurrentFileSystem();
 QUILLON_PLATFORM_EXPORT FileSystem* InstallFileSystem(FileSystem* service);
 using ScopedFileSystem = ScopedService<&InstallFileSystem>;
 
-// The POSIX file system (what CurrentFileSystem gives when nothing is installed).
-QUILLON_PLATFORM_EXPORT FileSystem& PosixFileSystem();
+// The system's own file system, over POSIX or Win32 (what CurrentFileSystem gives when
+// nothing is installed).
+QUILLON_PLATFORM_EXPORT FileSystem& SystemFileSystem();
+
+// True when the file system in use is the system's own and nothing beneath it is faked (on
+// POSIX, the system-call seam neither): only then is a walk worth spreading over threads.
+QUILLON_PLATFORM_EXPORT bool SystemFileSystemInUse();
 
 }  // namespace quillon::platform

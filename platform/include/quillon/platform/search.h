@@ -53,12 +53,13 @@ struct QUILLON_PLATFORM_EXPORT TSearchRec {
   TSearchRec& operator=(TSearchRec&&) noexcept;
 };
 
-// Starts a search of the directory that `Path` names up to its last "/" (the current one when
+// Starts a search of the directory that `Path` names up to its last delimiter (rtl::
+// ExtractFilePath: "/", on Windows also "\" and a drive's ":"; the current one when
 // there is none), for the entries whose names match the wildcard mask after it (wildcard.h).
 // Entries that carry any of the bits 0x02, 0x04, 0x08 or 0x10 that `Attr` lacks are skipped.
 // Fills `F` with the first remaining entry and returns 0; otherwise returns an errno value:
 // that of the directory when it cannot be read, ENOENT when nothing matches (a path that ends
-// in "/" names no entry). A search that `F` held before is ended first.
+// in a delimiter names no entry). A search that `F` held before is ended first.
 QUILLON_PLATFORM_EXPORT int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& F);
 
 // Fills `F` with the next matching entry and returns 0, or returns ENOENT at the end (and for

@@ -10,6 +10,10 @@
 
 namespace quillon::rtl {
 
+// The system's own message for an error code, without a trailing line break: an errno value's
+// (strerror) on POSIX, a system error code's (FormatMessage) on Windows.
+QUILLON_RTL_EXPORT std::string SysErrorMessage(int code);
+
 // Base of all framework exceptions: carries the user-facing message.
 class QUILLON_RTL_EXPORT Exception : public std::exception {
  public:

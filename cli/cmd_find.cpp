@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands.h"
+#include "console.h"
 #include "iso_date_time.h"
 #include "messages.h"
 #include "name_escaping.h"
@@ -136,7 +137,7 @@ int RunFind(Args raw_args) {
   style.long_format = args.Has("long");
   style.dots = args.Has("dots");
   style.terminator = args.Has("print0") ? '\0' : '\n';
-  style.terminal = StandardOutputIsTerminal();
+  style.terminal = IsTerminal(stdout);
   const std::string_view time_style = args.Value("time-style").value_or("locale");
   if (time_style != "locale" && time_style != "iso")
     return UsageError(kSpec, "unknown --time-style '" + std::string(time_style) + "' (locale or iso)");

@@ -26,9 +26,6 @@ void PrepareStandardStreams();
 // errno (on Windows the system's error code). An interrupted write is not retried.
 std::ptrdiff_t WriteStandardOutput(const void* data, size_t size);
 
-// Whether standard output is a terminal (on Windows, a console).
-bool StandardOutputIsTerminal();
-
 // Makes `crc` compute over what standard input holds.
 void ComputeStandardInput(TCRC& crc);
 

@@ -21,10 +21,6 @@ std::ptrdiff_t WriteStandardOutput(const void* data, size_t size) {
   return platform::CurrentFileSystemCalls().Write(STDOUT_FILENO, data, size);
 }
 
-bool StandardOutputIsTerminal() {
-  return platform::CurrentFileSystemCalls().IsATty(STDOUT_FILENO) == 1;
-}
-
 void ComputeStandardInput(TCRC& crc) {
   crc.SetFileName("/dev/stdin");
 }

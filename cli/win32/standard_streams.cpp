@@ -76,11 +76,6 @@ std::ptrdiff_t WriteStandardOutput(const void* data, size_t size) {
   return -1;
 }
 
-bool StandardOutputIsTerminal() {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-}
-
 void ComputeStandardInput(TCRC& crc) {
   static StandardInput input;
   struct Restore {

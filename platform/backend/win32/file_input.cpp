@@ -77,7 +77,8 @@ class Win32FileInput final : public IFileInput {
     HANDLE file = INVALID_HANDLE_VALUE;
     {
       std::lock_guard lock(mutex_);
-      if (handle < 0 || static_cast<size_t>(handle) >= files_.size() || files_[handle].file == INVALID_HANDLE_VALUE)
+      if (handle < 0 || static_cast<size_t>(handle) >= files_.size() ||
+          files_[handle].file == INVALID_HANDLE_VALUE)
         return Fail(ERROR_INVALID_HANDLE);
       file = files_[handle].file;
       files_[handle] = {};
@@ -104,8 +105,8 @@ class Win32FileInput final : public IFileInput {
     // Others may go on reading, writing and even removing the file meanwhile, as with a POSIX
     // descriptor; the file is read once from start to end.
     const HANDLE file =
-        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) Fail(GetLastError());
     return file;
   }

@@ -49,12 +49,13 @@ bool SystemUtcOffsetAt(int64_t seconds, int64_t& offset_seconds) {
     errno = ERROR_INVALID_PARAMETER;
     return false;
   }
-  if (SystemTimeToTzSpecificLocalTime(&zone, &utc, &local) == 0 || SystemTimeToFileTime(&local, &local_time) == 0) {
+  if (SystemTimeToTzSpecificLocalTime(&zone, &utc, &local) == 0 ||
+      SystemTimeToFileTime(&local, &local_time) == 0) {
     errno = ERROR_INVALID_PARAMETER;
     return false;
   }
-  const auto local_ticks =
-      static_cast<int64_t>((static_cast<uint64_t>(local_time.dwHighDateTime) << 32) | local_time.dwLowDateTime);
+  const auto local_ticks = static_cast<int64_t>((static_cast<uint64_t>(local_time.dwHighDateTime) << 32) |
+                                                local_time.dwLowDateTime);
   offset_seconds = (local_ticks - static_cast<int64_t>(ticks)) / kTicksPerSecond;
   return true;
 }

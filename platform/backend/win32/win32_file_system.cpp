@@ -86,7 +86,8 @@ bool ExtendedPath(const std::string& path, std::wstring& extended) {
   }
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    const DWORD length =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) return FailWithLastError();
     if (length < full.size()) {
       full.resize(length);
@@ -130,7 +131,8 @@ void FillDetails(const WIN32_FIND_DATAW& data, EntryDetails& details) {
 
 // The find data of the one entry `path` names (no wildcards in it).
 bool FindEntry(const std::wstring& path, WIN32_FIND_DATAW& data) {
-  const HANDLE found = FindFirstFileExW(path.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+  const HANDLE found =
+      FindFirstFileExW(path.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
   if (found == INVALID_HANDLE_VALUE) return FailWithLastError();
   FindClose(found);
   return true;
@@ -170,8 +172,8 @@ class Win32DirectoryReader final : public DirectoryReader {
     if (done_) return Fail(0);
     if (!find_.valid()) {
       const std::wstring pattern = path_ + L'*';
-      const HANDLE found = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data_, FindExSearchNameMatch,
-                                            nullptr, FIND_FIRST_EX_LARGE_FETCH);
+      const HANDLE found = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data_,
+                                            FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
       if (found == INVALID_HANDLE_VALUE) return Finish(GetLastError());
       find_.Reset(found);
     } else if (FindNextFileW(find_.get(), &data_) == 0) {
@@ -226,7 +228,7 @@ class Win32DirectoryReader final : public DirectoryReader {
   }
 
   std::wstring path_;  // ends in "\"
-  Handle folder_;  // held while the reader lives, so that the path keeps naming this folder
+  Handle folder_;      // held while the reader lives, so that the path keeps naming this folder
   DirectoryId id_;
   bool may_be_mount_root_;
   FindHandle find_;

@@ -1,8 +1,9 @@
 // The store that holds the registry's keys and values, and the process's default store.
 //
 // TRegistry (registry.h) is the framework's view of the registry; a store is what it reads
-// and writes. Two stores exist: MemoryRegistryStore for tests, and LinuxRegistryStore, which
-// maps the auto-start keys onto the desktop's autostart folders and systemd units.
+// and writes: MemoryRegistryStore for tests, LinuxRegistryStore, which maps the auto-start
+// keys onto the desktop's autostart folders and systemd units, and on Windows
+// Win32RegistryStore, the registry itself.
 #pragma once
 
 #include <cstdint>
@@ -62,9 +63,9 @@ class QUILLON_PLATFORM_EXPORT RegistryStore {
   virtual bool DeleteValue(HKEY root, const std::string& key, const std::string& name) = 0;
 };
 
-// The store every TRegistry created without one uses: the one installed, else the process's
-// LinuxRegistryStore over the folders of the environment, made at first use
-// (replaceable_service.h).
+// The store every TRegistry created without one uses: the one installed, else the system's,
+// made at first use (replaceable_service.h): on Linux a LinuxRegistryStore over the folders
+// of the environment, on Windows the Win32RegistryStore over the registry itself.
 QUILLON_PLATFORM_EXPORT RegistryStore& CurrentRegistryStore();
 QUILLON_PLATFORM_EXPORT RegistryStore* InstallRegistryStore(RegistryStore* service);
 using ScopedRegistryStore = ScopedService<&InstallRegistryStore>;

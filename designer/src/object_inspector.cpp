@@ -35,6 +35,7 @@ ObjectInspector::ObjectInspector(QWidget* parent) : QWidget(parent) {
   component_box_->setMinimumContentsLength(12);
 
   model_ = new PropertyLinesModel(this);
+  model_->SetErrorReporter([this](const QString& message) { ReportError(message); });
   view_ = new QTreeView(this);
   view_->setObjectName(QStringLiteral("PropertyLines"));
   view_->setModel(model_);

@@ -95,8 +95,10 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
   editor->SetValues(model_.Values(index));
   if (QLineEdit* edit = editor->LineEdit(); edit && line->GetEditLimit() > 0)
     edit->setMaxLength(line->GetEditLimit());
-  if (QComboBox* combo = editor->ComboBox(); combo && combo->isEditable() && !line->AutoFill())
-    combo->setCompleter(nullptr);
+  if (QComboBox* combo = editor->ComboBox(); combo && combo->isEditable()) {
+    if (line->GetEditLimit() > 0) combo->lineEdit()->setMaxLength(line->GetEditLimit());
+    if (!line->AutoFill()) combo->setCompleter(nullptr);
+  }
   connect(editor, &ValueEditor::Picked, this, [this, editor] { Commit(*editor); });
   if (attributes.Contains(TPropertyAttribute::paAutoUpdate))
     connect(editor, &ValueEditor::TextEdited, this, [this, editor] { Commit(*editor, true); });

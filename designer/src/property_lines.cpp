@@ -1,6 +1,7 @@
 #include "property_lines.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "quillon/designtime/editor_registry.h"
 #include "quillon/designtime/standard_editors.h"
@@ -40,7 +41,15 @@ bool MayOpen(TPropertyEditor& editor) {
 }  // namespace
 
 std::string LineText(TPropertyEditor& editor) {
-  return editor.AllEqual() ? editor.GetValue() : std::string();
+  try {
+    return editor.AllEqual() ? editor.GetValue() : std::string();
+  } catch (const std::exception& e) {
+    return e.what();  // the line tells what went wrong, and the others still show
+  }
+}
+
+void PropertyLinesModel::Report(const std::exception& e) const {
+  if (report_) report_(QString::fromUtf8(e.what()));
 }
 
 PropertyLinesModel::PropertyLinesModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -73,7 +82,12 @@ void PropertyLinesModel::SetSelection(const std::vector<rtl::TPersistent*>& sele
                                       designtime::IDesigner* designer) {
   beginResetModel();
   lines_.clear();
-  lines_ = MakeLines(designtime::GetComponentProperties(selection, designer), nullptr, false);
+  try {
+    lines_ = MakeLines(designtime::GetComponentProperties(selection, designer), nullptr, false);
+  } catch (const std::exception& e) {
+    lines_.clear();
+    Report(e);
+  }
   endResetModel();
 }
 
@@ -120,7 +134,11 @@ QStringList PropertyLinesModel::Values(const QModelIndex& index) const {
   Line* line = LineAt(index);
   QStringList values;
   if (!line || !line->attributes.Contains(TPropertyAttribute::paValueList)) return values;
-  line->editor->GetValues([&](const std::string& v) { values.push_back(ToQString(v)); });
+  try {
+    line->editor->GetValues([&](const std::string& v) { values.push_back(ToQString(v)); });
+  } catch (const std::exception& e) {
+    Report(e);
+  }
   if (line->attributes.Contains(TPropertyAttribute::paSortList)) values.sort(Qt::CaseInsensitive);
   return values;
 }
@@ -220,7 +238,12 @@ void PropertyLinesModel::fetchMore(const QModelIndex& parent) {
   if (!line || line->fetched) return;
   line->fetched = true;
   std::vector<std::unique_ptr<TPropertyEditor>> editors;
-  line->editor->GetProperties([&](std::unique_ptr<TPropertyEditor> e) { editors.push_back(std::move(e)); });
+  try {
+    line->editor->GetProperties([&](std::unique_ptr<TPropertyEditor> e) { editors.push_back(std::move(e)); });
+  } catch (const std::exception& e) {
+    Report(e);
+    return;
+  }
   // A set's members keep the enumeration's order, as its text lists them.
   const bool keep_order = dynamic_cast<designtime::TSetProperty*>(line->editor.get()) != nullptr;
   std::vector<std::unique_ptr<Line>> children = MakeLines(std::move(editors), line, keep_order);

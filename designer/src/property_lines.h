@@ -10,6 +10,8 @@
 
 #include <QAbstractItemModel>
 #include <QStringList>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@ class PropertyLinesModel : public QAbstractItemModel {
   void SetSelection(const std::vector<rtl::TPersistent*>& selection, designtime::IDesigner* designer);
   // Reads every line's text again and reports the lines whose text changed.
   void Refresh();
+  // Told when an editor fails to make its lines or its value list (a line whose text cannot
+  // be read shows the failure as its text instead).
+  void SetErrorReporter(std::function<void(const QString& message)> report) { report_ = std::move(report); }
 
   // The editor of the line at `index`, or nullptr.
   designtime::TPropertyEditor* Editor(const QModelIndex& index) const;
@@ -71,11 +76,14 @@ class PropertyLinesModel : public QAbstractItemModel {
   std::vector<std::unique_ptr<Line>> MakeLines(
       std::vector<std::unique_ptr<designtime::TPropertyEditor>> editors, Line* parent, bool keep_order) const;
   void RefreshLines(std::vector<std::unique_ptr<Line>>& lines);
+  void Report(const std::exception& e) const;
 
   std::vector<std::unique_ptr<Line>> lines_;
+  std::function<void(const QString& message)> report_;
 };
 
-// The text a line shows for `editor`: its value, or empty when the selected objects differ.
+// The text a line shows for `editor`: its value, empty when the selected objects differ, or
+// the failure's message when the value cannot be read.
 std::string LineText(designtime::TPropertyEditor& editor);
 
 }  // namespace quillon::designer

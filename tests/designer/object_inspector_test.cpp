@@ -558,6 +558,34 @@ TEST_F(ObjectInspectorTest, ASelectionMadeWhileAnEditorRunsWaitsUntilItIsDone) {
   EXPECT_EQ(inspector_.Selection(), std::vector<rtl::TPersistent*>{crc});
 }
 
+// A component of another vendor whose property cannot be read.
+class TBroken : public rtl::TComponent {
+  QUILLON_CLASS(TBroken)
+
+ public:
+  using rtl::TComponent::TComponent;
+  int32_t Level() const { throw rtl::EInOutError(5, "the device is gone"); }
+  void SetLevel(int32_t) {}
+};
+
+const rtl::TClass& TBroken::StaticClass() {
+  static const rtl::TClass cls = rtl::ClassBuilder<TBroken>("TBroken", &rtl::TComponent::StaticClass())
+                                     .Property("Level", &TBroken::Level, &TBroken::SetLevel)
+                                     .Build();
+  return cls;
+}
+
+TEST_F(ObjectInspectorTest, AValueThatCannotBeReadShowsWhyAndTheOtherLinesStay) {
+  auto* broken = new TBroken(&form_);
+  broken->SetName("Broken1");
+  Select({broken});
+  EXPECT_NE(Text("Level").toStdString().find("the device is gone"), std::string::npos)
+      << Text("Level").toStdString();
+  EXPECT_EQ(Text("Name"), "Broken1");
+  inspector_.Refresh();
+  EXPECT_EQ(Text("Name"), "Broken1");
+}
+
 // The inspector on the designer's document, wired as the main window wires them.
 class InspectorOnDocumentTest : public ObjectInspectorTest {
  protected:

@@ -223,7 +223,10 @@ class CountingCalls : public platform::FileSystemCalls {
 };
 
 TEST_F(RealTree, WalkHandsOutWhatExecuteFindsInItsOrderAndStopsAtOnce) {
-  const Switches settings[] = {{}, {true, true, true, true}};
+  // Every setting of the four switches: the listing alone decides as examining would.
+  std::vector<Switches> settings;
+  for (int bits = 0; bits < 16; ++bits)
+    settings.push_back({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0});
   for (const char* mask : {"*.*", "*.txt", "sub*"}) {
     for (const Switches& s : settings) {
       TFindFiles finder(nullptr);
@@ -258,6 +261,17 @@ TEST_F(RealTree, WalkHandsOutWhatExecuteFindsInItsOrderAndStopsAtOnce) {
       EXPECT_EQ(walked, executed) << mask;
       EXPECT_EQ(paths_only, executed) << mask;  // read-only files too, without examining them
       EXPECT_EQ(calls.examined, 0) << mask;
+      // And so on several threads.
+      Paths parallel;
+      finder.SetThreads(4);
+      EXPECT_TRUE(finder.Walk(
+          [&](const FoundEntry& entry) {
+            parallel.emplace_back(entry.path);
+            return true;
+          },
+          WalkDetail::kPathsOnly));
+      finder.SetThreads(0);
+      EXPECT_EQ(parallel, executed) << mask;
       // Stopped after the second entry: nothing more is handed out.
       Paths first_two;
       EXPECT_EQ(finder.Walk([&](const FoundEntry& entry) {

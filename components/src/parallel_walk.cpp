@@ -232,7 +232,8 @@ class Walk {
     root.state = Unit::State::kMine;
     // The start is listed before any thread is started, so a tree without subdirectories
     // costs no thread at all.
-    if (!Execute(root, sink_)) return false;
+    dates_.resize(shared_.threads);
+    if (!Execute(root, sink_, dates_[0])) return false;
     if (root.children.empty()) return true;
     bool completed = true;
     // The first item runs on the calling thread, which hands everything out; the others
@@ -241,7 +242,7 @@ class Walk {
       if (index == 0)
         completed = Consume(root);
       else
-        Work();
+        Work(dates_[index]);
     });
     return completed;
   }
@@ -290,7 +291,7 @@ class Walk {
       unit.state = Unit::State::kMine;
       shared_.waiting.erase(&unit);
       hold.unlock();
-      return Execute(unit, sink_);
+      return Execute(unit, sink_, dates_[0]);
     }
     // Its worker may be waiting on the budget, which no longer applies to it.
     shared_.head = &unit;
@@ -336,7 +337,7 @@ class Walk {
   }
 
   // A worker thread: takes waiting units until the walk is over.
-  void Work() {
+  void Work(LocalDateConverter& dates) {
     for (;;) {
       std::unique_lock<std::mutex> hold(shared_.lock);
       ++shared_.idle;
@@ -357,7 +358,7 @@ class Walk {
       BufferSink sink(shared_, unit, keeps_paths_);
       std::exception_ptr error;
       try {
-        if (Execute(unit, sink)) sink.Flush();
+        if (Execute(unit, sink, dates)) sink.Flush();
       } catch (...) {
         // Handed out after the entries found before it, as the sequential walk would.
         error = std::current_exception();
@@ -379,8 +380,8 @@ class Walk {
 
   // Walks one unit into `sink`: opens it, then lists it alone or walks it whole. False when
   // the sink stopped the walk.
-  bool Execute(Unit& unit, TreeWalk::Sink& sink) {
-    TreeWalk walk(attr_mask_, mask_, examine_, sink, max_open_);
+  bool Execute(Unit& unit, TreeWalk::Sink& sink, LocalDateConverter& dates) {
+    TreeWalk walk(attr_mask_, mask_, examine_, sink, max_open_, &dates);
     if (!unit.examine.empty()) {
       const bool go_on = walk.Examine(*unit.parent, unit.prefix, unit.examine);
       unit.parent.reset();
@@ -473,6 +474,9 @@ class Walk {
   TreeWalk::Sink& sink_;
   size_t max_open_;
   Shared shared_;
+  // One per thread (the calling one first), kept from folder to folder: the time-zone rules
+  // are asked once per hour of file times and thread, not once per folder.
+  std::vector<LocalDateConverter> dates_;
 };
 
 }  // namespace

@@ -47,13 +47,15 @@ bool TreeWalk::Sink::AcceptRecord(std::unique_ptr<TFoundFile>& record) {
   return Accept(next.FullName, next.Name, &next);
 }
 
-TreeWalk::TreeWalk(uint32_t attr_mask, std::string_view mask, bool examine, Sink& sink, size_t max_open)
+TreeWalk::TreeWalk(uint32_t attr_mask, std::string_view mask, bool examine, Sink& sink, size_t max_open,
+                   LocalDateConverter* dates)
     : file_system_(CurrentFileSystem()),
       attr_mask_(attr_mask),
       mask_(mask),
       examine_(examine),
       sink_(sink),
-      max_open_(max_open < 2 ? 2 : max_open) {}
+      max_open_(max_open < 2 ? 2 : max_open),
+      to_date_(dates != nullptr ? *dates : own_dates_) {}
 
 bool TreeWalk::Run(const std::string& start) {
   if (start.empty()) return true;  // names no directory; searching from "/" instead would surprise

@@ -58,8 +58,10 @@ class TreeWalk {
   // alone decides, since it tells every attribute but read-only, which the filter always
   // admits.
   // `maxOpen`: the directory descriptors it holds at most (at least 2).
+  // `dates`: the date converter to use, whose remembered time-zone offsets outlive this walk
+  // (the parallel walk keeps one per thread across the folders it walks); null for its own.
   TreeWalk(uint32_t attr_mask, std::string_view mask, bool examine, Sink& sink,
-           size_t max_open = kMaxOpenDirectories);
+           size_t max_open = kMaxOpenDirectories, LocalDateConverter* dates = nullptr);
 
   // Walks the tree below `start`: a directory's accepted entries first, then each of its
   // subdirectories (not hidden, not system) in listing order, depth first. An explicit stack
@@ -121,7 +123,8 @@ class TreeWalk {
   bool examine_;
   Sink& sink_;
   size_t max_open_;
-  LocalDateConverter to_date_;
+  LocalDateConverter own_dates_;
+  LocalDateConverter& to_date_;  // own_dates_ or the one given
   std::string path_;  // the directory being listed, ending in "/"
   std::vector<Frame> stack_;
   std::vector<platform::DirectoryId> outer_ancestors_;  // above the directory RunFrom began in

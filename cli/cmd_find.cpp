@@ -1,5 +1,9 @@
 // quillon find: the file finder from the command line.
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "commands.h"
@@ -72,15 +76,53 @@ void AppendAttributes(OutputBuffer& out, const TFoundFile& f) {
   for (size_t i = 0; i < 8; ++i) out.Append(flags[i] ? letters[i] : '-');
 }
 
-void AppendLong(OutputBuffer& out, const TFoundFile& f, const Style& style) {
+// The text of each date as --long writes it, remembered for the dates met last: an entry's
+// three dates are often one, and the files of a folder were often made together.
+class DateTexts {
+ public:
+  explicit DateTexts(bool iso) : iso_(iso) {}
+
+  const std::string& Text(rtl::TDateTime date) {
+    uint64_t key = 0;
+    static_assert(sizeof key == sizeof date);
+    std::memcpy(&key, &date, sizeof key);
+    Slot& slot = slots_[(key ^ (key >> 29)) % slots_.size()];
+    if (!slot.used || slot.key != key) {
+      slot.text = iso_ ? IsoDateTime(date) : rtl::DateTimeToStr(date);
+      slot.key = key;
+      slot.used = true;
+    }
+    return slot.text;
+  }
+
+ private:
+  struct Slot {
+    uint64_t key = 0;
+    bool used = false;
+    std::string text;
+  };
+  bool iso_;
+  std::array<Slot, 256> slots_;
+};
+
+void AppendField(OutputBuffer& out, std::string_view field, const Style& style) {
+  if (FieldIsPlain(field))
+    out.Append(field);
+  else
+    out.Append(FieldEscaped(field, style.terminal));
+}
+
+void AppendLong(OutputBuffer& out, const TFoundFile& f, const Style& style, DateTexts& dates) {
   for (const std::string* field : {&f.Name, &f.FullName, &f.ShortName}) {
-    out.Append(FieldEscaped(*field, style.terminal));
+    AppendField(out, *field, style);
     out.Append('\t');
   }
-  out.Append(rtl::IntToStr(f.Size));
+  char size[24];
+  const auto written = std::to_chars(size, size + sizeof size, f.Size);
+  out.Append(std::string_view(size, static_cast<size_t>(written.ptr - size)));
   for (const rtl::TDateTime date : {f.CreationDate, f.LastWriteDate, f.LastAccessDate}) {
     out.Append('\t');
-    out.Append(style.iso_dates ? IsoDateTime(date) : rtl::DateTimeToStr(date));
+    out.Append(dates.Text(date));
   }
   out.Append('\t');
   AppendAttributes(out, f);
@@ -92,10 +134,10 @@ constexpr std::size_t kPromptBytes = 8 * 1024;
 
 // Writes one entry; false once the output cannot be written. The first line goes out on its
 // own, so a reader has the first result as soon as the walk has it.
-bool Write(OutputBuffer& out, const FoundEntry& entry, const Style& style, bool& first) {
+bool Write(OutputBuffer& out, const FoundEntry& entry, const Style& style, DateTexts& dates, bool& first) {
   if (!style.dots && (entry.name == "." || entry.name == "..")) return true;
   if (style.long_format)
-    AppendLong(out, *entry.record, style);
+    AppendLong(out, *entry.record, style, dates);
   else if (style.terminal)
     out.Append(ShellQuoted(entry.path));
   else
@@ -166,7 +208,8 @@ int RunFind(Args raw_args) {
   std::string failure;
   try {
     bool first = true;
-    finder.Walk([&](const FoundEntry& entry) { return Write(out, entry, style, first); },
+    DateTexts dates(style.iso_dates);
+    finder.Walk([&](const FoundEntry& entry) { return Write(out, entry, style, dates, first); },
                 style.long_format ? WalkDetail::kRecords : WalkDetail::kPathsOnly);
   } catch (const rtl::Exception& e) {
     // What was found before the failure has been written already.

@@ -140,6 +140,14 @@ std::string FieldEscaped(std::string_view field, bool for_terminal) {
   return out;
 }
 
+bool FieldIsPlain(std::string_view field) {
+  for (const char c : field) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || byte == '\\') return false;
+  }
+  return true;
+}
+
 std::string TextQuoted(std::string_view text) {
   std::string out = "\"";
   ForEachCharacter(text, [&](std::string_view bytes, bool printable) {

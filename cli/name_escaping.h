@@ -25,6 +25,8 @@ std::string Quoted(std::string_view name);
 // \n, \r, \ooo), so that a record stays one line of fields. With `for_terminal`, C1 controls
 // and bytes that are not valid UTF-8 become \ooo as well.
 std::string FieldEscaped(std::string_view field, bool for_terminal);
+// True when FieldEscaped gives `field` unchanged: printable ASCII without a backslash.
+bool FieldIsPlain(std::string_view field);
 
 // A text in double quotes as C writes a string: a quote as \", a backslash as \\, control
 // characters and bytes that are not UTF-8 as \n, \t or \ooo, so that the text's end is never

@@ -132,6 +132,10 @@ class VisitingSink final : public detail::TreeWalk::Sink {
   bool Accept(std::string_view path, std::string_view name, TFoundFile* record) override {
     return visit_(FoundEntry{path, name, record});
   }
+  // A record the parallel walk filled is handed on as it is, not copied first.
+  bool AcceptRecord(std::unique_ptr<TFoundFile>& record) override {
+    return visit_(FoundEntry{record->FullName, record->Name, record.get()});
+  }
 
  private:
   const FoundVisitor& visit_;

@@ -57,7 +57,9 @@ std::vector<std::string> Describe(const TempTree& tree, const std::string& root)
     if (!name.empty() && name.back() == '/') name.pop_back();
     const std::string relative = root + "/" + name;
     const struct stat st = tree.LStat(relative);
-    std::string line = name + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+    // A folder's size is the file system's own.
+    std::string line = name + " " + std::to_string(st.st_mode) + " " +
+                       (S_ISDIR(st.st_mode) ? std::string("-") : std::to_string(st.st_size)) + " " +
                        std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     if (S_ISREG(st.st_mode)) line += " " + std::to_string(std::hash<std::string>{}(tree.Read(relative)));
     if (S_ISLNK(st.st_mode)) {
@@ -106,6 +108,23 @@ TEST(FileOperationParallel, ACopyOnSeveralThreadsMakesTheSameTreeAsOnOne) {
   ASSERT_FALSE(merged.empty());
   EXPECT_EQ(merged.front().rfind("d0 ", 0), 0u);
   EXPECT_EQ(merged.size(), Describe(tree, "src").size() + 1);
+}
+
+TEST(FileOperationParallel, AMoveAcrossFileSystemsOnSeveralThreadsMakesTheSameTreeAndRemovesTheSources) {
+  fileop_test::TmpfsMount mount;
+  if (!mount.ok()) GTEST_SKIP() << mount.why_not();
+  for (const unsigned threads : {1u, 4u}) {
+    TempTree tree;
+    TempTree target(mount.root());
+    MakeFixture(tree, "src");
+    const std::vector<std::string> before = Describe(tree, "src");
+    ScriptedUi ui;
+    const auto result = RunOperation(FO_MOVE, {tree.Path("src")}, {target.Root()}, FOF_NOCONFIRMMKDIR, ui,
+                                     SystemFileSystemCalls(), kBlock, "", threads);
+    ASSERT_EQ(result.code, 0) << result.failure.reason;
+    EXPECT_FALSE(tree.Exists("src"));
+    EXPECT_EQ(Describe(target, "src"), before);
+  }
 }
 
 TEST(FileOperationParallel, CollisionsAreAskedInTheOrderOfOneThread) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,8 +95,20 @@ bool PlaceCopy(Context& ctx, const std::string& source, const struct stat& sourc
   return target.how == Placement::kSkip;
 }
 
+// A source of a move whose copy is in place: to be removed later (moved_sources.h), or,
+// from a worker, noted in `later` for the request's thread to hand over in order.
+bool SourceMoved(Context& ctx, MovedSource* later, const Spot& source, const struct stat& as_copied,
+                 const FolderRef& copies) {
+  if (later == nullptr) return RemoveSourceLater(ctx, source, as_copied, copies);
+  later->source = source;
+  later->as_copied = as_copied;
+  later->copies = copies;
+  later->placed = true;
+  return true;
+}
+
 // `direct`: the target lies in a folder that has no real name yet.
-bool CopyFile(Context& ctx, const Spot& source, Target target, bool move, bool direct) {
+bool CopyFile(Context& ctx, const Spot& source, Target target, bool move, bool direct, MovedSource* later) {
   Descriptor in(ctx.os, ctx.os.OpenAt(source.dir(), source.name.c_str(),
                                       O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
   if (in.get() < 0) return ctx.Fail(source.path, errno, "cannot read '" + ShortPath(source.path) + "'");
@@ -171,7 +185,7 @@ bool CopyFile(Context& ctx, const Spot& source, Target target, bool move, bool d
       // this file and every later one go under temporary names.
       ctx.refused.anonymous_files = true;
       out.Close();
-      return CopyFile(ctx, source, target, move, direct);
+      return CopyFile(ctx, source, target, move, direct, later);
     }
     if (const int error = out.Close(); error != 0) {
       // A write that failed late: the copy cannot be trusted.
@@ -183,12 +197,12 @@ bool CopyFile(Context& ctx, const Spot& source, Target target, bool move, bool d
     if (!PlaceCopy(ctx, source.path, before, -1, copy, target, placed, unnamable)) return false;
   }
   ctx.FinishItems(1, 0);
-  if (placed && move) return RemoveSourceLater(ctx, source, before, target.at.folder);
+  if (placed && move) return SourceMoved(ctx, later, source, before, target.at.folder);
   return true;
 }
 
 bool CopyLink(Context& ctx, const Spot& source, const struct stat& source_stat, const Target& target,
-              bool move) {
+              bool move, MovedSource* later) {
   std::vector<char> link(static_cast<std::size_t>(source_stat.st_size) + 2);
   ssize_t length;
   for (;;) {
@@ -208,12 +222,12 @@ bool CopyLink(Context& ctx, const Spot& source, const struct stat& source_stat, 
   bool placed = false;
   if (!Place(ctx, source.path, source_stat, temp, target, placed)) return false;
   ctx.FinishItems(1, 0);
-  if (placed && move) return RemoveSourceLater(ctx, source, source_stat, target.at.folder);
+  if (placed && move) return SourceMoved(ctx, later, source, source_stat, target.at.folder);
   return true;
 }
 
 bool CopyFifo(Context& ctx, const Spot& source, const struct stat& source_stat, const Target& target,
-              bool move) {
+              bool move, MovedSource* later) {
   const Spot temp = MakeTemporary(
       ctx, target.at, [&](int dir, const char* name) { return ctx.os.MkfifoAt(dir, name, 0600); });
   if (!temp.folder) return ctx.Fail(target.at.path, errno, CopyWhat(source.path, target.at.path));
@@ -230,19 +244,20 @@ bool CopyFifo(Context& ctx, const Spot& source, const struct stat& source_stat, 
   bool placed = false;
   if (!Place(ctx, source.path, source_stat, temp, target, placed)) return false;
   ctx.FinishItems(1, 0);
-  if (placed && move) return RemoveSourceLater(ctx, source, source_stat, target.at.folder);
+  if (placed && move) return SourceMoved(ctx, later, source, source_stat, target.at.folder);
   return true;
 }
 
+// `later`: from a worker, where a move notes its moved source.
 bool CopyNonFolder(Context& ctx, const Spot& source, const struct stat& source_stat, const Target& target,
-                   bool move, bool direct) {
+                   bool move, bool direct, MovedSource* later = nullptr) {
   switch (source_stat.st_mode & S_IFMT) {
     case S_IFREG:
-      return CopyFile(ctx, source, target, move, direct);
+      return CopyFile(ctx, source, target, move, direct, later);
     case S_IFLNK:
-      return CopyLink(ctx, source, source_stat, target, move);
+      return CopyLink(ctx, source, source_stat, target, move, later);
     case S_IFIFO:
-      return CopyFifo(ctx, source, source_stat, target, move);
+      return CopyFifo(ctx, source, source_stat, target, move, later);
     default:
       return ctx.Fail(source.path, EOPNOTSUPP,
                       CopyWhat(source.path, target.at.path) + " (a device or socket)");
@@ -250,7 +265,10 @@ bool CopyNonFolder(Context& ctx, const Spot& source, const struct stat& source_s
 }
 
 bool CopyJob(Context& ctx, const FileJob& job) {
-  return CopyNonFolder(ctx, job.source, job.source_stat, job.target, false, job.direct);
+  const bool ok = CopyNonFolder(ctx, job.source, job.source_stat, job.target, job.moved != nullptr,
+                                job.direct, job.moved.get());
+  if (job.moved) job.moved->done.store(true, std::memory_order_release);
+  return ok;
 }
 
 // The permissions and times a new folder gets once its contents are in.
@@ -293,7 +311,7 @@ FolderRef MakeFolder(Context& ctx, const FolderRef& parent, const char* name) {
 class TreeCopier final : public TreeVisitor {
  public:
   TreeCopier(Context& ctx, bool move) : ctx_(ctx), move_(move), targets_(ctx) {
-    if (!move && ctx.threads != 1) workers_ = std::make_unique<TreeWorkers>(ctx, CopyJob);
+    if (ctx.threads != 1) workers_ = std::make_unique<TreeWorkers>(ctx, CopyJob);
   }
 
   // Prepares the target of the root folder; false (recorded) when it cannot be made.
@@ -330,7 +348,7 @@ class TreeCopier final : public TreeVisitor {
   }
 
   bool Entry(const WalkEntry& entry, bool& descend) override {
-    if (!ctx_.GoOn()) return false;
+    if (!ctx_.GoOn() || !HandNotes(false)) return false;
     const Level& level = levels_.back();
     const Spot source{entry.folder, entry.name, entry.path};
     const Spot at = SpotIn(targets_.Top(), target_path_, entry.name);
@@ -356,8 +374,12 @@ class TreeCopier final : public TreeVisitor {
       // Only a folder made by this copy: in one that existed, each name is settled against
       // the files copied before it (a free "name (2)" must not be taken by two), so its
       // files are copied here, in turn.
-      if (workers_ && level.created)
-        return workers_->Add({source, source_stat, std::move(target), level.unnamed, level.files});
+      if (workers_ && level.created) {
+        std::shared_ptr<MovedSource> moved;
+        if (move_) notes_.push_back({moved = std::make_shared<MovedSource>(), {}});
+        return workers_->Add(
+            {source, source_stat, std::move(target), level.unnamed, level.files, std::move(moved)});
+      }
       return CopyNonFolder(ctx_, source, source_stat, target, move_, level.unnamed);
     }
     if (!Prepare(entry.path, source_stat, target, level.unnamed)) return false;
@@ -381,7 +403,11 @@ class TreeCopier final : public TreeVisitor {
     const FolderRef copies = made;
     // What comes next needs the folder's files in: all of them before its rename into place
     // and at the end, only its own before its permissions and times.
-    if (workers_ && (level.staged || levels_.empty() || !complete) && !workers_->Drain()) complete = false;
+    if (workers_ && (level.staged || levels_.empty() || !complete)) {
+      if (!workers_->Drain()) complete = false;
+      // Also after a stop: what was moved completely leaves its source.
+      if (!HandNotes(true)) complete = false;
+    }
     if (level.files) {
       if (!workers_->Finish(level.files, [&os = ctx_.os, made, source_stat = level.source_stat] {
             if (made) FinishFolder(os, *made, source_stat);
@@ -409,8 +435,14 @@ class TreeCopier final : public TreeVisitor {
     }
     ctx_.FinishItems(1, 0);
     // A folder goes once the sources in it are gone, which waits for their copies to be on disk.
-    if (move_ && source_parent)
-      return RemoveSourceLater(ctx_, Spot{source_parent, name, path}, level.source_stat, copies, true);
+    if (move_ && source_parent) {
+      if (notes_.empty())
+        return RemoveSourceLater(ctx_, Spot{source_parent, name, path}, level.source_stat, copies, true);
+      // After the files in it that workers still copy.
+      notes_.push_back({nullptr, [this, folder = Spot{source_parent, name, path}, st = level.source_stat,
+                                  copies] { return RemoveSourceLater(ctx_, folder, st, copies, true); }});
+      return HandNotes(false);
+    }
     return true;
   }
 
@@ -423,6 +455,30 @@ class TreeCopier final : public TreeVisitor {
   }
 
  private:
+  // What a move hands to RemoveSourceLater in the walk's order: a file's source once its
+  // worker is done with it, or a folder's.
+  struct Note {
+    std::shared_ptr<MovedSource> file;
+    std::function<bool()> folder;
+  };
+  // Hands over the notes at the front that are ready (`all`: every one, the workers being
+  // done); false when a removal of sources failed.
+  bool HandNotes(bool all) {
+    while (!notes_.empty()) {
+      Note& note = notes_.front();
+      if (note.file) {
+        if (!all && !note.file->done.load(std::memory_order_acquire)) return true;
+        const MovedSource& moved = *note.file;
+        if (moved.placed && !RemoveSourceLater(ctx_, moved.source, moved.as_copied, moved.copies))
+          return false;
+      } else if (!note.folder()) {
+        return false;
+      }
+      notes_.pop_front();
+    }
+    return true;
+  }
+
   // A new folder made under a hidden temporary name.
   struct Staged {
     Spot at;        // its temporary name
@@ -533,7 +589,8 @@ class TreeCopier final : public TreeVisitor {
 
   Context& ctx_;
   const bool move_;
-  std::unique_ptr<TreeWorkers> workers_;  // none for a move, or on one thread
+  std::unique_ptr<TreeWorkers> workers_;  // none on one thread
+  std::deque<Note> notes_;
   FolderChain targets_;
   std::vector<Level> levels_;
   std::string target_path_;  // of the deepest target folder, under its final name

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+
 #include "context.h"
 #include "open_folder.h"
 
@@ -19,6 +21,16 @@ namespace quillon::platform::fileop {
 // empty then.
 bool RemoveSourceLater(Context& ctx, const Spot& source, const struct stat& as_copied,
                        const FolderRef& copies, bool folder = false);
+
+// A source whose copy a worker completed, noted for the request's thread, which hands it to
+// RemoveSourceLater in the walk's order (a folder after what is in it).
+struct MovedSource {
+  Spot source;
+  struct stat as_copied {};
+  FolderRef copies;
+  bool placed = false;            // its copy took its name
+  std::atomic<bool> done{false};  // the worker is done with it
+};
 
 // Flushes the batch's copies to disk and removes its sources; a source that changed since
 // it was copied is kept (and reported). Works also after a failure or a cancel: whatever

@@ -21,6 +21,7 @@
 
 #include "collision.h"
 #include "context.h"
+#include "moved_sources.h"
 #include "open_folder.h"
 
 namespace quillon::platform::fileop {
@@ -48,6 +49,7 @@ struct FileJob {
   Target target;
   bool direct = false;                  // the target lies in a folder that has no real name yet
   std::shared_ptr<FolderFiles> folder;  // counted down once it is done
+  std::shared_ptr<MovedSource> moved;   // a move's: where its source is noted once copied
 };
 
 class TreeWorkers {

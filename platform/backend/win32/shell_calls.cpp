@@ -4,7 +4,7 @@
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 
-#include "system_error.h"
+#include "quillon/rtl/exceptions.h"
 
 namespace quillon::platform::win32 {
 
@@ -109,7 +109,7 @@ std::string ShellResultText(int code) {
     case 0x10000:
       return "the target cannot be written";
     default:
-      return SystemErrorText(static_cast<std::uint32_t>(code));
+      return rtl::SysErrorMessage(code);
   }
 }
 

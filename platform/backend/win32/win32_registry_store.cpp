@@ -1,8 +1,8 @@
 #include "quillon/platform/win32_registry_store.h"
 
+#include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/wide_text.h"
 #include "registry_calls.h"
-#include "system_error.h"
 
 namespace quillon::platform {
 
@@ -26,7 +26,7 @@ std::wstring Checked(const std::string& text, const char* what) {
 }
 
 [[noreturn]] void Fail(const std::string& what, const RegistryResult& result) {
-  throw ERegistryException(what + ": " + win32::SystemErrorText(result.error));
+  throw ERegistryException(what + ": " + rtl::SysErrorMessage(static_cast<int>(result.error)));
 }
 
 }  // namespace

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "run_tool_win32.h"
-#include "support/win32/temp_folder.h"
+#include "support/temp_tree.h"
 
 namespace quillon::test {
 namespace {
 
 class FileOperationWin32Command : public ::testing::Test {
  protected:
-  TempFolder tree_;
+  FileOperationWin32Command() {
+    tree_.MakeDir("src");
+    tree_.MakeDir("dst");
+  }
+  TempTree tree_;
 };
 
 TEST_F(FileOperationWin32Command, CopiesIntoAFolderAfterAskingToMakeIt) {
@@ -60,7 +65,6 @@ TEST_F(FileOperationWin32Command, CollisionsAreAnsweredOnStandardInputOrByOption
 
 TEST_F(FileOperationWin32Command, MovesRenamesAndDeletes) {
   const std::string a = tree_.WriteFile("a.txt", "a");
-  tree_.MakeDir("dst");
   ToolResult r = RunTool({"move", a, tree_.Path("dst")});
   EXPECT_EQ(r.exitCode, 0u) << r.err;
   EXPECT_EQ(tree_.Read("dst\\a.txt"), "a");
@@ -81,7 +85,7 @@ TEST_F(FileOperationWin32Command, MovesRenamesAndDeletes) {
 TEST_F(FileOperationWin32Command, ADriveRootIsAFolderLikeAnyOther) {
   const std::string name = "quillon-root-" + std::to_string(::GetCurrentProcessId()) + ".txt";
   const std::string file = tree_.WriteFile(name, "root");
-  const std::string drive = tree_.Path().substr(0, 3);  // "C:\"
+  const std::string drive = tree_.Root().substr(0, 3);  // "C:\"
   ToolResult r = RunTool({"copy", file, drive});
   EXPECT_EQ(r.exitCode, 0u) << r.err;
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(drive) / name));
@@ -91,7 +95,7 @@ TEST_F(FileOperationWin32Command, ADriveRootIsAFolderLikeAnyOther) {
 }
 
 TEST_F(FileOperationWin32Command, AFailureNamesThePath) {
-  const ToolResult r = RunTool({"copy", "--no-error-ui", tree_.Path("missing.txt"), tree_.Path("dst")});
+  const ToolResult r = RunTool({"copy", "--no-error-ui", tree_.Path("missing.txt"), tree_.Path("new")});
   EXPECT_EQ(r.exitCode, 1u);
   EXPECT_NE(r.err.find("missing.txt': it does not exist"), std::string::npos) << r.err;
 }

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "quillon/f_operation.h"
-#include "support/win32/temp_folder.h"
+#include "support/temp_tree.h"
 
 namespace quillon {
 namespace {
@@ -21,6 +21,10 @@ const TOpFlag kQuiet{F::ofNoConfimation, F::ofSilent, F::ofNoErrorUI, F::ofNoCon
 
 class FOperationWin32Test : public ::testing::Test {
  protected:
+  FOperationWin32Test() {
+    tree_.MakeDir("src");
+    tree_.MakeDir("dst");
+  }
   bool Run(TFileOperation operation, TOpFlag flags, std::initializer_list<std::string> sources,
            std::initializer_list<std::string> targets = {}) {
     op_.SetOperation(operation);
@@ -32,14 +36,13 @@ class FOperationWin32Test : public ::testing::Test {
     return op_.Execute();
   }
 
-  test::TempFolder tree_;
+  test::TempTree tree_;
   TFOperation op_{nullptr};
 };
 
 TEST_F(FOperationWin32Test, CopiesMovesRenamesAndDeletesNamesOfAnyScript) {
   const std::string cjk = tree_.WriteFile("src\\日本語.txt", "nihon");
   const std::string comma = tree_.WriteFile("src\\with, comma.txt", "comma");
-  tree_.MakeDir("dst");
   ASSERT_TRUE(Run(TFileOperation::oCopy, kQuiet, {cjk, comma}, {tree_.Path("dst")}));
   EXPECT_EQ(tree_.Read("dst\\日本語.txt"), "nihon");
   EXPECT_EQ(tree_.Read("dst\\with, comma.txt"), "comma");
@@ -65,8 +68,8 @@ TEST_F(FOperationWin32Test, CopiesMovesRenamesAndDeletesNamesOfAnyScript) {
 }
 
 TEST_F(FOperationWin32Test, ARequestThatFailsIsFalse) {
-  EXPECT_FALSE(Run(TFileOperation::oCopy, kQuiet, {tree_.Path("missing.txt")}, {tree_.Path("dst")}));
-  EXPECT_FALSE(tree_.Exists("dst"));
+  EXPECT_FALSE(Run(TFileOperation::oCopy, kQuiet, {tree_.Path("missing.txt")}, {tree_.Path("new")}));
+  EXPECT_FALSE(tree_.Exists("new"));
   // An empty line ends the list: what follows it is not part of the request.
   const std::string kept = tree_.WriteFile("kept.txt");
   EXPECT_TRUE(Run(TFileOperation::oDelete, kQuiet, {tree_.WriteFile("gone.txt"), "", kept}));
@@ -77,7 +80,9 @@ TEST_F(FOperationWin32Test, ARequestThatFailsIsFalse) {
 // Wine's shell ignores FOF_RENAMEONCOLLISION; the engine gives the free names itself.
 TEST_F(FOperationWin32Test, RenameOnCollisionGivesEveryTakenNameAFreeOne) {
   const std::string file = tree_.WriteFile("src\\report.txt", "new");
-  const std::string folder = tree_.WriteFile("src\\photos\\1.jpg", "jpg");
+  tree_.MakeDir("src\\photos");
+  tree_.MakeDir("dst\\photos");
+  tree_.WriteFile("src\\photos\\1.jpg", "jpg");
   tree_.WriteFile("dst\\report.txt", "old");
   tree_.WriteFile("dst\\report (2).txt", "older");
   tree_.WriteFile("dst\\photos\\1.jpg", "old jpg");

@@ -6,14 +6,14 @@
 
 #include "quillon/platform/drives.h"
 #include "quillon/platform/shell_file_info.h"
-#include "support/win32/temp_folder.h"
+#include "support/temp_tree.h"
 
 namespace quillon::platform {
 namespace {
 
 TEST(Win32Drives, TheTemporaryFoldersDriveIsListedWithItsKindAndNames) {
-  const test::TempFolder tree;
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(tree.Path()[0])));
+  const test::TempTree tree;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(tree.Root()[0])));
   Drives& drives = CurrentDrives();
   ASSERT_NE(drives.GetLogicalDrives() & (1u << (letter - 'A')), 0u);
   const std::string root = drives.RootPath(letter);

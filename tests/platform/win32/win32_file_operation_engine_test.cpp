@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/win32/temp_folder.h"
+#include "support/temp_tree.h"
 
 namespace quillon::platform {
 namespace {
@@ -56,6 +56,9 @@ struct ScriptedUi final : FileOperationUi {
 
 class Win32EngineTest : public ::testing::Test {
  protected:
+  Win32EngineTest() {
+    for (const char* folder : {"src", "dst", "sub"}) tree_.MakeDir(folder);
+  }
   // Runs one request; `from` and `to` are paths below the tree, one per element, or with a
   // leading "=" paths as they stand.
   int Run(std::uint32_t function, FILEOP_FLAGS flags, const std::vector<std::string>& from,
@@ -78,7 +81,7 @@ class Win32EngineTest : public ::testing::Test {
     return result;
   }
 
-  test::TempFolder tree_;
+  test::TempTree tree_;
   std::vector<std::string> log_;
   std::deque<CollisionAnswer> collisions_;
   std::deque<FailureAction> failures_;
@@ -124,6 +127,8 @@ TEST_F(Win32EngineTest, EachCollisionIsAskedAndAnsweredAsTheUserSays) {
 }
 
 TEST_F(Win32EngineTest, AFolderMergesIntoItsNamesakeOnceTheUserAgrees) {
+  tree_.MakeDir("src\\d");
+  tree_.MakeDir("dst\\d");
   tree_.WriteFile("src\\d\\x.txt", "new");
   tree_.WriteFile("src\\d\\y.txt", "new");
   tree_.WriteFile("dst\\d\\x.txt", "old");
@@ -180,8 +185,8 @@ TEST_F(Win32EngineTest, ACancelStopsBetweenItems) {
 TEST_F(Win32EngineTest, AMissingSourceIsSkippedOrStopsTheOperation) {
   tree_.WriteFile("a.txt", "a");
   failures_ = {FailureAction::kSkip};
-  EXPECT_EQ(Run(FO_COPY, FOF_NOCONFIRMMKDIR, {"missing.txt", "a.txt"}, {"dst"}), 0);
-  EXPECT_EQ(tree_.Read("dst\\a.txt"), "a");
+  EXPECT_EQ(Run(FO_COPY, FOF_NOCONFIRMMKDIR, {"missing.txt", "a.txt"}, {"dst1"}), 0);
+  EXPECT_EQ(tree_.Read("dst1\\a.txt"), "a");
   EXPECT_TRUE(aborted_);
   EXPECT_EQ(engine_.LastFailure().skipped, 1u);
 
@@ -200,11 +205,11 @@ TEST_F(Win32EngineTest, ARenameKeepsABareNameInItsFolderAndMayChangeOnlyTheCase)
   EXPECT_EQ(Run(FO_RENAME, 0, {"sub\\b.txt"}, {"=B.TXT"}), 0);
   // No collision with itself, and no failure.
   EXPECT_EQ(log_, (std::vector<std::string>{"Renaming 1", "end", "Renaming 1", "end"}));
-  EXPECT_EQ(std::filesystem::directory_iterator(tree_.Native("sub"))->path().filename(), L"B.TXT");
+  EXPECT_EQ(tree_.List("sub"), std::vector<std::string>{"B.TXT"});
 }
 
 TEST_F(Win32EngineTest, APathThatIsNotUtf8IsRefusedBeforeTheShellSeesIt) {
-  EXPECT_EQ(Run(FO_DELETE, FOF_NOCONFIRMATION, {"=" + tree_.Path() + "\\bad \xff name"}), EINVAL);
+  EXPECT_EQ(Run(FO_DELETE, FOF_NOCONFIRMATION, {"=" + tree_.Root() + "\\bad \xff name"}), EINVAL);
   EXPECT_TRUE(aborted_);
 }
 

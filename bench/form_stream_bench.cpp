@@ -1,8 +1,11 @@
-// Reading and writing stored forms of many components: non-visual ones (TCRC) and labels in a
-// form, off screen. Each size runs its own text, made once; the time of a run grows with the
-// number of components, and the ratio of two sizes shows whether that growth stays linear.
+// Reading, writing and freeing stored forms of 1,000, 10,000 and 100,000 components, off screen: the
+// pack's non-visual components, labels, and a mix of panels nested three deep holding labels, edit
+// boxes, buttons and group boxes beside non-visual components. Each size runs its own text, made once.
+// Every family fits its times to a line (the BigO row, in time per component, with its RMS deviation),
+// so a growth faster than linear shows as a large RMS and a per-component time that rises with the size.
 //
-//   build/bench/form_stream_bench --benchmark_filter='/100000'
+//   build/bench/form_stream_bench                              every family
+//   build/bench/form_stream_bench --benchmark_filter='Read.*/100000'
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,6 +14,9 @@
 #include <string>
 
 #include "quillon/crc.h"
+#include "quillon/f_operation.h"
+#include "quillon/file_properties.h"
+#include "quillon/find_files.h"
 #include "quillon/rtl/form_stream.h"
 #include "quillon/vcl/application.h"
 #include "quillon/vcl/forms.h"
@@ -21,19 +27,73 @@ namespace {
 
 using quillon::rtl::TComponent;
 
-enum class Kind { kNonVisual, kLabels };
+enum class Kind { kNonVisual, kLabels, kMixed };
+
+void AddNonVisual(std::string& text, int i, const std::string& indent) {
+  const std::string n = std::to_string(i);
+  switch (i % 4) {
+    case 0:
+      text += indent + "object CRC" + n + ": TCRC\n" + indent + "  InitValue = " + n + "\n" + indent +
+              "  CRC = 0\n" + indent + "end\n";
+      break;
+    case 1:
+      text += indent + "object FindFiles" + n + ": TFindFiles\n" + indent + "  SearchDir = '/srv/data" + n +
+              "'\n" + indent + "  FileMask = '*.txt'\n" + indent + "  fsHidden = False\n" + indent + "end\n";
+      break;
+    case 2:
+      text += indent + "object FileProperties" + n + ": TFileProperties\n" + indent + "  Attribute = []\n" +
+              indent + "  FileSize = 0\n" + indent + "end\n";
+      break;
+    default:
+      text += indent + "object FOperation" + n + ": TFOperation\n" + indent + "  Source.Strings = (\n" +
+              indent + "    'a" + n + "'\n" + indent + "    'b" + n + "')\n" + indent +
+              "  Operation = oMove\n" + indent + "end\n";
+      break;
+  }
+}
+
+void AddLabel(std::string& text, int i, const std::string& indent) {
+  const std::string n = std::to_string(i);
+  text += indent + "object Label" + n + ": TLabel\n" + indent + "  Left = " + std::to_string(i % 700) + "\n" +
+          indent + "  Top = " + std::to_string(i % 500) + "\n" + indent + "  Width = 40\n" + indent +
+          "  Height = 13\n" + indent + "  AutoSize = False\n" + indent + "  Caption = 'Label " + n + "'\n" +
+          indent + "end\n";
+}
+
+// Ten components: a panel holding a label, an edit box, a button and a panel that holds a label and a
+// group box with a label in it, then two non-visual components.
+void AddMixed(std::string& text, int group) {
+  const std::string n = std::to_string(group);
+  const int base = group * 10;
+  text += "  object Panel" + n + ": TPanel\n    Left = " + std::to_string(group % 600) +
+          "\n    Top = " + std::to_string(group % 400) + "\n    Width = 200\n    Height = 90\n" +
+          "    BevelOuter = bvNone\n    TabOrder = " + n + "\n";
+  AddLabel(text, base, "    ");
+  text += "    object Edit" + n + ": TEdit\n      Left = 8\n      Top = 24\n      Width = 121\n" +
+          "      Height = 21\n      TabOrder = 0\n      Text = 'edit " + n + "'\n    end\n";
+  text += "    object Button" + n + ": TButton\n      Left = 136\n      Top = 24\n      Width = 60\n" +
+          "      Height = 25\n      Caption = 'Go'\n      TabOrder = 1\n    end\n";
+  text += "    object Inner" + n + ": TPanel\n      Top = 50\n      Width = 200\n      Height = 40\n" +
+          "      Align = alBottom\n      TabOrder = 2\n";
+  AddLabel(text, base + 1, "      ");
+  text += "      object GroupBox" + n + ": TGroupBox\n        Left = 100\n        Width = 100\n" +
+          "        Height = 40\n        Caption = 'Group'\n        TabOrder = 0\n";
+  AddLabel(text, base + 2, "        ");
+  text += "      end\n    end\n  end\n";
+  AddNonVisual(text, base, "  ");
+  AddNonVisual(text, base + 1, "  ");
+}
 
 std::string FormText(Kind kind, int count) {
   std::string text = "object Form1: TForm\n  Width = 808\n  Height = 627\n";
-  for (int i = 0; i < count; ++i) {
-    const std::string n = std::to_string(i);
-    if (kind == Kind::kNonVisual) {
-      text += "  object CRC" + n + ": TCRC\n    InitValue = " + n + "\n    CRC = 0\n  end\n";
-    } else {
-      text += "  object Label" + n + ": TLabel\n    Left = " + std::to_string(i % 700) +
-              "\n    Top = " + std::to_string(i % 500) +
-              "\n    Width = 40\n    Height = 13\n    AutoSize = False\n" + "    Caption = 'Label " + n +
-              "'\n  end\n";
+  if (kind == Kind::kMixed) {
+    for (int group = 0; group < count / 10; ++group) AddMixed(text, group);
+  } else {
+    for (int i = 0; i < count; ++i) {
+      if (kind == Kind::kNonVisual)
+        AddNonVisual(text, i, "  ");
+      else
+        AddLabel(text, i, "  ");
     }
   }
   return text + "end\n";
@@ -46,26 +106,35 @@ const std::string& CachedText(Kind kind, int count) {
   return text;
 }
 
+// What the event loop would have done between reading a form and freeing it: Qt posts an event to
+// every new widget, and a widget freed with its event still queued searches the whole queue for it.
+void Settle() {
+  QCoreApplication::sendPostedEvents();
+}
+
 void Read(benchmark::State& state, Kind kind) {
   const std::string& text = CachedText(kind, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::unique_ptr<TComponent> form = quillon::rtl::CreateComponentFromText(text);
     benchmark::DoNotOptimize(form.get());
     state.PauseTiming();  // freeing the form is not reading it
-    QCoreApplication::sendPostedEvents();
+    Settle();
     form.reset();
     state.ResumeTiming();
   }
+  state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void Write(benchmark::State& state, Kind kind) {
   const std::unique_ptr<TComponent> form =
       quillon::rtl::CreateComponentFromText(CachedText(kind, static_cast<int>(state.range(0))));
+  Settle();
   for (auto _ : state) {
     std::string text = quillon::rtl::WriteComponentText(*form);
     benchmark::DoNotOptimize(text.data());
   }
+  state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -74,12 +143,11 @@ void Free(benchmark::State& state, Kind kind) {
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<TComponent> form = quillon::rtl::CreateComponentFromText(text);
-    // What the event loop would have done meanwhile: Qt posts an event to every new widget, and
-    // each widget freed with its event still queued searches the whole queue for it.
-    QCoreApplication::sendPostedEvents();
+    Settle();
     state.ResumeTiming();
     form.reset();
   }
+  state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -101,15 +169,29 @@ void WriteLabels(benchmark::State& state) {
 void FreeLabels(benchmark::State& state) {
   Free(state, Kind::kLabels);
 }
+void ReadMixed(benchmark::State& state) {
+  Read(state, Kind::kMixed);
+}
+void WriteMixed(benchmark::State& state) {
+  Write(state, Kind::kMixed);
+}
+void FreeMixed(benchmark::State& state) {
+  Free(state, Kind::kMixed);
+}
 
 constexpr benchmark::TimeUnit kUnit = benchmark::kMillisecond;
-BENCHMARK(ReadNonVisual)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(kUnit);
-BENCHMARK(WriteNonVisual)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(kUnit);
+#define QUILLON_FORM_BENCH(name) \
+  BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(kUnit)->Complexity(benchmark::oN)
+QUILLON_FORM_BENCH(ReadNonVisual);
+QUILLON_FORM_BENCH(WriteNonVisual);
 // Each run reads a form outside the timed part: a fixed number of runs keeps the whole short.
-BENCHMARK(FreeNonVisual)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(kUnit)->Iterations(2);
-BENCHMARK(ReadLabels)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(kUnit);
-BENCHMARK(WriteLabels)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(kUnit);
-BENCHMARK(FreeLabels)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(kUnit)->Iterations(2);
+QUILLON_FORM_BENCH(FreeNonVisual)->Iterations(3);
+QUILLON_FORM_BENCH(ReadLabels);
+QUILLON_FORM_BENCH(WriteLabels);
+QUILLON_FORM_BENCH(FreeLabels)->Iterations(3);
+QUILLON_FORM_BENCH(ReadMixed);
+QUILLON_FORM_BENCH(WriteMixed);
+QUILLON_FORM_BENCH(FreeMixed)->Iterations(3);
 
 }  // namespace
 
@@ -117,7 +199,9 @@ int main(int argc, char** argv) {
   quillon::vcl::UseOffscreenWhenHeadless();
   quillon::vcl::TApplication app(argc, argv);
   quillon::vcl::RegisterVclClasses();
-  quillon::rtl::RegisterClass(quillon::TCRC::StaticClass());
+  quillon::rtl::RegisterClasses({&quillon::TCRC::StaticClass(), &quillon::TFindFiles::StaticClass(),
+                                 &quillon::TFileProperties::StaticClass(),
+                                 &quillon::TFOperation::StaticClass()});
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -253,6 +253,34 @@ TEST(Forms, TabOrderRenumbersSiblings) {
   EXPECT_EQ(extra->TabOrder(), 2);  // a new control comes last
 }
 
+TEST(Forms, StoredTabOrderMakesTheFocusChain) {
+  TTestForm form(nullptr, R"(object TestForm: TTestForm
+  object A: TButton
+    TabOrder = 2
+  end
+  object B: TEdit
+    TabOrder = 0
+  end
+  object C: TButton
+    TabOrder = 1
+  end
+end
+)");
+  auto* a = form.Get<TButton>("A");
+  auto* b = form.Get<TEdit>("B");
+  auto* c = form.Get<TButton>("C");
+  // The three in Qt's focus chain from B on, past the widgets that hold them.
+  std::vector<QWidget*> chain;
+  QWidget* w = b->Widget();
+  for (int steps = 0; chain.size() < 3 && steps < 100; ++steps, w = w->nextInFocusChain())
+    if (w == a->Widget() || w == b->Widget() || w == c->Widget()) chain.push_back(w);
+  EXPECT_EQ(chain, (std::vector<QWidget*>{b->Widget(), c->Widget(), a->Widget()}));
+  delete b;  // the others close up
+  EXPECT_EQ(c->TabOrder(), 0);
+  EXPECT_EQ(a->TabOrder(), 1);
+  EXPECT_EQ(rtl::WriteComponentText(form).find("TabOrder = 2"), std::string::npos);
+}
+
 TEST(Forms, WrittenBackAFormReadsTheSame) {
   const TTestForm original(nullptr);
   const std::string text = rtl::WriteComponentText(original);

@@ -636,9 +636,12 @@ TControl* TWinControl::Controls(int32_t index) const {
 }
 
 void TWinControl::InsertControl(TControl* child) {
-  // A new windowed child comes last in the focus order until a stored form or code places it.
-  if (auto* w = dynamic_cast<TWinControl*>(child); w && w->tab_order_ < 0)
-    w->tab_order_ = static_cast<int32_t>(TabList().size());
+  if (auto* w = dynamic_cast<TWinControl*>(child)) {
+    // A new windowed child comes last in the focus order until a stored form or code places it.
+    if (w->tab_order_ < 0) w->tab_order_ = windowed_children_;
+    ++windowed_children_;
+    TabOrderChanged();
+  }
   controls_.push_back(child);
 }
 
@@ -646,8 +649,17 @@ void TWinControl::RemoveControl(TControl* child) {
   // Children are freed last first, so the search from the back ends at once.
   if (auto it = std::find(controls_.rbegin(), controls_.rend(), child); it != controls_.rend())
     controls_.erase(std::next(it).base());
-  if (auto* w = dynamic_cast<TWinControl*>(child)) w->tab_order_ = -1;
+  if (auto* w = dynamic_cast<TWinControl*>(child)) {
+    w->tab_order_ = -1;
+    --windowed_children_;
+    TabOrderChanged();
+  }
   if (child->align_ != TAlign::alNone && !destroying_) Realign();
+}
+
+void TWinControl::TabOrderChanged() {
+  tab_numbers_stale_ = true;
+  tab_chain_stale_ = true;
 }
 
 std::vector<TWinControl*> TWinControl::TabList() const {
@@ -662,14 +674,26 @@ std::vector<TWinControl*> TWinControl::TabList() const {
 
 int32_t TWinControl::TabOrder() const {
   if (!Parent()) return tab_order_;
-  const auto list = Parent()->TabList();
-  const auto it = std::find(list.begin(), list.end(), this);
-  return static_cast<int32_t>(it - list.begin());
+  if (Loading() || Parent()->Loading()) {
+    // The stored values of siblings still to come are measured against those read so far: leave them.
+    const auto list = Parent()->TabList();
+    return static_cast<int32_t>(std::find(list.begin(), list.end(), this) - list.begin());
+  }
+  Parent()->NumberTabOrder();
+  return tab_order_;
+}
+
+void TWinControl::NumberTabOrder() const {
+  if (!tab_numbers_stale_) return;
+  const auto list = TabList();
+  for (size_t i = 0; i < list.size(); ++i) list[i]->tab_order_ = static_cast<int32_t>(i);
+  tab_numbers_stale_ = false;
 }
 
 void TWinControl::SetTabOrder(int32_t v) {
   if (!Parent() || Loading()) {
     tab_order_ = v;
+    if (Parent()) Parent()->TabOrderChanged();
     return;
   }
   auto list = Parent()->TabList();
@@ -677,10 +701,15 @@ void TWinControl::SetTabOrder(int32_t v) {
   const auto place = static_cast<size_t>(std::clamp<int32_t>(v, 0, static_cast<int32_t>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), this);
   for (size_t i = 0; i < list.size(); ++i) list[i]->tab_order_ = static_cast<int32_t>(i);
+  Parent()->tab_numbers_stale_ = false;
+  Parent()->tab_chain_stale_ = true;
   Parent()->ApplyTabOrder();
 }
 
 void TWinControl::ApplyTabOrder() {
+  // Once for all the children a stored form placed, not again for each of them.
+  if (!tab_chain_stale_) return;
+  tab_chain_stale_ = false;
   const auto list = TabList();
   for (size_t i = 0; i + 1 < list.size(); ++i)
     if (list[i]->Widget() && list[i + 1]->Widget())
@@ -793,6 +822,7 @@ const rtl::TClass& TWinControl::PublishableProperties() {
 void TWinControl::Loaded() {
   TControl::Loaded();
   if (Parent()) Parent()->ApplyTabOrder();
+  ApplyTabOrder();
   last_client_ = {ClientWidth(), ClientHeight()};
   Realign();
 }

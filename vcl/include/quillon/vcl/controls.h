@@ -444,11 +444,22 @@ class QUILLON_VCL_EXPORT TWinControl : public TControl {
   void WidgetResized();
   void InsertControl(TControl* child);
   void RemoveControl(TControl* child);
+  // The windowed children in focus order.
   std::vector<TWinControl*> TabList() const;
+  // A child came, went or was given a place: the numbers and the widgets' focus chain are due again.
+  void TabOrderChanged();
+  // Numbers the windowed children 0, 1, ... in focus order, when a change left gaps or ties.
+  void NumberTabOrder() const;
+  // Puts the children's widgets in Qt's focus chain in focus order, when it changed.
   void ApplyTabOrder();
 
   std::vector<TControl*> controls_;
-  int32_t tab_order_ = -1;  // while reading: the stored value, applied in the parent's Loaded
+  // The place in the parent's focus order; while reading, the stored value, or with gaps and ties once
+  // siblings came or went: the parent numbers them again when asked.
+  mutable int32_t tab_order_ = -1;
+  int32_t windowed_children_ = 0;
+  mutable bool tab_numbers_stale_ = false;
+  bool tab_chain_stale_ = false;
   bool tab_stop_ = true;
   bool tab_stop_default_ = true;
   bool aligning_ = false;

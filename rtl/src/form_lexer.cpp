@@ -86,17 +86,18 @@ Token FormLexer::StringLiteral() {
     if (pos_ < text_.size() && text_[pos_] == '\'') {
       ++pos_;
       for (;;) {
-        if (pos_ >= text_.size() || text_[pos_] == '\n') Fail("Unterminated string");
-        if (text_[pos_] == '\'') {
-          if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\'') {
-            t.Text += '\'';
-            pos_ += 2;
-            continue;
-          }
-          ++pos_;
-          break;
+        // The run of plain characters up to the next quote, taken at once.
+        const size_t run = text_.find_first_of("'\n", pos_);
+        if (run == std::string_view::npos || text_[run] == '\n') Fail("Unterminated string");
+        t.Text.append(text_.data() + pos_, run - pos_);
+        pos_ = run;
+        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\'') {
+          t.Text += '\'';
+          pos_ += 2;
+          continue;
         }
-        t.Text += text_[pos_++];
+        ++pos_;
+        break;
       }
     } else if (pos_ < text_.size() && text_[pos_] == '#') {
       ++pos_;
@@ -132,8 +133,9 @@ Token FormLexer::Next() {
   auto letter = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_'; };
   if (letter(c)) {
     Token t{.Kind = TokenKind::Identifier, .Line = line_};
-    while (pos_ < text_.size() && (letter(text_[pos_]) || (text_[pos_] >= '0' && text_[pos_] <= '9')))
-      t.Text += text_[pos_++];
+    const size_t start = pos_;
+    while (pos_ < text_.size() && (letter(text_[pos_]) || (text_[pos_] >= '0' && text_[pos_] <= '9'))) ++pos_;
+    t.Text.assign(text_.data() + start, pos_ - start);
     return t;
   }
   if (std::isdigit(static_cast<unsigned char>(c)) || c == '$') return Number(false);

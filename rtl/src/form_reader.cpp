@@ -58,7 +58,7 @@ class FormReader {
   }
   std::string Identifier(const char* what) {
     if (token_.Kind != TokenKind::Identifier) Fail(Format("%s expected", {what}));
-    std::string s = token_.Text;
+    std::string s = std::move(token_.Text);
     Advance();
     return s;
   }
@@ -142,33 +142,54 @@ class FormReader {
   void ReadProperty(TObject& target, TComponent* component) {
     const int line = token_.Line;
     std::string path = Identifier("Property name");
-    std::vector<std::string> parts{path};
+    size_t last_start = 0;  // where the last name of the path begins
     while (AtSymbol('.')) {
       Advance();
-      parts.push_back(Identifier("Property name"));
-      path += "." + parts.back();
+      path += '.';
+      last_start = path.size();
+      path += Identifier("Property name");
     }
     Expect('=');
     TObject* object = &target;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-      const TPropInfo* p = object->ClassType().FindProperty(parts[i]);
+    for (size_t start = 0; start < last_start;) {
+      const size_t dot = path.find('.', start);
+      const TPropInfo* p =
+          FindProperty(object->ClassType(), std::string_view(path).substr(start, dot - start));
       if (!p || p->Type->Kind != TTypeKind::Class || !p->Get)
         FailAt(line, Format("Property %s does not exist", {path}));
       object = ValueAsObject(p->Get(*object));
       if (!object) FailAt(line, Format("Property %s does not exist", {path}));
+      start = dot + 1;
     }
-    const std::string& last = parts.back();
+    const std::string_view last = std::string_view(path).substr(last_start);
     if (object->Is<TStrings>() && SameText(last, "Strings")) {
       ReadStrings(static_cast<TStrings&>(*object));
       return;
     }
-    const TPropInfo* p = object->ClassType().FindProperty(last);
-    if (!p && parts.size() == 1 && object == component && (SameText(last, "Left") || SameText(last, "Top"))) {
+    const TPropInfo* p = FindProperty(object->ClassType(), last);
+    if (!p && last_start == 0 && object == component && (SameText(last, "Left") || SameText(last, "Top"))) {
       ReadDesignPosition(*component, SameText(last, "Top"), line);
       return;
     }
     if (!p) FailAt(line, Format("Property %s does not exist", {path}));
     ReadValue(*object, *p, path, line, component);
+  }
+
+  // The class's property `name` (letter case ignored). A written form holds each object's properties
+  // in the order the class declares them, so the search goes on from the one found last, which makes
+  // it a step or two per line instead of a pass over every property of the class.
+  const TPropInfo* FindProperty(const TClass& cls, std::string_view name) {
+    const std::vector<const TPropInfo*>& all = cls.Properties();
+    const size_t start = &cls == hint_class_ && hint_next_ < all.size() ? hint_next_ : 0;
+    for (size_t k = 0; k < all.size(); ++k) {
+      const size_t i = start + k < all.size() ? start + k : start + k - all.size();
+      if (SameText(all[i]->Name, name)) {
+        hint_class_ = &cls;
+        hint_next_ = i + 1;
+        return all[i];
+      }
+    }
+    return nullptr;
   }
   void ReadProperty(TObject& target, TComponent& component) { ReadProperty(target, &component); }
 
@@ -360,6 +381,8 @@ class FormReader {
   Token token_;
   std::vector<TComponent*> created_;
   int nesting_ = 0;
+  const TClass* hint_class_ = nullptr;  // the class of the property found last
+  size_t hint_next_ = 0;                // and the place after it in the class's properties
   struct PendingReference {
     TObject* object;
     const TPropInfo* property;

@@ -306,7 +306,12 @@ void TControl::SetVisible(bool v) {
 }
 
 void TControl::ApplyVisible() {
-  if (widget_ && parent_) widget_->setVisible(visible_);
+  if (!widget_ || !parent_) return;
+  // A child that is not hidden shows with its parent: showing it on its own, the costliest step of
+  // placing a label, is only needed where the parent is on screen already.
+  const QWidget* holder = widget_->parentWidget();
+  if (visible_ && !widget_->isHidden() && holder && !holder->isVisible()) return;
+  widget_->setVisible(visible_);
 }
 
 void TControl::SetEnabled(bool v) {
@@ -320,7 +325,9 @@ void TControl::SetParentFont(bool v) {
 }
 
 void TControl::ParentFontChanged() {
-  if (!parent_font_ || !parent_) return;
+  // Most controls of a form already hold the font of the one that holds them; applying it again to
+  // the widget would cost as much as making the widget.
+  if (!parent_font_ || !parent_ || font_->SameValues(*parent_->Font())) return;
   font_from_parent_ = true;
   font_->Assign(parent_->Font());
   font_from_parent_ = false;
@@ -455,7 +462,10 @@ void TControl::ParentShowHintChanged() {
 }
 
 void TControl::ApplyHint() {
-  if (widget_) widget_->setToolTip(show_hint_ ? QString::fromStdString(hint_) : QString());
+  if (widget_) {
+    QString tip = show_hint_ ? QString::fromStdString(hint_) : QString();
+    if (tip != widget_->toolTip()) widget_->setToolTip(std::move(tip));
+  }
   if (auto* self = dynamic_cast<TWinControl*>(this))
     for (TControl* child : self->controls_) child->ParentShowHintChanged();
 }

@@ -226,7 +226,32 @@ void TFont::Assign(const rtl::TPersistent* Source) {
 }
 
 QFont TFont::ToQFont() const {
-  QFont font = QApplication::font();
+  // Every control of a form asks for the same font, often in a row: the last one made is kept.
+  struct Made {
+    bool valid = false;
+    std::string name;
+    int32_t height = 0;
+    TFontPitch pitch = TFontPitch::fpDefault;
+    TFontStyles style;
+    QFont desktop;
+    QFont font;
+  };
+  thread_local Made last;
+  QFont desktop = QApplication::font();
+  if (last.valid && last.height == height_ && last.pitch == pitch_ && last.style == style_ &&
+      last.name == name_ && last.desktop == desktop)
+    return last.font;
+  last.font = MakeQFont(desktop);
+  last.name = name_;
+  last.height = height_;
+  last.pitch = pitch_;
+  last.style = style_;
+  last.desktop = std::move(desktop);
+  last.valid = true;
+  return last.font;
+}
+
+QFont TFont::MakeQFont(QFont font) const {
   const QString family = QString::fromStdString(name_);
   // A family the desktop lacks (a Windows font named by a stored form) falls back to the desktop's own
   // sans-serif font rather than to whatever fontconfig finds closest to the name. Stored forms are laid

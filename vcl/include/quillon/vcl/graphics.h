@@ -112,6 +112,11 @@ class QUILLON_VCL_EXPORT TFont : public rtl::TPersistent {
   void SetStyle(TFontStyles v);
 
   void Assign(const rtl::TPersistent* Source) override;
+  // Whether both hold the same values (whatever their OnChange).
+  bool SameValues(const TFont& other) const {
+    return charset_ == other.charset_ && color_ == other.color_ && height_ == other.height_ &&
+           pitch_ == other.pitch_ && style_ == other.style_ && name_ == other.name_;
+  }
 
   // The Qt font: the named family where the desktop has it, else the desktop's sans-serif font, at the
   // pixel size of Height.
@@ -124,6 +129,8 @@ class QUILLON_VCL_EXPORT TFont : public rtl::TPersistent {
   void Changed() {
     if (OnChange) OnChange();
   }
+  // ToQFont, from the desktop's font.
+  QFont MakeQFont(QFont font) const;
   TFontCharset charset_ = DEFAULT_CHARSET;
   TColor color_ = clWindowText;
   int32_t height_ = -11;

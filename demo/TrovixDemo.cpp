@@ -1,7 +1,7 @@
 // TrovixDemo: the demo program of the Quillon pack (see Unit1.h for what it does).
 //
 //   TrovixDemo                                  the window (needs a display)
-//   TrovixDemo --screenshot FILE [--size WxH] [--mask MASK --dir DIR]
+//   TrovixDemo --screenshot FILE [--size WxH] [--mask MASK --dir DIR [--timing]]
 //                                               off screen: load, search, click the first row, save a PNG
 //   TrovixDemo --version
 #include <charconv>
@@ -24,13 +24,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: TrovixDemo\n"
-    "       TrovixDemo --screenshot FILE [--size WxH] [--mask MASK --dir DIR]\n"
+    "       TrovixDemo --screenshot FILE [--size WxH] [--mask MASK --dir DIR [--timing]]\n"
     "       TrovixDemo --version\n"
     "\n"
     "Without arguments it opens the demo window. With --screenshot it loads the window off screen, runs\n"
     "one search of DIR for MASK and clicks the first row when both are given, saves a PNG of the window\n"
     "to FILE and exits. --size gives the window's inside W pixels wide and H high instead of the whole\n"
-    "screen; it is never smaller than the window's least size, which keeps every control in sight.\n";
+    "screen; it is never smaller than the window's least size, which keeps every control in sight.\n"
+    "--timing writes one line to standard error with the search's times: from the press of \"Start\" to\n"
+    "the first and to the last row shown, and the time spent filling the list.\n";
 
 // "WxH" with both at least 1 and at most what a window can be.
 std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
@@ -69,13 +71,19 @@ bool ParseArguments(int argc, char** argv, bool& screenshot, quillon::demo::Scre
       request.Mask = argv[++i];
     } else if (arg == "--dir" && has_value) {
       request.Dir = argv[++i];
+    } else if (arg == "--timing") {
+      request.Timing = true;
     } else {
       std::fprintf(stderr, "TrovixDemo: unexpected argument '%s'\n%s", argv[i], kUsage);
       return false;
     }
   }
-  if (!screenshot && (request.Mask || request.Dir || request.Size)) {
-    std::fprintf(stderr, "TrovixDemo: --size, --mask and --dir go with --screenshot\n%s", kUsage);
+  if (!screenshot && (request.Mask || request.Dir || request.Size || request.Timing)) {
+    std::fprintf(stderr, "TrovixDemo: --size, --mask, --dir and --timing go with --screenshot\n%s", kUsage);
+    return false;
+  }
+  if (request.Timing && !request.Dir) {
+    std::fprintf(stderr, "TrovixDemo: --timing goes with --mask and --dir\n%s", kUsage);
     return false;
   }
   if (request.Mask.has_value() != request.Dir.has_value()) {

@@ -68,19 +68,19 @@ TForm1::TForm1(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
   Constraints()->SetMinHeight(GroupBox1->Height() + Panel1->Height() + kListRoom + vcl::kFrameHeight);
 }
 
+void AddRows(vcl::TListView& list, std::span<const RowTexts> rows) {
+  for (const RowTexts& texts : rows) {
+    vcl::TListItem row = list.Items()->Add();
+    row.SetCaption(texts.Caption);
+    vcl::TListSubItems sub = row.SubItems();
+    for (const std::string& text : texts.SubItems) sub.Add(text);
+  }
+}
+
 void AddFoundFileRows(vcl::TListView& list, const TFoundFileList& files, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    const TFoundFile& file = *files.Items(i);
-    vcl::TListItem row = list.Items()->Add();
-    row.SetCaption(file.Name);
-    vcl::TListSubItems sub = row.SubItems();
-    sub.Add(file.FullName);
-    sub.Add(file.ShortName);
-    sub.Add(rtl::IntToStr(file.Size));
-    sub.Add(rtl::DateTimeToStr(file.CreationDate));
-    sub.Add(rtl::DateTimeToStr(file.LastWriteDate));
-    sub.Add(rtl::DateTimeToStr(file.LastAccessDate));
-    sub.Add(RowAttributeText(file));
+    const RowTexts texts = FoundFileRow(*files.Items(i));
+    AddRows(list, {&texts, 1});
   }
 }
 
@@ -94,22 +94,25 @@ void TForm1::Button1Click(rtl::TObject*) {
   ListView1->SetCursor(vcl::crHourGlass);
   GroupBox1->SetCursor(vcl::crHourGlass);
   Panel1->SetCursor(vcl::crHourGlass);
-  search_.Start(*FindFiles1, [this, saved](std::unique_ptr<TFoundFileList> files, std::exception_ptr error) {
-    try {
-      if (error) std::rethrow_exception(error);
-      AddFoundFileRows(*ListView1, *files, files->Count());
-    } catch (...) {
-      // The hourglass must not stay for good when the search fails; the error goes on as it came.
-      ListView1->SetCursor(saved);
-      GroupBox1->SetCursor(saved);
-      Panel1->SetCursor(saved);
-      vcl::HandleCurrentException(this);
-      return;
-    }
-    ListView1->SetCursor(saved);
-    GroupBox1->SetCursor(saved);
-    Panel1->SetCursor(saved);
-  });
+  search_.Start(
+      *FindFiles1,
+      [this](std::span<const RowTexts> rows) {
+        const auto start = std::chrono::steady_clock::now();
+        AddRows(*ListView1, rows);
+        fill_time_ += std::chrono::steady_clock::now() - start;
+      },
+      [this, saved](std::exception_ptr error) {
+        // The hourglass must not stay for good when the search fails; the error goes on as it came.
+        ListView1->SetCursor(saved);
+        GroupBox1->SetCursor(saved);
+        Panel1->SetCursor(saved);
+        if (!error) return;
+        try {
+          std::rethrow_exception(error);
+        } catch (...) {
+          vcl::HandleCurrentException(this);
+        }
+      });
 }
 
 void TForm1::ListView1Click(rtl::TObject*) {

@@ -3,6 +3,8 @@
 // properties in the "File" group below the list.
 #pragma once
 
+#include <chrono>
+#include <span>
 #include <string_view>
 
 #include "background_search.h"
@@ -56,15 +58,18 @@ class TForm1 : public vcl::TForm {
   vcl::TEdit* Edit2 = nullptr;
 
   // "Start": searches Edit2's folder for Edit1's mask (nothing when either is empty, or while a search
-  // runs) under the hourglass cursor, and appends one row per found file when it has ended. The search
-  // runs off the user-interface thread, so the window repaints, resizes and closes meanwhile; closing it
-  // ends the search. The cursors come back also when the search or the filling fails; the error then
-  // goes on to the application's default handling, and the rows appended so far stay.
+  // runs) under the hourglass cursor, and appends one row per found file as the search finds them. The
+  // search runs off the user-interface thread, so the window repaints, resizes and closes meanwhile;
+  // closing it ends the search. The cursors come back when it has ended, also when the search or the
+  // filling fails; the error then goes on to the application's default handling, and the rows appended
+  // so far stay.
   void Button1Click(rtl::TObject* Sender);
-  // Whether a search started by "Start" has yet to hand its rows over.
+  // Whether a search started by "Start" has yet to hand all its rows over.
   bool Searching() const { return search_.Running(); }
   // Runs the event loop until the running search (if any) has handed its rows over.
   void WaitForSearch() { search_.Wait(); }
+  // The time the user-interface thread spent appending found rows to the list, over every search.
+  std::chrono::steady_clock::duration FillTime() const { return fill_time_; }
   // A click on the list: the selected row's file gets its CRC-32 computed and its properties read, and the
   // labels show them. Nothing happens without a selected row.
   void ListView1Click(rtl::TObject* Sender);
@@ -74,6 +79,7 @@ class TForm1 : public vcl::TForm {
  private:
   // Goes before the components: a search still running is stopped while its finder still exists.
   TBackgroundSearch search_;
+  std::chrono::steady_clock::duration fill_time_{};
 };
 
 // The program's main form once created.
@@ -88,5 +94,7 @@ void RegisterDemoClasses();
 // Appends one row per record, for the first `count` records of `files`: the name, then as sub-items the
 // full name, short name, size, the three dates and the attribute letters.
 void AddFoundFileRows(vcl::TListView& list, const TFoundFileList& files, int32_t count);
+// Appends rows whose texts are made already (FoundFileRow).
+void AddRows(vcl::TListView& list, std::span<const RowTexts> rows);
 
 }  // namespace quillon::demo

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <algorithm>
+#include <iterator>
 
 namespace quillon::demo {
 
@@ -10,40 +12,96 @@ TBackgroundSearch::~TBackgroundSearch() {
   Stop();
 }
 
-bool TBackgroundSearch::Start(const TFindFiles& finder, TDone done) {
+bool TBackgroundSearch::Start(const TFindFiles& finder, TFound found, TDone done) {
   if (running_) return false;
   Join();  // a thread that handed its results back may still be finishing
   running_ = true;
   stop_ = false;
+  found_ = std::move(found);
   done_ = std::move(done);
-  found_ = std::make_unique<TFoundFileList>();
+  published_.clear();
+  ended_ = false;
   error_ = nullptr;
+  posted_ = false;
+  taken_.clear();
+  taken_next_ = 0;
+  taken_last_ = false;
   receiver_ = std::make_unique<QObject>();
-  thread_ = std::thread([this, &finder, receiver = receiver_.get()] {
+  thread_ = std::thread([this, &finder] {
+    std::exception_ptr error;
     try {
       // Walk, unlike Execute, can be stopped: a window closed during a long search ends it at once.
-      finder.Walk([this](const FoundEntry& entry) {
-        auto record = std::make_unique<TFoundFile>();
-        record->Assign(entry.record);
-        found_->Add(std::move(record));
+      finder.Walk([&](const FoundEntry& entry) {
+        Publish(FoundFileRow(*entry.record));
         return !stop_.load(std::memory_order_relaxed);
       });
     } catch (...) {
-      error_ = std::current_exception();
+      error = std::current_exception();
     }
     if (stop_) return;
-    // Queued to the receiver's thread, the user interface's, after everything above was written; a
-    // call still queued when the receiver goes is dropped.
-    QMetaObject::invokeMethod(
-        receiver, [this] { Finish(); }, Qt::QueuedConnection);
+    {
+      const std::lock_guard lock(mutex_);
+      error_ = error;
+      ended_ = true;
+    }
+    if (!posted_.exchange(true, std::memory_order_acq_rel)) PostHandOver();
   });
   return true;
 }
 
-void TBackgroundSearch::Finish() {
+void TBackgroundSearch::Publish(RowTexts row) {
+  // Each row is published as it is made, so that none waits unseen while the walk waits for a slow
+  // folder; only the first row after a hand-over posts a call, which takes every row published by then.
+  {
+    const std::lock_guard lock(mutex_);
+    published_.push_back(std::move(row));
+  }
+  if (!posted_.exchange(true, std::memory_order_acq_rel)) PostHandOver();
+}
+
+void TBackgroundSearch::PostHandOver() {
+  // Queued to the receiver's thread, the user interface's, after everything above was written; a call
+  // still queued when the receiver goes is dropped. Stop joins the search's thread before the receiver
+  // goes, so the receiver lives while the thread can post.
+  QMetaObject::invokeMethod(
+      receiver_.get(), [this] { HandOver(); }, Qt::QueuedConnection);
+}
+
+void TBackgroundSearch::HandOver() {
+  if (!running_) return;
+  std::exception_ptr error;
+  if (taken_next_ >= taken_.size()) {
+    taken_.clear();
+    taken_next_ = 0;
+    const std::lock_guard lock(mutex_);
+    taken_.swap(published_);
+    taken_last_ = ended_;
+    posted_.store(false, std::memory_order_release);
+  }
+  const size_t count = std::min(kRowsPerTurn, taken_.size() - taken_next_);
+  try {
+    if (count > 0) found_(std::span<const RowTexts>(taken_.data() + taken_next_, count));
+  } catch (...) {
+    // Rows that cannot be shown end the search; the error goes to `done` as the walk's would.
+    error = std::current_exception();
+  }
+  taken_next_ += count;
+  if (!error && taken_next_ < taken_.size()) {
+    PostHandOver();  // the rest in the next turn, after the input and painting that waited
+    return;
+  }
+  if (!error && !taken_last_) return;
+  if (!error) {
+    const std::lock_guard lock(mutex_);
+    error = error_;
+  }
+  stop_ = true;  // a search whose rows failed ends at its next entry
   running_ = false;
+  taken_.clear();
+  taken_next_ = 0;
+  found_ = nullptr;
   TDone done = std::move(done_);
-  done(std::move(found_), error_);
+  done(error);
 }
 
 void TBackgroundSearch::Wait() {
@@ -55,6 +113,9 @@ void TBackgroundSearch::Stop() {
   Join();
   receiver_.reset();
   running_ = false;
+  published_.clear();
+  taken_.clear();
+  taken_next_ = 0;
 }
 
 void TBackgroundSearch::Join() {

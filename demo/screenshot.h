@@ -13,6 +13,9 @@ struct ScreenshotRequest {
   std::optional<std::pair<int, int>> Size;  // the window's inside, width and height; else maximized
   std::optional<std::string> Mask;          // with Dir: typed into the form before "Start" is pressed
   std::optional<std::string> Dir;
+  // With Mask and Dir: one line on standard error with the search's times, from the press of "Start"
+  // to the first and to the last row shown, and the time the user-interface thread spent filling the list.
+  bool Timing = false;
 };
 
 // Runs the request on the application's main form Form1 (already created). Returns 0 when the picture was

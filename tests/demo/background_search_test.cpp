@@ -1,14 +1,18 @@
-// The demo's search off the user-interface thread: the window lives while it runs, its rows come when it
-// has ended, and closing the window ends it. The walk is held at a gate in the file system, so what runs
+// The demo's search off the user-interface thread: the window lives while it runs, its rows come as they
+// are found, and closing the window ends it. The walk is held at a gate in the file system, so what runs
 // meanwhile is decided by the test, never by timing.
 #include "background_search.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "Unit1.h"
 #include "quillon/platform/directory.h"
@@ -18,11 +22,12 @@
 namespace quillon::demo {
 namespace {
 
-// Forwards to a fake, but holds the walk at the first entry it lists until released, and counts the
-// entries listed.
+// Forwards to a fake, but holds the walk until released: at the first entry it lists, or where it opens
+// the folder named `hold_at`; and counts the entries listed.
 class GatedFileSystem final : public platform::FileSystem {
  public:
   explicit GatedFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+  void HoldAt(std::string folder) { hold_at_ = std::move(folder); }
 
   std::unique_ptr<platform::DirectoryReader> OpenDirectory(const std::string& path, bool follow) override {
     auto reader = inner_.OpenDirectory(path, follow);
@@ -56,9 +61,7 @@ class GatedFileSystem final : public platform::FileSystem {
       {
         std::unique_lock lock(fs_.mutex_);
         ++fs_.listed_;
-        fs_.held_ = true;
-        fs_.changed_.notify_all();
-        fs_.changed_.wait(lock, [&] { return fs_.released_; });
+        if (fs_.hold_at_.empty()) fs_.Hold(lock);
       }
       return inner_->Next(entry);
     }
@@ -66,6 +69,10 @@ class GatedFileSystem final : public platform::FileSystem {
       return inner_->Describe(name, details);
     }
     std::unique_ptr<platform::DirectoryReader> OpenChild(std::string_view name) override {
+      if (name == fs_.hold_at_) {
+        std::unique_lock lock(fs_.mutex_);
+        fs_.Hold(lock);
+      }
       auto child = inner_->OpenChild(name);
       return child ? std::make_unique<Reader>(fs_, std::move(child)) : nullptr;
     }
@@ -77,7 +84,14 @@ class GatedFileSystem final : public platform::FileSystem {
     std::unique_ptr<platform::DirectoryReader> inner_;
   };
 
+  void Hold(std::unique_lock<std::mutex>& lock) {
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+  }
+
   platform::FileSystem& inner_;
+  std::string hold_at_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool held_ = false;
@@ -103,31 +117,68 @@ class BackgroundSearchTest : public testing::Test {
   TFindFiles finder_{nullptr};
 };
 
-TEST_F(BackgroundSearchTest, HandsAllRecordsBackOnTheCallersThreadOnceItEnded) {
+TEST_F(BackgroundSearchTest, HandsTheRowsBackOnTheCallersThreadAsTheyAreFound) {
+  // The walk gives the folder's own files, then holds where it enters the folder behind them.
+  fake_.AddDirectory("/data", "later");
+  fake_.AddFile("/data/later", "last.txt");
+  gate_.HoldAt("later");
   TBackgroundSearch search;
-  int calls = 0;
-  int32_t found = -1;
-  ASSERT_TRUE(search.Start(finder_, [&](std::unique_ptr<TFoundFileList> files, std::exception_ptr error) {
-    ++calls;
-    EXPECT_FALSE(error);
-    found = files->Count();
-  }));
+  std::vector<std::string> names;
+  int done = 0;
+  ASSERT_TRUE(search.Start(
+      finder_,
+      [&](std::span<const RowTexts> rows) {
+        EXPECT_LE(rows.size(), TBackgroundSearch::kRowsPerTurn);
+        for (const RowTexts& row : rows) names.push_back(row.Caption);
+      },
+      [&](std::exception_ptr error) {
+        ++done;
+        EXPECT_FALSE(error);
+      }));
   gate_.WaitUntilHeld();
+  EXPECT_FALSE(search.Start(finder_, nullptr, [](auto) { ADD_FAILURE() << "a second search ran"; }));
+  // Everything before the held folder arrives while the walk is held, in the finder's order.
+  while (names.size() < kFiles) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   EXPECT_TRUE(search.Running());
-  EXPECT_FALSE(search.Start(finder_, [](auto, auto) { ADD_FAILURE() << "a second search ran"; }));
-  QApplication::processEvents();  // nothing arrives while the walk is held
-  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(names.front(), "f0.txt");
+  EXPECT_EQ(names.back(), "f" + std::to_string(kFiles - 1) + ".txt");
   gate_.Release();
   search.Wait();
   EXPECT_FALSE(search.Running());
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(found, kFiles);
+  EXPECT_EQ(done, 1);
+  ASSERT_EQ(names.size(), kFiles + 1u);
+  EXPECT_EQ(names.back(), "last.txt");
+}
+
+TEST_F(BackgroundSearchTest, AFailedWalkHandsOverWhatItFoundThenItsError) {
+  platform::FakeFileSystem::Entry bad{.name = "zz_bad.txt"};
+  bad.details.attributes = 0x20;
+  bad.details.lastWriteTime = {0xFFFFFFFFu, 0x7FFFFFFFu};  // past the year 9999
+  fake_.Add("/data", bad);
+  gate_.Release();
+  TBackgroundSearch search;
+  size_t rows_found = 0;
+  std::string error_text;
+  search.Start(
+      finder_, [&](std::span<const RowTexts> rows) { rows_found += rows.size(); },
+      [&](std::exception_ptr error) {
+        try {
+          if (error) std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          error_text = e.what();
+        }
+      });
+  search.Wait();
+  EXPECT_EQ(rows_found, static_cast<size_t>(kFiles));
+  EXPECT_EQ(error_text, "Invalid argument to date encode");
 }
 
 TEST_F(BackgroundSearchTest, AStoppedSearchEndsAtItsNextEntryAndHandsNothingBack) {
   TBackgroundSearch search;
   bool called = false;
-  search.Start(finder_, [&](auto, auto) { called = true; });
+  search.Start(
+      finder_, [&](auto) { called = true; }, [&](auto) { called = true; });
   gate_.WaitUntilHeld();
   search.RequestStop();
   gate_.Release();
@@ -138,7 +189,7 @@ TEST_F(BackgroundSearchTest, AStoppedSearchEndsAtItsNextEntryAndHandsNothingBack
   EXPECT_LT(gate_.Listed(), 5);  // not the whole folder of kFiles entries
 }
 
-TEST_F(BackgroundSearchTest, TheWindowLivesWhileTheSearchRunsAndItsRowsComeAtTheEnd) {
+TEST_F(BackgroundSearchTest, TheWindowLivesWhileTheSearchRuns) {
   std::vector<std::string> errors;
   vcl::Application->OnException = [&](rtl::TObject*, const std::exception& e) {
     errors.emplace_back(e.what());

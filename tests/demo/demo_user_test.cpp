@@ -207,12 +207,12 @@ TEST_F(DemoUser, AFailingSearchRestoresTheCursorsAndReportsTheError) {
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_EQ(errors_[0], "Invalid argument to date encode");
   ExpectCursorsAre(vcl::crDefault);
-  EXPECT_EQ(form_.ListView1->Items()->Count(), 0);  // the rows come after the search, which failed
+  EXPECT_EQ(form_.ListView1->Items()->Count(), 1);  // the row found before the failure stays
 
   // The program goes on: the next search works.
   Type(form_.Edit2, tree_.Root());
   PressStart();
-  EXPECT_EQ(form_.ListView1->Items()->Count(), 2);
+  EXPECT_EQ(form_.ListView1->Items()->Count(), 3);
   EXPECT_EQ(errors_.size(), 1u);
 }
 

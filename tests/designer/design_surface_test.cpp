@@ -166,6 +166,36 @@ TEST_F(Surface, ArrowKeysMoveAndSizeDelDeletes) {
   EXPECT_EQ(doc.Selection().front()->Name(), "Button1");
 }
 
+TEST_F(Surface, TheFormIsSizedByItsFrameAndEscapeStepsOut) {
+  const int width = doc.Form().ClientWidth();
+  const int height = doc.Form().ClientHeight();
+  const QPoint corner = surface.FromClient({width, height}) + QPoint(1, 1);  // on the frame
+  QTest::mousePress(&surface, Qt::LeftButton, {}, corner);
+  QTest::mouseMove(&surface, corner + QPoint(10, 5));
+  QTest::mouseMove(&surface, corner + QPoint(20, 10));
+  QTest::mouseRelease(&surface, Qt::LeftButton, {}, corner + QPoint(20, 10));
+  EXPECT_EQ(doc.Form().ClientWidth(), width + 20);
+  EXPECT_EQ(doc.Form().ClientHeight(), height + 10);
+  EXPECT_EQ(surface.minimumSize(), surface.sizeHint());
+  doc.Undo();
+  EXPECT_EQ(doc.Form().ClientWidth(), width);
+
+  rtl::TComponent* panel = doc.Place(ClassNamed("TPanel"), nullptr, QRect(10, 10, 200, 100));
+  rtl::TComponent* button = doc.Place(ClassNamed("TButton"), panel, QRect(10, 10, 0, 0));
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(doc.Selection(), std::vector<rtl::TComponent*>{panel});
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(doc.Selection(), std::vector<rtl::TComponent*>{&doc.Form()});
+  QSignalSpy placed(&surface, &DesignSurface::Placed);
+  surface.SetPlacingClass(&ClassNamed("TLabel"));
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(surface.PlacingClass(), nullptr);
+  EXPECT_EQ(placed.count(), 1);
+  Click({300, 300});
+  EXPECT_EQ(doc.Form().ComponentCount(), 2);
+  EXPECT_EQ(ControlOf(button).Parent(), panel);
+}
+
 TEST_F(Surface, TheFormsControlsTakeNoInputWhileDesigned) {
   testing::PackClasses();
   doc.LoadFromFile(DEMO_FORM);

@@ -443,7 +443,12 @@ std::string DesignDocument::CopySelectionText() const {
 }
 
 void DesignDocument::PasteText(std::string_view text) {
-  const std::vector<std::string> names = ComponentNamesOf(text);
+  const std::vector<FormHeader> components = ComponentsOf(text);
+  for (const FormHeader& c : components)
+    if (const rtl::TClass* cls = rtl::FindClass(c.ClassName);
+        cls && cls->InheritsFrom(vcl::TForm::StaticClass()))
+      throw rtl::EReadError(
+          rtl::Format("Line %d: A %s cannot be held by a %s", {c.Line, c.ClassName, form_->ClassName()}));
 
   // Into the selected panel, group box or form as it stands; else beside the selection, below it.
   rtl::TComponent* first = selection_.front();
@@ -465,8 +470,8 @@ void DesignDocument::PasteText(std::string_view text) {
   // The components whose names the text takes are nameless while it is read, so the pasted ones
   // can take those names and find each other by them; then the pasted ones get fresh names.
   std::vector<std::pair<rtl::TComponent*, std::string>> stashed;
-  for (const std::string& n : names)
-    if (rtl::TComponent* existing = form_->FindComponent(n)) {
+  for (const FormHeader& c : components)
+    if (rtl::TComponent* existing = form_->FindComponent(c.Name)) {
       stashed.emplace_back(existing, existing->Name());
       existing->SetName("");
     }

@@ -37,7 +37,7 @@ QRect Spanned(QPoint a, QPoint b) {
 DesignSurface::DesignSurface(DesignDocument& document, QWidget* parent)
     : QWidget(parent), document_(document) {
   setFocusPolicy(Qt::StrongFocus);
-  setMouseTracking(false);
+  setMouseTracking(true);  // the cursor shows what a press at a grab handle would do
   connect(&document_, &DesignDocument::Changed, this, &DesignSurface::DocumentChanged);
   connect(&document_, &DesignDocument::SelectionChanged, this, [this] { update(); });
   DocumentChanged();
@@ -292,7 +292,10 @@ void DesignSurface::mousePressEvent(QMouseEvent* event) {
 }
 
 void DesignSurface::mouseMoveEvent(QMouseEvent* event) {
-  if (drag_ == Drag::kNone) return;
+  if (drag_ == Drag::kNone) {
+    UpdateCursor(ToClient(event->position().toPoint()));
+    return;
+  }
   now_ = ToClient(event->position().toPoint());
   if (!dragged_ && (now_ - press_).manhattanLength() >= QApplication::startDragDistance()) dragged_ = true;
   update();
@@ -376,6 +379,16 @@ void DesignSurface::SelectInBand(const QRect& band, bool add) {
     if (document_.DesignRect(*c).intersects(band) && !(add && document_.IsSelected(c))) chosen.push_back(c);
   }
   document_.SetSelection(std::move(chosen));
+}
+
+void DesignSurface::UpdateCursor(QPoint client) {
+  static const Qt::CursorShape kHandleCursors[] = {
+      Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
+      Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+  int handle = -1;
+  Qt::CursorShape shape = placing_ ? Qt::CrossCursor : Qt::ArrowCursor;
+  if (!placing_ && HandleAt(client, &handle)) shape = kHandleCursors[handle];
+  if (cursor().shape() != shape) setCursor(shape);
 }
 
 // ---- the keyboard

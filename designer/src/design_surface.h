@@ -85,6 +85,7 @@ class DesignSurface : public QWidget {
   std::vector<rtl::TComponent*> MovedComponents() const;
   void FinishDrag(Drag drag, Qt::KeyboardModifiers modifiers);
   void SelectInBand(const QRect& band, bool add);
+  void UpdateCursor(QPoint client);
 
   DesignDocument& document_;
   const rtl::TClass* placing_ = nullptr;

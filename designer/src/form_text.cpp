@@ -126,8 +126,8 @@ FormHeader HeaderOf(std::string_view text) {
   return header;
 }
 
-std::vector<std::string> ComponentNamesOf(std::string_view text) {
-  std::vector<std::string> names;
+std::vector<FormHeader> ComponentsOf(std::string_view text) {
+  std::vector<FormHeader> components;
   Scanner scanner(text);
   int depth = 0;
   bool any = false;
@@ -137,11 +137,13 @@ std::vector<std::string> ComponentNamesOf(std::string_view text) {
     if (IsObjectKeyword(t)) {
       Token name = scanner.Next();
       if (name.kind != Token::kIdentifier) Fail(name.line, "Component name expected");
+      FormHeader& header = components.emplace_back(FormHeader{{}, std::string(name.text), t.line});
       Token next = scanner.Next();
       if (next.kind == Token::kSymbol && next.text == ":") {
-        names.emplace_back(name.text);
         next = scanner.Next();
         if (next.kind != Token::kIdentifier) Fail(next.line, "Class name expected");
+        header.Name = std::move(header.ClassName);
+        header.ClassName = std::string(next.text);
         next = scanner.Next();
       }
       ++depth;
@@ -164,7 +166,7 @@ std::vector<std::string> ComponentNamesOf(std::string_view text) {
     t = scanner.Next();
   }
   if (!any) Fail(t.line, "'object' expected");
-  return names;
+  return components;
 }
 
 std::string BlocksOf(std::string_view form_text, const std::unordered_set<std::string>& names) {

@@ -17,10 +17,11 @@ struct FormHeader {
 };
 FormHeader HeaderOf(std::string_view text);
 
-// The names of the components a text of object blocks declares, nested ones too, in text order.
-// Fails with EReadError naming the line when the text holds anything but object blocks at its
-// top level (a property outside every object, text after a block's "end"), or none at all.
-std::vector<std::string> ComponentNamesOf(std::string_view text);
+// The components a text of object blocks declares, nested ones too, in text order (Name empty
+// for "object TClass"). Fails with EReadError naming the line when the text holds anything but
+// object blocks at its top level (a property outside every object, text after a block's "end"),
+// or none at all.
+std::vector<FormHeader> ComponentsOf(std::string_view text);
 
 // From `form_text`, a whole form as the form writer writes it (each level indented by two more
 // blanks), the block of every component named in `names` that lies in no other such block,

@@ -249,7 +249,7 @@ TEST(DesignDocument, APasteThatCannotBeReadAddsNothing) {
   for (const Case& c :
        {Case{"object Button1: TButton\n  Left = 1\nend\nobject Edit1: TEdit\n  Nope = 2\nend\n", "Line 5"},
         Case{"Caption = 'x'\n", "Line 1"}, Case{"object Button1: TButton\nend\nCaption = 'x'\n", "Line 3"},
-        Case{"", "Line 1"}}) {
+        Case{"", "Line 1"}, Case{"object B: TButton\nend\nobject F: TForm\nend\n", "Line 3"}}) {
     try {
       doc.PasteText(c.text);
       ADD_FAILURE() << c.text;

@@ -21,6 +21,10 @@ constexpr int kMargin = 8;                                      // around the fo
 constexpr int kBorder = vcl::kFrameWidth / 2;                   // the window frame's edge
 constexpr int kCaption = vcl::kFrameHeight - vcl::kFrameWidth;  // the caption bar's height
 constexpr int kGrid = 8;
+// The cursor over each grab handle, clockwise from top left.
+constexpr Qt::CursorShape kHandleCursors[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor,
+                                              Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+                                              Qt::SizeBDiagCursor, Qt::SizeHorCursor};
 
 const vcl::TControl* AsControl(const rtl::TComponent* c) {
   return c && c->Is<vcl::TControl>() ? static_cast<const vcl::TControl*>(c) : nullptr;
@@ -382,9 +386,6 @@ void DesignSurface::SelectInBand(const QRect& band, bool add) {
 }
 
 void DesignSurface::UpdateCursor(QPoint client) {
-  static const Qt::CursorShape kHandleCursors[] = {
-      Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
-      Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
   int handle = -1;
   Qt::CursorShape shape = placing_ ? Qt::CrossCursor : Qt::ArrowCursor;
   if (!placing_ && HandleAt(client, &handle)) shape = kHandleCursors[handle];

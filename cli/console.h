@@ -11,6 +11,10 @@ bool IsTerminal(std::FILE* stream);
 // The terminal's width in columns; 0 when the stream is none or the width is not known.
 int TerminalColumns(std::FILE* stream);
 
+// Makes a terminal `out` take the control sequences the progress bar draws with ("\r\033[K");
+// a Windows console takes them only when asked to. Nothing for a stream that is no terminal.
+void EnableTerminalControls(std::FILE* out);
+
 // From now on every operation is asked to stop. Safe in a signal handler and from any thread.
 void RequestCancel();
 // Forgets an earlier RequestCancel.
@@ -34,6 +38,11 @@ class InterruptCancels {
 // always ready. On a POSIX system `in` must be unbuffered (setvbuf before its first use), so
 // that waiting on its descriptor sees every answer.
 bool WaitForInput(std::FILE* in);
+
+// Whether a read of `in` that gave nothing was ended by Ctrl-C rather than by the end of
+// input. On a Windows console the read returns before the Ctrl-C handler has run on its own
+// thread, so this waits a moment for it there.
+bool ReadWasInterrupted(std::FILE* in);
 
 // Waits until the descriptor (a platform service's change descriptor) polls readable; false
 // with the reason in errno when the wait fails (EINTR: a signal came; ENOSYS: the system has

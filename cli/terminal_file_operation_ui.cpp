@@ -57,7 +57,9 @@ std::string Duration(double seconds) {
 
 TerminalFileOperationUi::TerminalFileOperationUi(std::FILE* in, std::FILE* out, bool progress_bar,
                                                  std::string command, QuestionRecord* record)
-    : in_(in), out_(out), progress_bar_(progress_bar), command_(std::move(command)), record_(record) {}
+    : in_(in), out_(out), progress_bar_(progress_bar), command_(std::move(command)), record_(record) {
+  if (progress_bar_) EnableTerminalControls(out_);
+}
 
 TerminalFileOperationUi::TerminalFileOperationUi(std::string command, QuestionRecord* record)
     : TerminalFileOperationUi(stdin, stderr, IsTerminal(stderr), std::move(command), record) {}
@@ -138,7 +140,7 @@ bool TerminalFileOperationUi::Ask(QuestionRecord::Question kind, const std::stri
   answer.clear();
   int c = EOF;
   while (WaitForInput(in_) && (c = std::fgetc(in_)) != EOF && c != '\n') answer += static_cast<char>(c);
-  if (CancelRequested()) {
+  if (CancelRequested() || (c == EOF && ReadWasInterrupted(in_))) {
     // Ctrl-C while waiting for the answer: the operation stops at once.
     std::clearerr(in_);
     std::fputs("\n", out_);

@@ -36,6 +36,8 @@ int TerminalColumns(std::FILE* stream) {
   return size.ws_col;
 }
 
+void EnableTerminalControls(std::FILE*) {}  // terminals take them as they are
+
 void RequestCancel() {
   cancel_requested = 1;
 }
@@ -73,6 +75,10 @@ bool WaitForInput(std::FILE* in) {
   }
   calls.SigProcMask(SIG_SETMASK, &old, nullptr);
   return cancel_requested == 0;
+}
+
+bool ReadWasInterrupted(std::FILE*) {
+  return cancel_requested != 0;  // the handler ran before the read came back
 }
 
 bool WaitUntilReadable(int fd) {

@@ -63,6 +63,12 @@ int TerminalColumns(std::FILE* stream) {
   return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
+void EnableTerminalControls(std::FILE* out) {
+  const HANDLE console = HandleOf(out);
+  DWORD mode = 0;
+  if (GetConsoleMode(console, &mode)) SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
 void RequestCancel() {
   cancel_requested = true;
   SetEvent(CancelEvent());
@@ -108,6 +114,13 @@ bool WaitForInput(std::FILE* in) {
     }
   }
   return !cancel_requested;
+}
+
+bool ReadWasInterrupted(std::FILE* in) {
+  if (cancel_requested) return true;
+  if (!IsTerminal(in)) return false;
+  constexpr DWORD kHandlerStartMs = 250;  // the system starts the handler's thread at once
+  return WaitForSingleObject(CancelEvent(), kHandlerStartMs) == WAIT_OBJECT_0;
 }
 
 bool WaitUntilReadable(int) {

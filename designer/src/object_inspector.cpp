@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "designer_editors.h"
 #include "property_delegate.h"
 #include "property_lines.h"
 #include "quillon/vcl/dialogs.h"
-#include "string_list_editor.h"
 
 namespace quillon::designer {
 

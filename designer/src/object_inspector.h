@@ -15,7 +15,7 @@
 // error message through vcl's dialog service, and the line shows its value again. Errors of
 // an editor's Edit (the ellipsis button) are told the same way.
 //
-// The designer's own editors (a string list's dialog) are bound when the first inspector is
+// The designer's own editors (string lists, collections) are bound when the first inspector is
 // made (RegisterDesignerEditors).
 //
 // The lines hold editors that point at the selected objects: before freeing or recreating

@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "quillon/designtime/editor_registry.h"
 #include "quillon/rtl/properties.h"
 #include "quillon/rtl/strings.h"
 
@@ -99,13 +98,6 @@ const designtime::TPropertyEditorClass& StringListPropertyClass() {
   static constexpr designtime::TPropertyEditorClass cls =
       designtime::EditorClassOf<TStringListProperty>("TStringListProperty");
   return cls;
-}
-
-void RegisterDesignerEditors() {
-  for (const designtime::TEditorBinding& b : designtime::PropertyEditorBindings())
-    if (b.EditorClass == &StringListPropertyClass()) return;
-  designtime::RegisterPropertyEditor(&rtl::ValueTraits<rtl::TStrings*>::Type(), nullptr, "",
-                                     &StringListPropertyClass());
 }
 
 }  // namespace quillon::designer

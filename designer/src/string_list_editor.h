@@ -28,10 +28,6 @@ class TStringListProperty : public designtime::TClassProperty {
 
 const designtime::TPropertyEditorClass& StringListPropertyClass();
 
-// Binds the designer's own editors: TStringListProperty to every string-list property.
-// Calling it again is harmless.
-void RegisterDesignerEditors();
-
 // The dialog that edits lines of text.
 class StringListDialog {
  public:

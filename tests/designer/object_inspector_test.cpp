@@ -6,6 +6,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "collection_editor.h"
 #include "design_document.h"
 #include "object_inspector.h"
 #include "package_host.h"
@@ -98,6 +101,7 @@ class FormDesigner : public designtime::IDesigner {
 class ObjectInspectorTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    designer::RegisterStandardControls();
     host_ = new designer::PackageHost;
     host_->Open(TROVIX5_FILE);
   }
@@ -425,6 +429,78 @@ TEST_F(ObjectInspectorTest, AStringListIsEditedInItsDialogForEverySelectedCompon
   EXPECT_EQ(dynamic_cast<const rtl::TStrings*>(rtl::ValueAsObject(Value(*finder, "FileNames")))->Count(), 2);
 }
 
+// Remembers which collection the window was opened on.
+struct OpenedCollections : designer::CollectionDialog {
+  void Execute(const std::string& title, rtl::TCollection& collection,
+               designtime::IDesigner* designer) override {
+    titles.push_back(title);
+    collections.push_back(&collection);
+    designers.push_back(designer);
+  }
+  std::vector<std::string> titles;
+  std::vector<rtl::TCollection*> collections;
+  std::vector<designtime::IDesigner*> designers;
+};
+
+TEST_F(ObjectInspectorTest, ACollectionOpensInItsWindowFromTheEllipsis) {
+  OpenedCollections opened;
+  designer::ScopedCollectionDialog use_opened(opened);
+  rtl::TComponent* list = Place("TListView", "ListView1");
+  Select({list});
+  EXPECT_EQ(Text("Columns"), "(TListColumns)");
+  ValueEditor* columns = Open("Columns");
+  ASSERT_NE(columns, nullptr);
+  ASSERT_NE(columns->EllipsisButton(), nullptr);
+  QTest::mouseClick(columns->EllipsisButton(), Qt::LeftButton);
+  ASSERT_EQ(opened.titles.size(), 1u);
+  EXPECT_EQ(opened.titles[0], "Editing ListView1.Columns");
+  EXPECT_EQ(opened.collections[0], rtl::ValueAsObject(Value(*list, "Columns")));
+  EXPECT_EQ(opened.designers[0], &designer_);
+  rtl::TComponent* other = Place("TListView", "ListView2");
+  Select({list, other});
+  EXPECT_FALSE(Line("Columns").isValid());  // one component's window at a time
+}
+
+TEST_F(ObjectInspectorTest, TheCollectionWindowAddsEditsAndDeletesItems) {
+  rtl::TComponent* list = Place("TListView", "ListView1");
+  auto& columns = *dynamic_cast<rtl::TCollection*>(rtl::ValueAsObject(Value(*list, "Columns")));
+  designer::CollectionEditor editor(columns, &designer_);
+  editor.show();
+  EXPECT_EQ(editor.ItemList().count(), 0);
+  EXPECT_FALSE(editor.DeleteButton().isEnabled());
+  QTest::mouseClick(&editor.AddButton(), Qt::LeftButton);
+  QTest::mouseClick(&editor.AddButton(), Qt::LeftButton);
+  ASSERT_EQ(columns.Count(), 2);
+  ASSERT_EQ(editor.ItemList().count(), 2);
+  EXPECT_EQ(editor.ItemList().item(0)->text(), "0 - TListColumn");
+  EXPECT_EQ(editor.ItemList().currentRow(), 1);
+  EXPECT_EQ(designer_.modified, 2);
+
+  ObjectInspector& items = editor.Inspector();
+  ASSERT_EQ(items.Selection(), std::vector<rtl::TPersistent*>{columns.Items(1)});
+  const QModelIndex caption = items.Lines().FindPath("Caption").siblingAtColumn(1);
+  EXPECT_TRUE(items.Lines().FindPath("Width").isValid());
+  items.LinesView()->setCurrentIndex(caption);
+  auto* typed = qobject_cast<ValueEditor*>(items.LinesView()->indexWidget(caption));
+  ASSERT_NE(typed, nullptr);
+  Type(*typed, "Size");
+  Enter(*typed);
+  EXPECT_EQ(rtl::ValueAsString(Value(*columns.Items(1), "Caption")), "Size");
+  EXPECT_EQ(editor.ItemList().item(1)->text(), "1 - Size");
+  EXPECT_EQ(designer_.modified, 3);
+
+  editor.ItemList().setCurrentRow(0);
+  QTest::mouseClick(&editor.DeleteButton(), Qt::LeftButton);
+  ASSERT_EQ(columns.Count(), 1);
+  EXPECT_EQ(editor.ItemList().item(0)->text(), "0 - Size");
+  EXPECT_EQ(items.Selection(), std::vector<rtl::TPersistent*>{columns.Items(0)});
+  QTest::mouseClick(&editor.DeleteButton(), Qt::LeftButton);
+  EXPECT_EQ(columns.Count(), 0);
+  EXPECT_TRUE(items.Selection().empty());
+  EXPECT_FALSE(editor.DeleteButton().isEnabled());
+  EXPECT_EQ(designer_.modified, 5);
+}
+
 TEST_F(ObjectInspectorTest, FontOpensIntoItsOwnPropertiesWithTheirEditors) {
   rtl::TComponent* drives = Place("TDrivesComboBox", "DrivesComboBox1");
   Select({drives});
@@ -590,7 +666,6 @@ TEST_F(ObjectInspectorTest, AValueThatCannotBeReadShowsWhyAndTheOtherLinesStay) 
 class InspectorOnDocumentTest : public ObjectInspectorTest {
  protected:
   InspectorOnDocumentTest() {
-    designer::RegisterStandardControls();
     doc_ = std::make_unique<designer::DesignDocument>();
     inspector_.SetDesigner(doc_.get());
     QObject::connect(doc_.get(), &designer::DesignDocument::SelectionChanged, &inspector_, [this] {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design_document.h"
 #include "main_window.h"
 #include "off_screen_run.h"
 #include "option_parser.h"
@@ -33,7 +34,7 @@ constexpr cli::Option kOptions[] = {
 
 constexpr cli::CommandSpec kSpec{
     .name = "",
-    .synopsis = "[--package FILE]...\n--screenshot FILE [--package FILE]...",
+    .synopsis = "[--package FILE]... [FORM.dfm]\n--screenshot FILE [--package FILE]... [FORM.dfm]",
     .description =
         "Designs forms with the framework's controls and the components of the packages it opens.\n",
     .options = kOptions,
@@ -51,8 +52,8 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", kProgram, QUILLON_VERSION);
     return 0;
   }
-  if (!args.Positionals().empty())
-    return cli::UsageError(kSpec, "unexpected argument '" + std::string(args.Positionals().front()) + "'");
+  if (args.Positionals().size() > 1)
+    return cli::UsageError(kSpec, "one FORM at most, not also '" + std::string(args.Positionals()[1]) + "'");
   const std::optional<std::string_view> screenshot = args.Value("screenshot");
   if (screenshot) {
     // Off screen even on a desktop, unless the caller chose a platform (xcb under xvfb-run).
@@ -82,7 +83,12 @@ int main(int argc, char** argv) {
                 std::filesystem::path(vcl::Application->ExeName()).parent_path().string()))
           files.push_back(*beside);
       for (const std::string& file : files) window.OpenPackage(file);
+      if (!args.Positionals().empty() && !window.OpenForm(std::string(args.Positionals().front())) &&
+          screenshot)
+        return 1;  // the reason is on standard error; a picture of another form would mislead
       if (screenshot) {
+        const std::vector<rtl::TComponent*> components = window.Document().Components();
+        if (!components.empty()) window.Document().SetSelection({components.front()});
         if (!designer::SaveWindowPicture(window, std::string(*screenshot))) {
           std::fprintf(stderr, "%s: cannot write the picture to %s\n", kProgram,
                        std::string(*screenshot).c_str());

@@ -1,5 +1,7 @@
 #include "package_host.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -115,6 +117,9 @@ void PackageHost::Close(platform::HMODULE module) {
                          [module](const TOpenPackage& p) { return p.Module == module; });
   if (it == packages_.end()) return;
   packages_.erase(it);
+  // Widgets of the package's classes that Qt was told to delete later must go while their
+  // code is still there.
+  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   platform::UnloadPackage(module);
 }
 

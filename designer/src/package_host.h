@@ -53,7 +53,8 @@ class PackageHost {
   // Checks, loads and registers the package at `path`. Fails with rtl::Exception (the message
   // to show) and leaves nothing of the package loaded.
   const TOpenPackage& Open(const std::string& path);
-  // Finalizes and unloads an open package; other modules are ignored.
+  // Finalizes and unloads an open package, after the deferred deletes of Qt objects were
+  // carried out; other modules are ignored.
   void Close(platform::HMODULE module);
   void CloseAll();
 

@@ -113,8 +113,9 @@ class QtDialogs final : public DialogService {
   bool ShowOpenDialog(TOpenDialog& dialog) override {
     RequireQt();
     QFileDialog qt(DialogParent(), Q(dialog.Title()));
-    qt.setAcceptMode(QFileDialog::AcceptOpen);
-    qt.setFileMode(QFileDialog::ExistingFile);
+    const bool save = dynamic_cast<TSaveDialog*>(&dialog) != nullptr;
+    qt.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    qt.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters;
     for (const TFilterPair& pair : ParseFilter(dialog.Filter())) {
       QStringList masks;
@@ -201,6 +202,12 @@ const rtl::TClass& TOpenDialog::StaticClass() {
           .Property("Title", &C::Title, &C::SetTitle)
           .Creatable()
           .Build();
+  return cls;
+}
+
+const rtl::TClass& TSaveDialog::StaticClass() {
+  static const rtl::TClass cls =
+      rtl::ClassBuilder<TSaveDialog>("TSaveDialog", &TOpenDialog::StaticClass()).Creatable().Build();
   return cls;
 }
 

@@ -90,6 +90,16 @@ class QUILLON_VCL_EXPORT TOpenDialog : public rtl::TComponent {
   std::string title_;
 };
 
+// The file-save dialog: the open dialog's settings, but the user may name a file that does not
+// exist yet, and is asked before an existing one is chosen. The dialog service shows it through
+// ShowOpenDialog, as a TOpenDialog that is a TSaveDialog.
+class QUILLON_VCL_EXPORT TSaveDialog : public TOpenDialog {
+  QUILLON_CLASS(TSaveDialog)
+
+ public:
+  explicit TSaveDialog(rtl::TComponent* AOwner) : TOpenDialog(AOwner) {}
+};
+
 // One "description|pattern" pair of a Filter.
 struct QUILLON_VCL_EXPORT TFilterPair {
   std::string Description;
@@ -105,8 +115,8 @@ class QUILLON_VCL_EXPORT DialogService {
   virtual ~DialogService() = default;
   virtual TModalResult ShowMessage(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
                                    int32_t help_context) = 0;
-  // Shows `dialog` as it is set up; on confirmation sets its FileName (and FilterIndex)
-  // and returns true.
+  // Shows `dialog` as it is set up (a save dialog when it is a TSaveDialog); on confirmation
+  // sets its FileName (and FilterIndex) and returns true.
   virtual bool ShowOpenDialog(TOpenDialog& dialog) = 0;
 };
 

@@ -1,0 +1,155 @@
+// The designer's window as a user drives it: packages closed under the components of their
+// classes, forms that cannot be read, the title, the clipboard and the question before unsaved
+// changes are lost.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QRect>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "design_document.h"
+#include "main_window.h"
+#include "package_host.h"
+#include "palette_bar.h"
+#include "quillon/designtime/editor_registry.h"
+#include "quillon/rtl/form_stream.h"
+#include "quillon/vcl/dialogs.h"
+#include "quillon/vcl/stdctrls.h"
+#include "standard_controls.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+using namespace quillon;
+using designer::MainWindow;
+
+// Records every message box and answers it with `answer` (or OK when it offers no such button).
+struct Answers : vcl::DialogService {
+  vcl::TModalResult ShowMessage(const std::string& text, vcl::TMsgDlgType, vcl::TMsgDlgButtons,
+                                int32_t) override {
+    shown.push_back(text);
+    return answer;
+  }
+  bool ShowOpenDialog(vcl::TOpenDialog& dialog) override {
+    if (file_name.empty()) return false;
+    dialog.SetFileName(file_name);
+    return true;
+  }
+  std::vector<std::string> shown;
+  vcl::TModalResult answer = vcl::mrOk;
+  std::string file_name;  // what the file dialogs choose; empty: cancelled
+};
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    designer::RegisterStandardControls();
+    ASSERT_TRUE(window_.OpenPackage(TROVIX5_FILE));
+  }
+  designer::DesignDocument& Document() { return window_.Document(); }
+  rtl::TComponent* Place(const char* class_name) {
+    const rtl::TClass* cls = rtl::FindClass(class_name);
+    EXPECT_NE(cls, nullptr) << class_name;
+    return Document().Place(*cls, Document().GetRoot(), QRect(8, 8, 75, 25));
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (rtl::TComponent* c : Document().Components()) names.push_back(c->Name());
+    return names;
+  }
+
+  Answers answers_;
+  vcl::ScopedDialogService use_{answers_};
+  designer::PackageHost packages_;
+  MainWindow window_{packages_};
+};
+
+TEST_F(MainWindowTest, ClosingAPackageTakesTheComponentsOfItsClassesOffTheFormFirst) {
+  Place("TFindFiles");
+  Place("TButton");
+  Place("TCRC");
+  Document().SetSelection({Document().Components()[0]});
+  const platform::HMODULE module = packages_.Packages().at(0).Module;
+
+  answers_.answer = vcl::mrNo;  // keep the package after all
+  EXPECT_FALSE(window_.ClosePackage(module));
+  ASSERT_EQ(answers_.shown.size(), 1u);
+  EXPECT_NE(answers_.shown[0].find("FindFiles1, CRC1"), std::string::npos) << answers_.shown[0];
+  EXPECT_EQ(Names(), (std::vector<std::string>{"FindFiles1", "Button1", "CRC1"}));
+  EXPECT_EQ(packages_.Packages().size(), 1u);
+
+  answers_.answer = vcl::mrYes;
+  EXPECT_TRUE(window_.ClosePackage(module));
+  EXPECT_EQ(Names(), std::vector<std::string>{"Button1"});
+  for (rtl::TComponent* selected : Document().Selection()) EXPECT_EQ(selected, Document().GetRoot());
+  EXPECT_TRUE(packages_.Packages().empty());
+  EXPECT_EQ(window_.Palette().PageNames(), std::vector<std::string>{"Standard"});
+  EXPECT_TRUE(designtime::PropertyEditorBindings().empty());
+  // What is left is still a form the reader takes.
+  EXPECT_NE(Document().SaveToText().find("object Button1: TButton"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, AFormThatCannotBeReadIsReportedWithItsLineAndNothingOfItIsKept) {
+  Place("TFindFiles");
+  const test::TempTree tree;
+  const std::string bad = tree.WriteFile("Bad.dfm",
+                                         "object Form1: TForm\n"
+                                         "  object Button1: TButton\n"
+                                         "    Left = 8\n"
+                                         "    NoSuchProperty = 1\n"
+                                         "  end\n"
+                                         "end\n");
+  EXPECT_FALSE(window_.OpenForm(bad));
+  ASSERT_EQ(answers_.shown.size(), 1u);
+  EXPECT_NE(answers_.shown[0].find("Line 4"), std::string::npos) << answers_.shown[0];
+  EXPECT_EQ(Names(), std::vector<std::string>{"FindFiles1"});
+  EXPECT_FALSE(window_.OpenForm(tree.Path("Missing.dfm")));
+  EXPECT_EQ(Names(), std::vector<std::string>{"FindFiles1"});
+}
+
+TEST_F(MainWindowTest, TheTitleNamesTheFileAndShowsUnsavedChanges) {
+  EXPECT_EQ(window_.windowTitle().toStdString(), "quillon-designer - (untitled)");
+  Place("TButton");
+  EXPECT_EQ(window_.windowTitle().toStdString(), "quillon-designer - (untitled)*");
+  const test::TempTree tree;
+  answers_.file_name = tree.Path("Unit1.dfm");
+  window_.Action("Save")->trigger();  // no file yet: asks for one
+  EXPECT_EQ(window_.windowTitle().toStdString(), "quillon-designer - Unit1.dfm");
+  std::ifstream saved(tree.Path("Unit1.dfm"));
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("object Button1: TButton"), std::string::npos) << text;
+}
+
+TEST_F(MainWindowTest, UnsavedChangesAreAskedAbout) {
+  Place("TButton");
+  answers_.answer = vcl::mrCancel;
+  EXPECT_FALSE(window_.MayDiscardChanges());
+  window_.Action("New")->trigger();
+  EXPECT_EQ(Names(), std::vector<std::string>{"Button1"});  // cancelled: the form stays
+  EXPECT_EQ(answers_.shown.size(), 2u);
+  EXPECT_EQ(answers_.shown[0], "Save the changes to the new form?");
+  answers_.answer = vcl::mrNo;
+  window_.Action("New")->trigger();
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(answers_.shown.size(), 3u);
+  window_.Action("New")->trigger();  // nothing to lose: no question
+  EXPECT_EQ(answers_.shown.size(), 3u);
+}
+
+TEST_F(MainWindowTest, CopyPutsTheSelectionOnTheClipboardAsStoredFormText) {
+  Place("TCRC");
+  QApplication::clipboard()->clear();
+  EXPECT_FALSE(window_.Action("Copy")->isEnabled());
+  window_.Action("Select All")->trigger();
+  EXPECT_TRUE(window_.Action("Copy")->isEnabled());
+  window_.Action("Copy")->trigger();
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("object CRC1: TCRC"))
+      << QApplication::clipboard()->text().toStdString();
+  EXPECT_TRUE(window_.Action("Paste")->isEnabled());
+}
+
+}  // namespace

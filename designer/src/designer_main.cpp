@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
     display_guard.reset();
     designer::StandardErrorDialogs to_standard_error(kProgram);
     std::optional<vcl::ScopedDialogService> quiet;
-    if (screenshot) quiet.emplace(to_standard_error);
+    if (screenshot) {
+      quiet.emplace(to_standard_error);
+      designer::QuietenOffscreenPlatform();
+    }
 
     designer::RegisterStandardControls();
     designer::PackageHost packages;

@@ -23,6 +23,21 @@ bool StandardErrorDialogs::ShowOpenDialog(vcl::TOpenDialog&) {
   return false;
 }
 
+namespace {
+
+QtMessageHandler previous_handler = nullptr;
+
+void DropSizeHintRemark(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains("propagateSizeHints")) return;
+  if (previous_handler) previous_handler(type, context, message);
+}
+
+}  // namespace
+
+void QuietenOffscreenPlatform() {
+  previous_handler = qInstallMessageHandler(&DropSizeHintRemark);
+}
+
 bool SaveWindowPicture(QWidget& window, const std::string& file) {
   window.show();
   QApplication::processEvents();

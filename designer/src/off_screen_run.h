@@ -26,6 +26,11 @@ class StandardErrorDialogs : public vcl::DialogService {
   int count_ = 0;
 };
 
+// Keeps the offscreen platform's remark that it cannot pass size hints on (it has no window
+// manager to pass them to) off standard error, where the run's messages go; other Qt messages
+// pass as before. Call once, after the application object is made.
+void QuietenOffscreenPlatform();
+
 // Lays `window` out off screen and saves a PNG of it to `file`; false when the file could not
 // be written.
 bool SaveWindowPicture(QWidget& window, const std::string& file);

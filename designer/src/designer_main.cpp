@@ -14,6 +14,7 @@
 #include "off_screen_run.h"
 #include "option_parser.h"
 #include "package_host.h"
+#include "palette_bar.h"
 #include "quillon/vcl/application.h"
 #include "quillon/vcl/headless.h"
 #include "standard_controls.h"
@@ -28,7 +29,8 @@ constexpr cli::Option kOptions[] = {
     {"package", "FILE",
      "open the component package FILE (again for more);\nwithout it Trovix5 beside the program"},
     {"screenshot", "FILE",
-     "off screen: open the form, select its first component,\nsave a PNG of the window to FILE and exit"},
+     "off screen: open the form, select its first component\n(its palette page in front), save a PNG of the "
+     "window\nto FILE and exit"},
     {"version", "", "show the version and exit"},
 };
 
@@ -91,7 +93,10 @@ int main(int argc, char** argv) {
         return 1;  // the reason is on standard error; a picture of another form would mislead
       if (screenshot) {
         const std::vector<rtl::TComponent*> components = window.Document().Components();
-        if (!components.empty()) window.Document().SetSelection({components.front()});
+        if (!components.empty()) {
+          window.Document().SetSelection({components.front()});
+          window.Palette().ShowPageOf(components.front()->ClassType());
+        }
         if (!designer::SaveWindowPicture(window, std::string(*screenshot))) {
           std::fprintf(stderr, "%s: cannot write the picture to %s\n", kProgram,
                        std::string(*screenshot).c_str());

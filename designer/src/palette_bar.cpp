@@ -114,6 +114,15 @@ void PaletteBar::SetChosen(const rtl::TClass* cls) {
   emit ClassChosen(cls);
 }
 
+void PaletteBar::ShowPageOf(const rtl::TClass& cls) {
+  for (int i = 0; i < tabs_->count(); ++i)
+    for (QAction* action : tabs_->widget(i)->actions())
+      if (ClassOf(action) == &cls) {
+        tabs_->setCurrentIndex(i);
+        return;
+      }
+}
+
 std::vector<std::string> PaletteBar::PageNames() const {
   std::vector<std::string> names;
   for (int i = 0; i < tabs_->count(); ++i) names.push_back(tabs_->tabText(i).toStdString());

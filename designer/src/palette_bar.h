@@ -34,6 +34,9 @@ class PaletteBar : public QWidget {
   // Chooses `cls` as a click on its button does; nullptr selects.
   void Choose(const rtl::TClass* cls);
 
+  // Brings the page that holds `cls` to the front; nothing when no page does.
+  void ShowPageOf(const rtl::TClass& cls);
+
   // What the bar shows, for tests and the status line.
   std::vector<std::string> PageNames() const;
   std::vector<std::string> ClassNamesOn(const std::string& page) const;

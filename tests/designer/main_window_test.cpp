@@ -142,6 +142,7 @@ TEST_F(MainWindowTest, UnsavedChangesAreAskedAbout) {
 
 TEST_F(MainWindowTest, CopyPutsTheSelectionOnTheClipboardAsStoredFormText) {
   Place("TCRC");
+  Document().SetSelection({});  // the form alone: nothing to copy
   QApplication::clipboard()->clear();
   EXPECT_FALSE(window_.Action("Copy")->isEnabled());
   window_.Action("Select All")->trigger();

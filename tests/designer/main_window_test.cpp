@@ -16,6 +16,7 @@
 #include "package_host.h"
 #include "palette_bar.h"
 #include "quillon/designtime/editor_registry.h"
+#include "quillon/platform/modules.h"
 #include "quillon/rtl/form_stream.h"
 #include "quillon/vcl/dialogs.h"
 #include "quillon/vcl/stdctrls.h"
@@ -26,6 +27,20 @@ namespace {
 
 using namespace quillon;
 using designer::MainWindow;
+
+// How many editor bindings name an editor class, component class or type of `module`'s code.
+size_t BindingsOf(platform::HMODULE module) {
+  size_t count = 0;
+  for (const designtime::TEditorBinding& b : designtime::PropertyEditorBindings()) {
+    const void* parts[] = {b.EditorClass, b.ComponentClass, b.PropertyType};
+    for (const void* part : parts)
+      if (part && platform::FindHInstance(part) == module) {
+        ++count;
+        break;
+      }
+  }
+  return count;
+}
 
 // Records every message box and answers it with `answer` (or OK when it offers no such button).
 struct Answers : vcl::DialogService {
@@ -88,7 +103,7 @@ TEST_F(MainWindowTest, ClosingAPackageTakesTheComponentsOfItsClassesOffTheFormFi
   for (rtl::TComponent* selected : Document().Selection()) EXPECT_EQ(selected, Document().GetRoot());
   EXPECT_TRUE(packages_.Packages().empty());
   EXPECT_EQ(window_.Palette().PageNames(), std::vector<std::string>{"Standard"});
-  EXPECT_TRUE(designtime::PropertyEditorBindings().empty());
+  EXPECT_EQ(BindingsOf(module), 0u);
   // What is left is still a form the reader takes.
   EXPECT_NE(Document().SaveToText().find("object Button1: TButton"), std::string::npos);
 }

@@ -29,6 +29,20 @@ const std::vector<std::string> kStandard = {"TLabel", "TEdit", "TButton", "TPane
 const std::vector<std::string> kFiles = {"TFOperation",     "TFindFiles",     "TFileProperties", "TCRC",
                                          "TDrivesComboBox", "TDrivesListBox", "TAutoRunner"};
 
+// How many editor bindings name an editor class, component class or type of `module`'s code.
+size_t BindingsOf(platform::HMODULE module) {
+  size_t count = 0;
+  for (const designtime::TEditorBinding& b : designtime::PropertyEditorBindings()) {
+    const void* parts[] = {b.EditorClass, b.ComponentClass, b.PropertyType};
+    for (const void* part : parts)
+      if (part && platform::FindHInstance(part) == module) {
+        ++count;
+        break;
+      }
+  }
+  return count;
+}
+
 // Records every message box and answers it with OK; file dialogs are cancelled.
 struct Answers : vcl::DialogService {
   vcl::TModalResult ShowMessage(const std::string& text, vcl::TMsgDlgType, vcl::TMsgDlgButtons,
@@ -87,11 +101,13 @@ TEST_F(PackageHostTest, Trovix5PutsItsClassesOnFilesAfterStandard) {
 
   // Closing the package takes its page, its classes and its editors.
   window.Palette().Choose(crc);
-  window.ClosePackage(host.Packages()[0].Module);
+  const platform::HMODULE module = host.Packages()[0].Module;
+  EXPECT_GT(BindingsOf(module), 0u);
+  window.ClosePackage(module);
   EXPECT_EQ(window.Palette().PageNames(), std::vector<std::string>{"Standard"});
   EXPECT_EQ(window.Palette().ChosenClass(), nullptr);
   EXPECT_EQ(rtl::FindClass("TFindFiles"), nullptr);
-  EXPECT_TRUE(designtime::PropertyEditorBindings().empty());
+  EXPECT_EQ(BindingsOf(module), 0u);
   EXPECT_TRUE(host.Packages().empty());
 }
 

@@ -107,6 +107,8 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     if (editor->Line().isValid()) actions_.edit(editor->Line());
   });
   editor->Input()->installEventFilter(const_cast<PropertyDelegate*>(this));
+  if (editor->ComboBox() && editor->ComboBox() != editor->Input())
+    editor->ComboBox()->installEventFilter(const_cast<PropertyDelegate*>(this));
   return editor;
 }
 
@@ -165,7 +167,13 @@ bool PropertyDelegate::eventFilter(QObject* object, QEvent* event) {
           return true;
         case Qt::Key_Up:
         case Qt::Key_Down:
-          if (object != editor->LineEdit() || !editor->Line().isValid()) return false;
+          // The arrows go from line to line, in a drop-down too (where they would change the
+          // value); Alt with them opens the drop-down's list.
+          if (!editor->Line().isValid()) return false;
+          if (key->modifiers() & Qt::AltModifier) {
+            if (editor->ComboBox()) editor->ComboBox()->showPopup();
+            return editor->ComboBox() != nullptr;
+          }
           Commit(*editor);
           if (editor->Line().isValid()) actions_.step(editor->Line(), key->key() == Qt::Key_Up ? -1 : 1);
           return true;
@@ -185,6 +193,11 @@ bool PropertyDelegate::eventFilter(QObject* object, QEvent* event) {
         Commit(*editor);
       return false;
     }
+    case QEvent::Wheel:
+      // The wheel scrolls the lines; over a drop-down it would change the value unseen.
+      if (!editor->ComboBox()) return false;
+      QCoreApplication::sendEvent(editor->parentWidget(), event);
+      return true;
     case QEvent::MouseButtonDblClick: {
       const designtime::TPropertyAttributes a = model_.Attributes(editor->Line());
       if (!a.Contains(TPropertyAttribute::paDialog) && !a.Contains(TPropertyAttribute::paValueList))

@@ -4,8 +4,9 @@
 // value list, a drop-down (typable unless paReadOnly, its list sorted for paSortList), with an
 // ellipsis button after it for paDialog. A typed text is applied on Enter, when the editor
 // loses the focus, or at each key for paAutoUpdate; Escape puts the line's text back; a pick
-// from the drop-down is applied at once; Up and Down step to the line above or below; a
-// double click, like the ellipsis button, calls the line's Edit.
+// from the drop-down is applied at once; Up and Down step to the line above or below (Alt
+// with them opens a drop-down's list), and the wheel scrolls the lines, never a drop-down's
+// value; a double click, like the ellipsis button, calls the line's Edit.
 #pragma once
 
 #include <QPersistentModelIndex>

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -227,7 +228,7 @@ TEST_F(ObjectInspectorTest, EveryKindOfRefusalIsToldAndChangesNothing) {
   EXPECT_EQ(designer_.modified, 0);
 }
 
-TEST_F(ObjectInspectorTest, EscapePutsTheLinesTextBackAndUpAndDownStepBetweenLines) {
+TEST_F(ObjectInspectorTest, EscapePutsTheTextBackArrowsStepBetweenLinesAndTheWheelChangesNoValue) {
   rtl::TComponent* finder = Place("TFindFiles", "FindFiles1");
   Select({finder});
   ValueEditor* mask = Open("FileMask");
@@ -242,6 +243,18 @@ TEST_F(ObjectInspectorTest, EscapePutsTheLinesTextBackAndUpAndDownStepBetweenLin
   View().setCurrentIndex(Line("Name"));
   QTest::keyClick(qobject_cast<ValueEditor*>(View().indexWidget(Line("Name")))->Input(), Qt::Key_Up);
   EXPECT_EQ(Lines().Path(View().currentIndex()), "fsVolumeID");
+  ValueEditor* volume = qobject_cast<ValueEditor*>(View().indexWidget(Line("fsVolumeID")));
+  ASSERT_NE(volume, nullptr);
+  QTest::keyClick(volume->Input(), Qt::Key_Up);  // a drop-down keeps its value and moves on too
+  EXPECT_FALSE(rtl::ValueAsInt(Value(*finder, "fsVolumeID")));
+  EXPECT_EQ(Lines().Path(View().currentIndex()), "fsSysFiles");
+  ValueEditor* sys = qobject_cast<ValueEditor*>(View().indexWidget(Line("fsSysFiles")));
+  ASSERT_NE(sys, nullptr);
+  QWheelEvent wheel(QPointF(5, 5), sys->ComboBox()->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(sys->ComboBox(), &wheel);
+  EXPECT_FALSE(rtl::ValueAsInt(Value(*finder, "fsSysFiles")));
+  EXPECT_EQ(designer_.modified, 1);
 }
 
 TEST_F(ObjectInspectorTest, TextIsAppliedOnEnterOnLeavingTheLineOrAtEachKeyForAutoUpdateLines) {

@@ -87,8 +87,17 @@ void DesignSurface::Render() const {
   picture_ = QPixmap(size);
   picture_.fill(palette().color(QPalette::Window));
   if (QWidget* w = form.Widget()) {
+    // A control that is not Visible is still shown while designed, as the classic designers do;
+    // its window is hidden again at once (its parent is never on screen, so nothing else sees it).
+    std::vector<QWidget*> hidden;
+    for (int32_t i = 0; i < form.ComponentCount(); ++i)
+      if (const vcl::TControl* c = AsControl(form.Components(i)); c && !c->Visible() && c->Widget()) {
+        hidden.push_back(c->Widget());
+        c->Widget()->setVisible(true);
+      }
     // The form's window is never shown: its widgets draw into the picture, and no input reaches them.
     w->render(&picture_, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    for (QWidget* h : hidden) h->setVisible(false);
   }
   picture_valid_ = true;
 }
@@ -113,7 +122,7 @@ rtl::TComponent* DesignSurface::ControlAt(const rtl::TComponent& parent, QPoint 
   const auto& holder = static_cast<const vcl::TWinControl&>(parent);
   for (int32_t i = holder.ControlCount() - 1; i >= 0; --i) {
     vcl::TControl* child = holder.Controls(i);
-    if (!child->Visible() || !document_.DesignRect(*child).contains(client)) continue;
+    if (!document_.DesignRect(*child).contains(client)) continue;
     rtl::TComponent* inner = ControlAt(*child, client);
     return inner ? inner : child;
   }
@@ -379,7 +388,7 @@ void DesignSurface::SelectInBand(const QRect& band, bool add) {
     rtl::TComponent* c = form.Components(i);
     const vcl::TControl* control = AsControl(c);
     const rtl::TComponent* holder = control ? static_cast<const rtl::TComponent*>(control->Parent()) : &form;
-    if (holder != band_holder_ || (control && !control->Visible())) continue;
+    if (holder != band_holder_) continue;
     if (document_.DesignRect(*c).intersects(band) && !(add && document_.IsSelected(c))) chosen.push_back(c);
   }
   document_.SetSelection(std::move(chosen));

@@ -15,8 +15,9 @@
 //     selects the parent of the selection.
 //
 // The form's controls are drawn from their widgets but never get the input: a button does not
-// press, an edit box does not take the focus. A non-visual component shows as a small square
-// with its palette picture, where its Left and Top in the stored form put it.
+// press, an edit box does not take the focus. Controls that are not Visible are shown too. A
+// non-visual component shows as a small square with its palette picture, where its Left and
+// Top in the stored form put it.
 #pragma once
 
 #include <QPixmap>
@@ -75,7 +76,7 @@ class DesignSurface : public QWidget {
   void DocumentChanged();
   void Render() const;
   QRect FormRect() const;  // the form's window frame on the surface
-  // The innermost visible control at `client` among the children of `parent`, or nullptr.
+  // The innermost control at `client` among the children of `parent`, or nullptr.
   rtl::TComponent* ControlAt(const rtl::TComponent& parent, QPoint client) const;
   // The panel, group box or form that holds what is placed at `client`.
   rtl::TComponent* HolderAt(QPoint client) const;

@@ -103,6 +103,9 @@ TEST_F(Surface, SelectsByClickShiftClickAndRubberBand) {
   EXPECT_EQ(doc.Selection(), std::vector<rtl::TComponent*>{b});
   Click({215, 20});
   EXPECT_EQ(doc.Selection(), std::vector<rtl::TComponent*>{crc});
+  ControlOf(b).SetVisible(false);  // still shown and picked while designed
+  Click({20, 70});
+  EXPECT_EQ(doc.Selection(), std::vector<rtl::TComponent*>{b});
   Click({205, 195});  // the panel's empty area
   EXPECT_EQ(doc.Selection(), std::vector<rtl::TComponent*>{panel});
   Click({212, 112});

@@ -145,9 +145,15 @@ class VisitingSink final : public detail::TreeWalk::Sink {
 // Walks on the threads worth using; the sequential walk where one is all there is.
 bool RunWalk(uint32_t attr_mask, const std::string& mask, bool examine, detail::TreeWalk::Sink& sink,
              const std::string& start, unsigned threads) {
-  if (threads == 0) threads = detail::ParallelWalk::ThreadsFor();
+  // Threads chosen here join only once the walk has gone on alone for a moment: a small
+  // tree is done before they would have started.
+  std::chrono::microseconds alone_for{0};
+  if (threads == 0) {
+    threads = detail::ParallelWalk::ThreadsFor();
+    alone_for = detail::ParallelWalk::kAloneFor;
+  }
   if (threads <= 1) return detail::TreeWalk(attr_mask, mask, examine, sink).Run(start);
-  return detail::ParallelWalk(attr_mask, mask, examine, sink).Run(start, threads);
+  return detail::ParallelWalk(attr_mask, mask, examine, sink).Run(start, threads, alone_for);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -111,6 +113,7 @@ struct Shared {
   size_t ahead_limit = 0;
   size_t blocked = 0;               // workers waiting for room
   size_t idle = 0;                  // workers waiting for a unit
+  bool alone = false;               // the calling thread walks before any worker has started
   bool finished = false;            // no unit will be taken any more
   bool stopped = false;             // and none finished: the consumer wants no more
   std::atomic<bool> cancel{false};  // `stopped`, for walks to look at without the lock
@@ -225,7 +228,8 @@ class Walk {
     max_open_ = std::max<size_t>(8, TreeWalk::kMaxOpenDirectories / threads);
   }
 
-  bool Run(std::unique_ptr<DirectoryReader> start, const std::string& prefix) {
+  bool Run(std::unique_ptr<DirectoryReader> start, const std::string& prefix,
+           std::chrono::microseconds alone_for) {
     Unit root;
     root.reader = std::move(start);
     root.prefix = prefix;
@@ -235,12 +239,22 @@ class Walk {
     dates_.resize(shared_.threads);
     if (!Execute(root, sink_, dates_[0])) return false;
     if (root.children.empty()) return true;
+    std::vector<std::pair<Unit*, size_t>> stack{{&root, 0}};
+    if (alone_for.count() > 0) {
+      // Alone first: a small tree is done before a thread would have started, and a large
+      // one loses only that moment. Each folder is listed alone meanwhile, so that none is
+      // walked whole on this thread while the workers could have shared it.
+      shared_.alone = true;
+      const Step step = Consume(stack, std::chrono::steady_clock::now() + alone_for);
+      shared_.alone = false;
+      if (step != Step::kHelpWanted) return step == Step::kDone;
+    }
     bool completed = true;
     // The first item runs on the calling thread, which hands everything out; the others
     // are the workers, on the helpers the process can lend.
     platform::ForEachOnWorkers(shared_.threads, shared_.threads, [&](uint64_t index, unsigned) {
       if (index == 0)
-        completed = Consume(root);
+        completed = ConsumeAll(stack);
       else
         Work(dates_[index]);
     });
@@ -248,8 +262,10 @@ class Walk {
   }
 
  private:
-  // The calling thread: hands out every unit below `root` in the walk's order.
-  bool Consume(Unit& root) {
+  enum class Step { kDone, kStopped, kHelpWanted };
+
+  // The calling thread: hands out every unit left on `stack`, then lets the workers go.
+  bool ConsumeAll(std::vector<std::pair<Unit*, size_t>>& stack) {
     struct Finish {
       Shared& shared;
       bool stop = true;
@@ -264,7 +280,15 @@ class Walk {
         shared.space.notify_all();
       }
     } finish{shared_};
-    std::vector<std::pair<Unit*, size_t>> stack{{&root, 0}};
+    const bool completed = Consume(stack, std::nullopt) == Step::kDone;
+    finish.stop = !completed;
+    return completed;
+  }
+
+  // Hands out the units on `stack` (each with the index of its next subunit) in the walk's
+  // order, until all are handed out, the sink stops the walk, or `until` has passed.
+  Step Consume(std::vector<std::pair<Unit*, size_t>>& stack,
+               std::optional<std::chrono::steady_clock::time_point> until) {
     while (!stack.empty()) {
       auto& [unit, next] = stack.back();
       if (next == unit->children.size()) {
@@ -275,12 +299,12 @@ class Walk {
         if (!stack.empty()) stack.back().first->children[stack.back().second - 1].reset();
         continue;
       }
+      if (until && std::chrono::steady_clock::now() >= *until) return Step::kHelpWanted;
       Unit* child = unit->children[next++].get();
-      if (!HandOut(*child)) return false;
+      if (!HandOut(*child)) return Step::kStopped;
       stack.emplace_back(child, 0);
     }
-    finish.stop = false;
-    return true;
+    return Step::kDone;
   }
 
   // Hands out the unit's own entries: walks it straight into the sink when nobody took it,
@@ -463,6 +487,7 @@ class Walk {
   bool ShouldSplit(const Unit& unit) {
     if (unit.depth == 0) return true;
     if (unit.depth >= kMaxSplitDepth) return false;
+    if (shared_.alone) return true;
     std::lock_guard<std::mutex> hold(shared_.lock);
     return shared_.waiting.size() < std::max<size_t>(64, size_t{shared_.threads} * 16);
   }
@@ -481,12 +506,12 @@ class Walk {
 
 }  // namespace
 
-bool ParallelWalk::Run(const std::string& start, unsigned threads) {
+bool ParallelWalk::Run(const std::string& start, unsigned threads, std::chrono::microseconds alone_for) {
   if (start.empty()) return true;  // names no directory, as in the sequential walk
   auto reader = platform::CurrentFileSystem().OpenDirectory(start, /*followLink=*/true);
   if (!reader) return true;
   Walk walk(attr_mask_, mask_, examine_, sink_, std::max(threads, 1u));
-  return walk.Run(std::move(reader), rtl::IncludeTrailingPathDelimiter(start));
+  return walk.Run(std::move(reader), rtl::IncludeTrailingPathDelimiter(start), alone_for);
 }
 
 }  // namespace quillon::detail

@@ -17,6 +17,7 @@
 // error (a date outside the years 1 to 9999) ends the walk after the entries before it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,8 +33,15 @@ class QUILLON_COMPONENTS_EXPORT ParallelWalk {
   ParallelWalk(uint32_t attr_mask, std::string_view mask, bool examine, TreeWalk::Sink& sink);
 
   // Walks below `start` on up to `threads` threads (the calling one included), handing the
-  // sink what TreeWalk::Run would, in its order. False when the sink stopped the walk.
-  bool Run(const std::string& start, unsigned threads);
+  // sink what TreeWalk::Run would, in its order. False when the sink stopped the walk. With
+  // `alone_for`, the calling thread walks alone for that long before the workers start, and
+  // a walk done by then starts none.
+  bool Run(const std::string& start, unsigned threads,
+           std::chrono::microseconds alone_for = std::chrono::microseconds{0});
+
+  // How long a walk whose thread count the finder chose goes alone: about what starting and
+  // ending the workers costs, so that a small tree costs no thread.
+  static constexpr std::chrono::microseconds kAloneFor{1000};
 
   // The threads worth using: the usable processors, or one where the services in use are
   // test doubles (a fake file system, injected system calls), which see calls in order.

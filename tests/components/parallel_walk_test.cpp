@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -82,6 +83,37 @@ TEST_F(ParallelTree, GivesTheSequentialResultsInTheirOrder) {
         EXPECT_EQ(parallel.paths, sequential.paths) << mask << " on " << threads << " threads";
         EXPECT_EQ(parallel.records, sequential.records) << mask << " on " << threads << " threads";
       }
+    }
+  }
+}
+
+// Collects the paths a walk hands out.
+class PathSink final : public detail::TreeWalk::Sink {
+ public:
+  TFoundFile& NextRecord() override { return record_; }
+  bool Accept(std::string_view path, std::string_view, TFoundFile*) override {
+    paths.emplace_back(path);
+    return true;
+  }
+  Paths paths;
+
+ private:
+  TFoundFile record_;
+};
+
+TEST_F(ParallelTree, AWalkThatBeginsAloneGivesTheSameWhereverTheWorkersJoin) {
+  TFindFiles finder(nullptr);
+  finder.SetHidden(true);
+  finder.SetDirectory(true);
+  const auto attributes = static_cast<uint32_t>(finder.AttrMask());
+  const Paths sequential = Execute(1, "*", true).paths;
+  using std::chrono::microseconds;
+  // After the first folder, somewhere along the way, and never.
+  for (const microseconds alone_for : {microseconds{1}, microseconds{500}, microseconds{3'600'000'000}}) {
+    for (const bool examine : {false, true}) {
+      PathSink sink;
+      EXPECT_TRUE(detail::ParallelWalk(attributes, "*", examine, sink).Run(tree_.Root(), 4, alone_for));
+      EXPECT_EQ(sink.paths, sequential) << alone_for.count() << (examine ? " examined" : "");
     }
   }
 }

@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "quillon/f_operation.h"
 #include "support/temp_tree.h"
@@ -107,12 +105,17 @@ TEST_F(FOperationWin32Test, DeleteWithUndoGoesIntoTheRecycleBin) {
     GTEST_SKIP() << "XDG_DATA_HOME names no test folder: the recycle bin would be the user's own";
   const std::filesystem::path trash =
       std::filesystem::path("Z:" + std::string(data_home)).make_preferred() / "Trash";
-  const std::string file = tree_.WriteFile("undo-me.txt", "keep me");
+  // A name of its own, so that nothing an earlier run left in the bin can answer for it.
+  const std::string name = "undo-me-" + std::to_string(::_getpid()) + ".txt";
+  const std::string file = tree_.WriteFile(name, "keep me");
   ASSERT_TRUE(Run(TFileOperation::oDelete, (kQuiet | TOpFlag{F::ofAllowUndo}), {file}));
-  EXPECT_FALSE(tree_.Exists("undo-me.txt"));
-  std::ifstream in(trash / "files" / "undo-me.txt", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
-  EXPECT_TRUE(std::filesystem::exists(trash / "info" / "undo-me.txt.trashinfo"));
+  EXPECT_FALSE(tree_.Exists(name));
+  const std::u8string in_bin = (trash / "files" / name).u8string();
+  EXPECT_EQ(test::TempTree::ReadPath(std::string(in_bin.begin(), in_bin.end())), "keep me");
+  EXPECT_TRUE(std::filesystem::exists(trash / "info" / (name + ".trashinfo")));
+  std::error_code ignored;
+  std::filesystem::remove(trash / "files" / name, ignored);
+  std::filesystem::remove(trash / "info" / (name + ".trashinfo"), ignored);
 }
 
 }  // namespace

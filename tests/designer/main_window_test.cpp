@@ -21,6 +21,7 @@
 #include "quillon/vcl/dialogs.h"
 #include "quillon/vcl/stdctrls.h"
 #include "standard_controls.h"
+#include "support/host_fixtures.h"
 #include "support/temp_tree.h"
 
 namespace {
@@ -28,36 +29,8 @@ namespace {
 using namespace quillon;
 using designer::MainWindow;
 
-// How many editor bindings name an editor class, component class or type of `module`'s code.
-size_t BindingsOf(platform::HMODULE module) {
-  size_t count = 0;
-  for (const designtime::TEditorBinding& b : designtime::PropertyEditorBindings()) {
-    const void* parts[] = {b.EditorClass, b.ComponentClass, b.PropertyType};
-    for (const void* part : parts)
-      if (part && platform::FindHInstance(part) == module) {
-        ++count;
-        break;
-      }
-  }
-  return count;
-}
-
-// Records every message box and answers it with `answer` (or OK when it offers no such button).
-struct Answers : vcl::DialogService {
-  vcl::TModalResult ShowMessage(const std::string& text, vcl::TMsgDlgType, vcl::TMsgDlgButtons,
-                                int32_t) override {
-    shown.push_back(text);
-    return answer;
-  }
-  bool ShowOpenDialog(vcl::TOpenDialog& dialog) override {
-    if (file_name.empty()) return false;
-    dialog.SetFileName(file_name);
-    return true;
-  }
-  std::vector<std::string> shown;
-  vcl::TModalResult answer = vcl::mrOk;
-  std::string file_name;  // what the file dialogs choose; empty: cancelled
-};
+using test::Answers;
+using test::BindingsOf;
 
 class MainWindowTest : public testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "quillon/rtl/form_stream.h"
 #include "quillon/vcl/dialogs.h"
 #include "standard_controls.h"
+#include "support/host_fixtures.h"
 #include "support/temp_tree.h"
 
 namespace {
@@ -29,30 +30,8 @@ const std::vector<std::string> kStandard = {"TLabel", "TEdit", "TButton", "TPane
 const std::vector<std::string> kFiles = {"TFOperation",     "TFindFiles",     "TFileProperties", "TCRC",
                                          "TDrivesComboBox", "TDrivesListBox", "TAutoRunner"};
 
-// How many editor bindings name an editor class, component class or type of `module`'s code.
-size_t BindingsOf(platform::HMODULE module) {
-  size_t count = 0;
-  for (const designtime::TEditorBinding& b : designtime::PropertyEditorBindings()) {
-    const void* parts[] = {b.EditorClass, b.ComponentClass, b.PropertyType};
-    for (const void* part : parts)
-      if (part && platform::FindHInstance(part) == module) {
-        ++count;
-        break;
-      }
-  }
-  return count;
-}
-
-// Records every message box and answers it with OK; file dialogs are cancelled.
-struct Answers : vcl::DialogService {
-  vcl::TModalResult ShowMessage(const std::string& text, vcl::TMsgDlgType, vcl::TMsgDlgButtons,
-                                int32_t) override {
-    shown.push_back(text);
-    return vcl::mrOk;
-  }
-  bool ShowOpenDialog(vcl::TOpenDialog&) override { return false; }
-  std::vector<std::string> shown;
-};
+using test::Answers;
+using test::BindingsOf;
 
 class PackageHostTest : public testing::Test {
  protected:

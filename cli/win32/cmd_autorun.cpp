@@ -43,7 +43,9 @@ constexpr CommandSpec kEnable{
         "Registers PROGRAM with its ARGS under the value NAME, as the auto-run component does\n"
         "(any registration of NAME under the same key is replaced): for the current user by\n"
         "default, for the machine with --machine, under RunServices with --service. PROGRAM is\n"
-        "made a full path; the command line is quoted as Windows splits it.\n",
+        "made a full path; the command line is quoted as Windows splits it. A program registered for\n"
+        "the machine must be one that only the system and the administrators may change, as must\n"
+        "every folder on its path ('Program Files' is such a folder).\n",
     .options = kChangeOptions,
     .notes = "Exit status: 0 when registered, 1 when refused or not written, 2 for a usage error.\n",
 };

@@ -1,7 +1,9 @@
 #include "quillon/platform/win32_registry_store.h"
 
+#include "program_security.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/wide_text.h"
+#include "registry/registry_path.h"
 #include "registry_calls.h"
 
 namespace quillon::platform {
@@ -18,6 +20,9 @@ struct Win32RegistryStore::Place {
 
 namespace {
 
+constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr std::string_view kRunServicesKey = "Software\\Microsoft\\Windows\\CurrentVersion\\RunServices";
+
 std::wstring Checked(const std::string& text, const char* what) {
   std::wstring wide;
   if (!rtl::WideFromUtf8(text, wide))
@@ -31,7 +36,17 @@ std::wstring Checked(const std::string& text, const char* what) {
 
 }  // namespace
 
-Win32RegistryStore::Win32RegistryStore(std::string sandbox) : sandbox_(std::move(sandbox)) {
+std::optional<std::string> CheckAdministratorsOnlyProgram(const std::string& command_line) {
+  std::wstring wide;
+  if (!rtl::WideFromUtf8(command_line, wide)) return "the command line is not UTF-8 text";
+  const std::wstring program = win32::ProgramOfCommandLine(wide);
+  const bool full = program.size() > 3 && program[1] == L':' && program[2] == L'\\';
+  if (!full) return "the program is not named by a full path (\"C:\\...\")";
+  return win32::WhyOthersMayChange(program);
+}
+
+Win32RegistryStore::Win32RegistryStore(std::string sandbox, MachineProgramCheck check)
+    : sandbox_(std::move(sandbox)), check_(std::move(check)) {
   if (sandbox_.empty()) return;
   for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     const Place place = Locate(root, "");
@@ -95,6 +110,11 @@ std::optional<TRegValue> Win32RegistryStore::ReadValue(HKEY root, const std::str
 void Win32RegistryStore::WriteString(HKEY root, const std::string& key, const std::string& name,
                                      const std::string& data) {
   const Place place = Locate(root, key);
+  const bool machine_start = root == HKEY_LOCAL_MACHINE && (detail::EqualsNoCase(key, kRunKey) ||
+                                                            detail::EqualsNoCase(key, kRunServicesKey));
+  if (machine_start && check_)
+    if (const std::optional<std::string> why = check_(data))
+      throw ERegistryException("The program of '" + name + "' is refused for the machine: " + *why);
   const RegistryResult result = win32::SetStringValue(place.hive, place.key, Checked(name, "value name"),
                                                       Checked(data, "value's text"));
   if (result.outcome != RegistryOutcome::kDone) Fail("Failed to set data for '" + name + "'", result);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "run_tool_win32.h"
+#include "support/temp_tree.h"
 
 namespace quillon::test {
 namespace {
@@ -38,15 +39,19 @@ TEST_F(AutorunWin32Command, EnableStatusAndDisableGoThroughTheRunKeys) {
   EXPECT_EQ(r.exitCode, 0u) << r.err;
   EXPECT_EQ(r.out, "current user\tRun\t\"C:\\Program Files\\My App\\app.exe\" --quiet \"a \\\"b\\\"\"\n");
 
-  // Under the machine's RunServices, beside what the user's Run holds.
-  r = RunTool({"autorun", "enable", "--machine", "--service", name_, "--", "C:\\app.exe"});
-  ASSERT_EQ(r.exitCode, 0u) << r.err;
+  // For the machine, only a program that the system and the administrators alone may change;
+  // a file in the temporary folder is the user's. What was registered before stays.
+  const TempTree tree;
+  const std::string program = tree.WriteFile("app.exe");
+  r = RunTool({"autorun", "enable", "--machine", name_, "--", program});
+  EXPECT_EQ(r.exitCode, 1u);
+  EXPECT_NE(r.err.find("is refused for the machine: "), std::string::npos) << r.err;
   r = RunTool({"autorun", "status", name_});
-  EXPECT_NE(r.out.find("machine\tRunServices\tC:\\app.exe\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, "current user\tRun\t\"C:\\Program Files\\My App\\app.exe\" --quiet \"a \\\"b\\\"\"\n");
 
-  r = RunTool({"autorun", "disable", "--machine", "--service", name_});
+  r = RunTool({"autorun", "disable", name_});
   EXPECT_EQ(r.exitCode, 0u) << r.err;
-  r = RunTool({"autorun", "disable", "--machine", "--service", name_});
+  r = RunTool({"autorun", "disable", "--machine", name_});
   EXPECT_EQ(r.exitCode, 1u);
   EXPECT_NE(r.err.find("is not registered for the machine"), std::string::npos) << r.err;
 }

@@ -59,7 +59,9 @@ class AutoRunnerWin32Test : public ::testing::Test {
   }
 
   std::wstring sandbox_ = L"Software\\QuillonTest\\" + std::to_wstring(::_getpid());
-  platform::Win32RegistryStore store_{"Software\\QuillonTest\\" + std::to_string(::_getpid())};
+  // The registered path is made up, so the machine's check of who may change it is left out.
+  platform::Win32RegistryStore store_{"Software\\QuillonTest\\" + std::to_string(::_getpid()),
+                                      [](const std::string&) { return std::optional<std::string>(); }};
   platform::ScopedRegistryStore scoped_{store_};
   rtl::TComponent form_{nullptr};
 };

@@ -9,6 +9,7 @@
 
 #include "quillon/platform/registry.h"
 #include "registry_calls.h"
+#include "support/temp_tree.h"
 
 namespace quillon::platform {
 namespace {
@@ -45,7 +46,8 @@ class Win32RegistryStoreTest : public ::testing::Test {
   }
 
   std::string sandbox_ = SandboxKey();
-  Win32RegistryStore store_{sandbox_};
+  // The programs written here are made up; the machine's check has a test of its own.
+  Win32RegistryStore store_{sandbox_, [](const std::string&) { return std::optional<std::string>(); }};
 };
 
 TEST_F(Win32RegistryStoreTest, WritesReadsAndDeletesStringValuesInUtf16) {
@@ -128,6 +130,37 @@ TEST_F(Win32RegistryStoreTest, AMissingKeyHoldsNothingAndTakesNothing) {
     EXPECT_NE(e.Message().find("'a': "), std::string::npos) << e.Message();  // with the system's reason
   }
   EXPECT_FALSE(store_.KeyExists(HKEY_LOCAL_MACHINE, kRunKey));
+}
+
+// Only the system and the administrators may change what starts for every user: a program in
+// a folder the user owns (any temporary folder is one) is refused for the machine.
+TEST_F(Win32RegistryStoreTest, AProgramOthersMayChangeIsRefusedForTheMachine) {
+  const test::TempTree tree;
+  const std::string program = tree.WriteFile("app.exe");
+  Win32RegistryStore store(SandboxKey() + "-checked");
+  for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+    for (const char* key : {kRunKey, "Software\\Other"}) ASSERT_TRUE(store.CreateKey(root, key));
+  struct Case {
+    std::string command_line;
+    const char* why;
+  };
+  for (const Case& c : {Case{"\"" + program + "\" --tray", "may change"}, Case{program, "may change"},
+                        Case{"bin\\app.exe", "full path"}, Case{tree.Path("missing.exe"), "does not exist"},
+                        Case{tree.Root(), "is a folder"}}) {
+    SCOPED_TRACE(c.command_line);
+    try {
+      store.WriteString(HKEY_LOCAL_MACHINE, kRunKey, "app", c.command_line);
+      ADD_FAILURE() << "registered for the machine";
+    } catch (const ERegistryException& e) {
+      EXPECT_NE(e.Message().find(c.why), std::string::npos) << e.Message();
+    }
+  }
+  EXPECT_EQ(store.ReadValue(HKEY_LOCAL_MACHINE, kRunKey, "app"), std::nullopt);
+  // The user's own key, and the machine's other keys, take it.
+  store.WriteString(HKEY_CURRENT_USER, kRunKey, "app", program);
+  store.WriteString(HKEY_LOCAL_MACHINE, "Software\\Other", "app", program);
+  EXPECT_EQ(store.ReadValue(HKEY_CURRENT_USER, kRunKey, "app")->Data, program);
+  win32::DeleteTree(Hive::CurrentUser, Wide(sandbox_ + "-checked"));
 }
 
 }  // namespace

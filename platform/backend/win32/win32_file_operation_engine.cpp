@@ -107,6 +107,7 @@ const char* ProgressVerbOf(std::uint32_t function) {
 
 // One source and the name it takes.
 struct Item {
+  size_t line = 0;      // of the request's source list
   std::wstring source;  // full path
   std::wstring target;  // full path; empty for a delete
   bool merge = false;   // a folder going into the existing folder `target`
@@ -135,7 +136,7 @@ class Operation {
 
   int PassThrough(const std::vector<std::wstring>& from, const std::vector<std::wstring>& to);
   bool PlanSources(const std::vector<std::wstring>& from);
-  bool PlanTargets(const std::vector<std::wstring>& to, bool& planned);
+  bool PlanTargets(const std::vector<std::wstring>& to);
   bool SettleCollision(Item& item);
   std::optional<std::wstring> FreeName(const std::wstring& target, bool is_folder);
   int RunAsOne();
@@ -223,7 +224,8 @@ bool Operation::PlanSources(const std::vector<std::wstring>& from) {
   // Wildcards pair with no target line of their own, so only a copy or a move into one
   // folder expands them, as the shell does.
   const bool expand = request_.wFunc == FO_DELETE || (request_.wFunc != FO_RENAME && !MultiDest());
-  for (const std::wstring& path : from) {
+  for (size_t line = 0; line < from.size(); ++line) {
+    const std::wstring& path = from[line];
     const std::wstring full = win32::FullPath(path);
     if (full.empty()) {
       Stop(EINVAL, path,
@@ -234,13 +236,13 @@ bool Operation::PlanSources(const std::vector<std::wstring>& from) {
       wildcards_ = true;
       const std::wstring folder = Parent(full);
       for (const std::wstring& name : win32::Matches(folder, Base(full), Has(FOF_FILESONLY)))
-        items_.push_back({Join(folder, name), {}});
+        items_.push_back({line, Join(folder, name), {}});
       continue;
     }
     for (bool retry = true; retry;) {
       retry = false;
       if (win32::Probe(full) != EntryKind::kNone) {
-        items_.push_back({full, {}});
+        items_.push_back({line, full, {}});
       } else if (!Settle(kNotFound, full,
                          "cannot " + std::string(VerbOf(request_.wFunc)) + " " + Quoted(full) +
                              ": it does not exist",
@@ -253,20 +255,18 @@ bool Operation::PlanSources(const std::vector<std::wstring>& from) {
   return true;
 }
 
-bool Operation::PlanTargets(const std::vector<std::wstring>& to, bool& planned) {
-  planned = true;
+bool Operation::PlanTargets(const std::vector<std::wstring>& to) {
   if (request_.wFunc == FO_DELETE) return true;
   if (request_.wFunc == FO_RENAME || MultiDest()) {
-    // Line i of the targets is the new name of source i; other counts are the shell's to refuse.
-    if (to.size() != items_.size()) return planned = false;
-    for (size_t i = 0; i < items_.size(); ++i) {
+    // Line i of the targets is the new name of source i (Run saw that the counts agree).
+    for (Item& item : items_) {
+      const std::wstring& name = to[item.line];
       // A bare new name stays in its source's folder, as a rename means.
-      const bool bare = request_.wFunc == FO_RENAME && to[i].find_first_of(L"\\/:") == std::wstring::npos;
-      items_[i].target = bare ? Join(Parent(items_[i].source), to[i]) : win32::FullPath(to[i]);
+      const bool bare = request_.wFunc == FO_RENAME && name.find_first_of(L"\\/:") == std::wstring::npos;
+      item.target = bare ? Join(Parent(item.source), name) : win32::FullPath(name);
     }
     return true;
   }
-  if (to.size() != 1) return planned = false;
   const std::wstring folder = win32::FullPath(to.front());
   const EntryKind kind = folder.empty() ? EntryKind::kUnreadable : win32::Probe(folder);
   // The shell's rule: a request of one source without a wildcard names the copy itself.
@@ -511,12 +511,13 @@ int Operation::Run() {
   if (request_.wFunc != FO_DELETE && !convert(request_.pTo, to)) return Verdict();
   const bool known = request_.wFunc >= FO_MOVE && request_.wFunc <= FO_RENAME;
   const bool renaming = Has(FOF_RENAMEONCOLLISION) && request_.wFunc != FO_DELETE;
-  if (!known || from.empty() || (ui_ == nullptr && !renaming)) return PassThrough(from, to);
+  // Lists of other lengths than the request's function takes are the shell's to refuse.
+  const bool paired = request_.wFunc == FO_RENAME || MultiDest();
+  const bool fitting = request_.wFunc == FO_DELETE || (paired ? to.size() == from.size() : to.size() == 1);
+  if (!known || from.empty() || !fitting || (ui_ == nullptr && !renaming)) return PassThrough(from, to);
   request_sources_ = from.size();
   if (!PlanSources(from)) return Verdict();
-  bool planned = true;
-  if (!PlanTargets(to, planned)) return Verdict();
-  if (!planned) return PassThrough(from, to);
+  if (!PlanTargets(to)) return Verdict();
   if (items_.empty()) return Verdict();
   if (request_.wFunc == FO_DELETE) {
     if (!Has(FOF_NOCONFIRMATION) &&

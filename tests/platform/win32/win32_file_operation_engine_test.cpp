@@ -189,6 +189,11 @@ TEST_F(Win32EngineTest, AMissingSourceIsSkippedOrStopsTheOperation) {
   EXPECT_EQ(tree_.Read("dst1\\a.txt"), "a");
   EXPECT_TRUE(aborted_);
   EXPECT_EQ(engine_.LastFailure().skipped, 1u);
+  // With one target per source, the skipped one takes its target with it.
+  failures_ = {FailureAction::kSkip};
+  EXPECT_EQ(Run(FO_COPY, FOF_MULTIDESTFILES, {"missing.txt", "a.txt"}, {"x.txt", "y.txt"}), 0);
+  EXPECT_FALSE(tree_.Exists("x.txt"));
+  EXPECT_EQ(tree_.Read("y.txt"), "a");
 
   // Without the error UI the first failure ends it, and is left to the caller to tell.
   log_.clear();

@@ -6,13 +6,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QRect>
+#include <QTest>
+#include <QToolButton>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "design_document.h"
+#include "design_surface.h"
 #include "main_window.h"
+#include "object_inspector.h"
 #include "package_host.h"
 #include "palette_bar.h"
 #include "quillon/designtime/editor_registry.h"
@@ -139,6 +144,50 @@ TEST_F(MainWindowTest, CopyPutsTheSelectionOnTheClipboardAsStoredFormText) {
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith("object CRC1: TCRC"))
       << QApplication::clipboard()->text().toStdString();
   EXPECT_TRUE(window_.Action("Paste")->isEnabled());
+
+  // Another designer's window takes it in.
+  MainWindow other(packages_);
+  other.Action("Paste")->trigger();
+  ASSERT_EQ(other.Document().Components().size(), 1u);
+  EXPECT_EQ(other.Document().Components()[0]->Name(), "CRC1");
+  EXPECT_TRUE(answers_.shown.empty());
+
+  // Text that is no stored form is refused with the reader's line, and nothing is added.
+  QApplication::clipboard()->setText("object X: TCRC\n  Nonsense = 1\nend\n");
+  other.Action("Paste")->trigger();
+  EXPECT_EQ(other.Document().Components().size(), 1u);
+  ASSERT_EQ(answers_.shown.size(), 1u);
+  EXPECT_NE(answers_.shown[0].find("Line 2"), std::string::npos) << answers_.shown[0];
+}
+
+TEST_F(MainWindowTest, APaletteButtonThenAClickOnTheFormPlacesAComponentAndTheInspectorShowsIt) {
+  window_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  designer::DesignSurface& surface = window_.Surface();
+  const std::vector<std::string> pack = {"TFOperation",     "TFindFiles",     "TFileProperties", "TCRC",
+                                         "TDrivesComboBox", "TDrivesListBox", "TAutoRunner"};
+  int x = 8;
+  for (const std::string& name : pack) {
+    const rtl::TClass* cls = rtl::FindClass(name);
+    ASSERT_NE(cls, nullptr) << name;
+    window_.Palette().ButtonOf(*cls)->click();
+    QTest::mouseClick(&surface, Qt::LeftButton, {}, surface.FromClient(QPoint(x, 8)));
+    x += name.starts_with("TDrives") ? 160 : 40;
+    // Placed: the palette is back to selecting, the new component is selected and inspected.
+    EXPECT_EQ(window_.Palette().ChosenClass(), nullptr) << name;
+    ASSERT_EQ(Document().Selection().size(), 1u) << name;
+    EXPECT_EQ(&Document().Selection()[0]->ClassType(), cls);
+    EXPECT_EQ(window_.Inspector().Selection(), std::vector<rtl::TPersistent*>{Document().Selection()[0]});
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"FOperation1", "FindFiles1", "FileProperties1", "CRC1",
+                                               "DrivesComboBox1", "DrivesListBox1", "AutoRunner1"}));
+  // The inspector's drop-down lists the form and its components and selects the one chosen.
+  QComboBox* box = window_.Inspector().ComponentBox();
+  EXPECT_EQ(box->count(), 8);
+  rtl::TComponent* finder = Document().GetRoot()->FindComponent("FindFiles1");
+  emit window_.Inspector().ComponentChosen(finder);
+  EXPECT_EQ(Document().Selection(), std::vector<rtl::TComponent*>{finder});
+  EXPECT_EQ(window_.Inspector().Selection(), std::vector<rtl::TPersistent*>{finder});
 }
 
 }  // namespace

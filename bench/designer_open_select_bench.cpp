@@ -36,10 +36,10 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+constexpr const char* kNonVisual[] = {"TFindFiles", "TFileProperties", "TCRC", "TFOperation", "TAutoRunner"};
+
 // A form of `count` components on a 40-pixel grid, visual and non-visual ones taking turns.
 std::string FormText(long count) {
-  static const char* const kNonVisual[] = {"TFindFiles", "TFileProperties", "TCRC", "TFOperation",
-                                           "TAutoRunner"};
   std::string text =
       "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 2000\n  Height = 1600\n  Caption = 'Many'\n";
   for (long i = 0; i < count; ++i) {

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "quillon/platform/worker_threads.h"
+#include "row_maker.h"
+
 namespace quillon::demo {
 
 TBackgroundSearch::~TBackgroundSearch() {
@@ -28,17 +31,24 @@ bool TBackgroundSearch::Start(const TFindFiles& finder, TFound found, TDone done
   taken_last_ = false;
   receiver_ = std::make_unique<QObject>();
   thread_ = std::thread([this, &finder] {
+    TRowMaker maker(TRowMaker::ThreadsFor(platform::UsableProcessorCount()),
+                    [this](std::vector<RowTexts>& rows) { Publish(rows); });
     std::exception_ptr error;
     try {
       // Walk, unlike Execute, can be stopped: a window closed during a long search ends it at once.
       finder.Walk([&](const FoundEntry& entry) {
-        Publish(FoundFileRow(*entry.record));
+        maker.Add(*entry.record);
         return !stop_.load(std::memory_order_relaxed);
       });
     } catch (...) {
       error = std::current_exception();
     }
-    if (stop_) return;
+    if (stop_) return;  // the maker drops what it holds
+    try {
+      maker.Finish();  // the rows of everything found before an error, then the error
+    } catch (...) {
+      error = std::current_exception();  // a row that could not be made comes before the walk's end
+    }
     {
       const std::lock_guard lock(mutex_);
       error_ = error;
@@ -49,12 +59,16 @@ bool TBackgroundSearch::Start(const TFindFiles& finder, TFound found, TDone done
   return true;
 }
 
-void TBackgroundSearch::Publish(RowTexts row) {
-  // Each row is published as it is made, so that none waits unseen while the walk waits for a slow
-  // folder; only the first row after a hand-over posts a call, which takes every row published by then.
+void TBackgroundSearch::Publish(std::vector<RowTexts>& rows) {
+  // Rows are published as soon as they are made, so that none waits unseen while the walk waits for a
+  // slow folder; only the first rows after a hand-over post a call, which takes all published by then.
   {
     const std::lock_guard lock(mutex_);
-    published_.push_back(std::move(row));
+    if (published_.empty())
+      published_.swap(rows);
+    else
+      published_.insert(published_.end(), std::make_move_iterator(rows.begin()),
+                        std::make_move_iterator(rows.end()));
   }
   if (!posted_.exchange(true, std::memory_order_acq_rel)) PostHandOver();
 }

@@ -1,8 +1,8 @@
 // A search of TFindFiles run on a thread of its own, so that the window stays alive meanwhile: it
 // repaints, resizes and can be closed. The finder's walk reads folders on the machine's processors and
-// hands its entries over in the sequential order; each entry's row texts are made here on the search's
-// thread, and the rows come back to the user-interface thread as they are found, in that order, many at
-// a time: the user-interface thread only appends them, a slice per turn of its event loop.
+// hands its entries over in the sequential order; their row texts are made on a few more threads
+// (TRowMaker), and the rows come back to the user-interface thread as they are found, in that order,
+// many at a time: the user-interface thread only appends them, a slice per turn of its event loop.
 #pragma once
 
 #include <QObject>
@@ -56,8 +56,8 @@ class TBackgroundSearch {
 
  private:
   void Join();
-  // On the search's thread: hands a row over.
-  void Publish(RowTexts row);
+  // On the row maker's threads: hands rows over, in order.
+  void Publish(std::vector<RowTexts>& rows);
   // On the user-interface thread: appends the next slice, and ends the search once all is handed over.
   void HandOver();
   void PostHandOver();

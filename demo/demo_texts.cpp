@@ -1,5 +1,7 @@
 #include "demo_texts.h"
 
+#include <cstring>
+
 #include "quillon/rtl/datetime.h"
 #include "quillon/rtl/format.h"
 
@@ -35,11 +37,28 @@ std::string CrcText(uint32_t crc) {
   return rtl::IntToStr(static_cast<int64_t>(uint64_t{crc}));
 }
 
-RowTexts FoundFileRow(const TFoundFile& file) {
+const std::string& TDateTexts::Text(rtl::TDateTime date) {
+  uint64_t key = 0;
+  static_assert(sizeof key == sizeof date);
+  std::memcpy(&key, &date, sizeof key);
+  Slot& slot = slots_[(key ^ (key >> 29)) % slots_.size()];
+  if (!slot.used || slot.key != key) {
+    slot.text = rtl::DateTimeToStr(date);
+    slot.key = key;
+    slot.used = true;
+  }
+  return slot.text;
+}
+
+RowTexts FoundFileRow(const TFoundFile& file, TDateTexts& dates) {
   return RowTexts{file.Name,
-                  {file.FullName, file.ShortName, rtl::IntToStr(file.Size),
-                   rtl::DateTimeToStr(file.CreationDate), rtl::DateTimeToStr(file.LastWriteDate),
-                   rtl::DateTimeToStr(file.LastAccessDate), RowAttributeText(file)}};
+                  {file.FullName, file.ShortName, rtl::IntToStr(file.Size), dates.Text(file.CreationDate),
+                   dates.Text(file.LastWriteDate), dates.Text(file.LastAccessDate), RowAttributeText(file)}};
+}
+
+RowTexts FoundFileRow(const TFoundFile& file) {
+  TDateTexts dates;
+  return FoundFileRow(file, dates);
 }
 
 DetailTexts FileDetails(uint32_t crc, const TFileProperties& properties) {

@@ -27,9 +27,26 @@ struct RowTexts {
   std::string Caption;                  // Name
   std::array<std::string, 7> SubItems;  // FullName, ShortName, Size, three dates, attribute letters
 };
+// DateTimeToStr of the dates met last, remembered: a file's three dates are often one, and the files of
+// a folder were often made together. For one thread; the texts follow the format settings of the time
+// each date was first met.
+class TDateTexts {
+ public:
+  const std::string& Text(rtl::TDateTime date);
+
+ private:
+  struct Slot {
+    uint64_t key = 0;
+    bool used = false;
+    std::string text;
+  };
+  std::array<Slot, 256> slots_;
+};
+
 // A found file's row: the size as a signed 64-bit number, the dates through DateTimeToStr (so a time of
 // exactly midnight shows the date alone).
 RowTexts FoundFileRow(const TFoundFile& file);
+RowTexts FoundFileRow(const TFoundFile& file, TDateTexts& dates);
 
 // The texts of the detail labels for the file last clicked, in the order the labels are set.
 struct DetailTexts {

@@ -89,6 +89,13 @@ TEST_F(DemoTexts, RowOfAFoundFile) {
 
   file.Size = -1;
   EXPECT_EQ(FoundFileRow(file).SubItems[2], "-1");
+
+  // Rows made with remembered date texts are the same, whichever dates were met before.
+  TDateTexts dates;
+  for (int day = 1; day <= 600; ++day) dates.Text(rtl::EncodeDate(2020, 1, 1) + day + 0.25);
+  const RowTexts remembered = FoundFileRow(file, dates);
+  EXPECT_EQ(remembered.SubItems, FoundFileRow(file).SubItems);
+  EXPECT_EQ(FoundFileRow(file, dates).SubItems, remembered.SubItems);
 }
 
 TEST_F(DemoTexts, DetailsOfAFile) {

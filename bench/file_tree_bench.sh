@@ -9,7 +9,10 @@
 # The trees (100,000 files of 1 KiB and 10,000 files of 4 KiB, each in 100 folders) are
 # made once under $BENCH_DIR (default /tmp/quillon-bench-tree), never in the repository;
 # every round reads them from a warm page cache. ROUNDS (default 7) sets the rounds,
-# ONLY=copy-1k, copy-4k or delete runs one case. With TREE_FS=tmpfs (root only) the trees
+# ONLY=copy-1k, copy-4k, delete, copy-big (one 1 GiB file) or move-4k (the small tree moved
+# into a tmpfs, root only) runs one case. BEFORE=PATH-TO-AN-OLDER-quillon adds that build
+# to every case, to show a change side by side; CORES="1 2 4 8 15" adds the copies run on
+# that many processors (taskset), for the scaling. With TREE_FS=tmpfs (root only) the trees
 # and the copies live in a tmpfs the script mounts: the disk's own pace (its journal, other
 # writers) then takes no part. The machine's load is printed before and after.
 set -eu
@@ -46,7 +49,7 @@ make_tree() {
 now_ns() { date +%s%N; }
 
 # run_case TITLE BASELINE-NAME PREPARE NAME COMMAND [NAME COMMAND]...: ROUNDS interleaved
-# rounds; PREPARE runs untimed before each command.
+# rounds; PREPARE runs untimed before each command; a pair with an empty NAME is left out.
 run_case() {
   title=$1 baseline=$2 prepare=$3
   shift 3
@@ -57,12 +60,13 @@ run_case() {
     i=1
     while [ $i -lt $# ]; do
       eval "name=\${$i}; command=\${$((i + 1))}"
+      i=$((i + 2))
+      [ -n "$name" ] || continue  # a case left out (no BEFORE)
       sh -c "$prepare" >/dev/null 2>&1
       start=$(now_ns)
       sh -c "$command" >/dev/null
       end=$(now_ns)
       echo "$name	$(((end - start) / 1000))" >>"$results"
-      i=$((i + 2))
     done
     r=$((r + 1))
   done
@@ -87,13 +91,19 @@ OUT="$W/out"
 QC="$Q copy --silent --yes --no-mkdir-confirm"
 FRESH="rm -rf $OUT && mkdir $OUT && sync"
 copy_case() {
+  tree=$1 title=$4
   make_tree "$1" "$2" "$3"
-  find "$W/$1" -type f -exec cat {} + >/dev/null  # a warm page cache
-  run_case "$4" "cp -r" "$FRESH" \
-    "cp -r" "cp -r $W/$1 $OUT/" \
-    "cp -a" "cp -a $W/$1 $OUT/" \
-    "rsync -a" "rsync -a $W/$1 $OUT/" \
-    "quillon copy" "$QC $W/$1 $OUT"
+  find "$W/$tree" -type f -exec cat {} + >/dev/null  # a warm page cache
+  set -- "cp -r" "cp -r $W/$tree $OUT/" \
+    "cp -a" "cp -a $W/$tree $OUT/" \
+    "rsync -a" "rsync -a $W/$tree $OUT/" \
+    "quillon copy" "$QC $W/$tree $OUT" \
+    "${BEFORE:+quillon before}" "${BEFORE:-} copy --silent --yes --no-mkdir-confirm $W/$tree $OUT"
+  # The engine uses the processors the process may run on: a smaller set, fewer threads.
+  for n in ${CORES:-}; do
+    set -- "$@" "quillon, $n cores" "taskset -c 0-$((n - 1)) $QC $W/$tree $OUT"
+  done
+  run_case "$title" "cp -r" "$FRESH" "$@"
 }
 want copy-1k && copy_case tree-1k 1000 1024 "100,000 files of 1 KiB, copied within one file system"
 want copy-4k && copy_case tree-4k 100 4096 "10,000 files of 4 KiB, copied within one file system"
@@ -102,6 +112,27 @@ if want delete; then
   run_case "a tree of 100,000 files of 1 KiB, deleted for good" "rm -rf" \
     "rm -rf $OUT && cp -a $W/tree-1k $OUT && sync" \
     "rm -rf" "rm -rf $OUT" \
-    "quillon delete" "$Q delete --silent --yes $OUT"
+    "quillon delete" "$Q delete --silent --yes $OUT" \
+    "${BEFORE:+quillon before}" "${BEFORE:-} delete --silent --yes $OUT"
+fi
+if want copy-big; then
+  [ -f "$W/big.bin" ] || head -c 1073741824 /dev/urandom >"$W/big.bin"
+  cat "$W/big.bin" >/dev/null
+  run_case "one 1 GiB file, copied within one file system" "cp" "$FRESH" \
+    "cp" "cp $W/big.bin $OUT/" \
+    "quillon copy" "$QC $W/big.bin $OUT" \
+    "${BEFORE:+quillon before}" "${BEFORE:-} copy --silent --yes --no-mkdir-confirm $W/big.bin $OUT"
+fi
+if want move-4k && [ "$(id -u)" -eq 0 ]; then
+  make_tree tree-4k 100 4096
+  T="$W/move-target"
+  mkdir -p "$T"
+  mountpoint -q "$T" || mount -t tmpfs -o size=1g tmpfs "$T"
+  run_case "10,000 files of 4 KiB, moved to another file system" "mv" \
+    "rm -rf $T/* $W/src-tree && cp -a $W/tree-4k $W/src-tree && sync" \
+    "mv" "mv $W/src-tree $T/" \
+    "quillon move" "$Q move --silent --yes --no-mkdir-confirm $W/src-tree $T" \
+    "${BEFORE:+quillon before}" "${BEFORE:-} move --silent --yes --no-mkdir-confirm $W/src-tree $T"
+  umount "$T"
 fi
 rm -rf "$OUT"

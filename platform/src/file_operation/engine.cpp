@@ -17,10 +17,10 @@
 //                       without following links and checked by identity; the chain of
 //                       folders of a walk, with a bounded number of them open.
 //   tree_walk.*         Walking a whole tree without recursion (and counting it).
+//   tree_workers.*      The files of a large tree copied or removed on a pool of threads
+//                       while the walk goes on; the UI stays on the request's thread.
 //   copy_item.*         Copying one item: a file, a link, a FIFO, a folder with its tree.
 //   copy_data.*         Moving the bytes of one file: reflink, copy_file_range, read/write.
-//   copy_workers.*      The files of a tree copied on a pool of threads while the walk
-//                       goes on; the UI stays on the thread of the request.
 //   temporaries.*       Hidden temporary names and anonymous files, so that nothing half
 //                       written ever carries a real name.
 //   move_item.*         Moving one item: a rename, else a copy that removes its source.

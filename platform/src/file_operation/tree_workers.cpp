@@ -52,7 +52,11 @@ void TreeWorkers::Start() {
   if (workers_ == 0) return;
   try {
     runner_ = std::thread([this] {
-      ForEachOnWorkers(workers_, workers_, [this](uint64_t, unsigned) { Work(); });
+      try {
+        ForEachOnWorkers(workers_, workers_, [this](uint64_t, unsigned) { Work(); });
+      } catch (const std::exception& e) {
+        ctx_.Fail({}, EIO, e.what(), false);  // the workers are gone: nothing more is done
+      }
       ctx_.NotifyCoordinator([&] { ended_ = true; });
     });
   } catch (const std::system_error&) {
@@ -127,8 +131,8 @@ bool TreeWorkers::Finish(const std::shared_ptr<FolderFiles>& files, std::functio
 void TreeWorkers::WaitForRoom() {
   Hand(held_);
   ctx_.WaitForWorkers([&] {
-    return outstanding_.load(std::memory_order_relaxed) < kMaxOutstanding / 2 &&
-           unfinished_.load(std::memory_order_relaxed) < kMaxUnfinished / 2;
+    return ended_ || (outstanding_.load(std::memory_order_relaxed) < kMaxOutstanding / 2 &&
+                      unfinished_.load(std::memory_order_relaxed) < kMaxUnfinished / 2);
   });
 }
 
@@ -158,7 +162,7 @@ bool TreeWorkers::Add(FileJob job) {
 bool TreeWorkers::Drain() {
   if (started_) {
     Hand(held_);
-    ctx_.WaitForWorkers([&] { return outstanding_.load(std::memory_order_relaxed) == 0; });
+    ctx_.WaitForWorkers([&] { return ended_ || outstanding_.load(std::memory_order_relaxed) == 0; });
   }
   return !ctx_.stopped();
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <functional>
 
 #include "design_document.h"
 #include "design_surface.h"
@@ -77,7 +78,7 @@ MainWindow::MainWindow(PackageHost& packages, QWidget* parent)
     if (cls)
       status_->setText(tr("Click on the form to place a %1").arg(Q(cls->ClassName())));
     else
-      SelectionChanged();
+      ShowSelection();
   });
   connect(surface_, &DesignSurface::Placed, palette_, &PaletteBar::ResetToSelect);
   connect(document_, &DesignDocument::SelectionChanged, this, &MainWindow::SelectionChanged);
@@ -129,22 +130,24 @@ void MainWindow::BuildMenus() {
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   std::vector<QAction*> form_keys = {
       add(
-          edit, tr("&Undo"), [this] { document_->Undo(); }, QKeySequence(tr("Ctrl+Z"))),
+          edit, tr("&Undo"), [this] { Guarded([this] { document_->Undo(); }); }, QKeySequence(tr("Ctrl+Z"))),
       add(
-          edit, tr("&Redo"), [this] { document_->Redo(); }, QKeySequence(tr("Ctrl+Shift+Z"))),
+          edit, tr("&Redo"), [this] { Guarded([this] { document_->Redo(); }); },
+          QKeySequence(tr("Ctrl+Shift+Z"))),
   };
   edit->addSeparator();
   form_keys.push_back(add(
       edit, tr("Cu&t"),
       [this] {
         CopyToClipboard();
-        document_->DeleteSelection();
+        Guarded([this] { document_->DeleteSelection(); });
       },
       QKeySequence::Cut));
   form_keys.push_back(add(edit, tr("&Copy"), &MainWindow::CopyToClipboard, QKeySequence::Copy));
   form_keys.push_back(add(edit, tr("&Paste"), &MainWindow::PasteFromClipboard, QKeySequence::Paste));
   form_keys.push_back(add(
-      edit, tr("&Delete"), [this] { document_->DeleteSelection(); }, QKeySequence::Delete));
+      edit, tr("&Delete"), [this] { Guarded([this] { document_->DeleteSelection(); }); },
+      QKeySequence::Delete));
   edit->addSeparator();
   form_keys.push_back(add(
       edit, tr("Select &All"), [this] { document_->SelectAll(); }, QKeySequence::SelectAll));
@@ -281,11 +284,12 @@ bool MainWindow::ClosePackage(platform::HMODULE module, bool ask) {
             vcl::TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0) != vcl::mrYes)
       return false;
   }
-  // Nothing may keep the package's code or classes: the chosen palette class, the inspector's
-  // editors (a package may bind editors to any class's properties), its components.
+  // Nothing may keep the package's code or classes: the chosen palette class, its components,
+  // the undo steps (texts naming its classes), the inspector's editors (a package may bind
+  // editors to any class's properties, the form's too).
   if (palette_->ChosenClass() && ClassFromModule(*palette_->ChosenClass(), module)) palette_->ResetToSelect();
+  document_->RemoveComponents(doomed);
   inspector_->SetSelection({});
-  if (!doomed.empty()) document_->RemoveComponents(doomed);
   packages_.Close(module);
   PackagesChanged();
   SelectionChanged();
@@ -321,13 +325,18 @@ void MainWindow::DocumentChanged() {
 void MainWindow::SelectionChanged() {
   const std::vector<rtl::TComponent*>& selection = document_->Selection();
   inspector_->SetSelection(std::vector<rtl::TPersistent*>(selection.begin(), selection.end()));
+  ShowSelection();
+  UpdateActions();
+}
+
+void MainWindow::ShowSelection() {
+  const std::vector<rtl::TComponent*>& selection = document_->Selection();
   if (selection.size() == 1)
     status_->setText(Q(selection[0]->Name()) + ": " + Q(selection[0]->ClassType().ClassName()));
   else if (selection.empty())
     status_->clear();
   else
     status_->setText(tr("%1 components selected").arg(selection.size()));
-  UpdateActions();
 }
 
 bool MainWindow::ComponentsSelected() const {
@@ -364,6 +373,14 @@ void MainWindow::UpdateActions() {
   Action("Copy")->setEnabled(selected);
   Action("Delete")->setEnabled(selected);
   Action("Paste")->setEnabled(!QApplication::clipboard()->text().isEmpty());
+}
+
+void MainWindow::Guarded(const std::function<void()>& change) {
+  try {
+    change();
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
 }
 
 void MainWindow::ShowError(const std::string& text) {

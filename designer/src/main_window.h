@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,17 @@ class MainWindow : public QMainWindow {
   void PackagesChanged();
   void DocumentChanged();
   void SelectionChanged();
+  // The selection in the status line.
+  void ShowSelection();
   // Whether the selection holds more than the form itself.
   bool ComponentsSelected() const;
   void CopyToClipboard();
   void PasteFromClipboard();
   void UpdateTitle();
   void UpdateActions();
+  // Runs a change of the form; its error (an undo step that no longer reads, once a package is
+  // gone) is shown, and the form stays as it was.
+  void Guarded(const std::function<void()>& change);
   void ShowError(const std::string& text);
 
   PackageHost& packages_;

@@ -82,8 +82,24 @@ TEST_F(MainWindowTest, ClosingAPackageTakesTheComponentsOfItsClassesOffTheFormFi
   EXPECT_TRUE(packages_.Packages().empty());
   EXPECT_EQ(window_.Palette().PageNames(), std::vector<std::string>{"Standard"});
   EXPECT_EQ(BindingsOf(module), 0u);
+  EXPECT_EQ(window_.Inspector().Selection(), std::vector<rtl::TPersistent*>{Document().GetRoot()});
+  // No undo step names the classes that went with the package.
+  EXPECT_FALSE(window_.Action("Undo")->isEnabled());
   // What is left is still a form the reader takes.
   EXPECT_NE(Document().SaveToText().find("object Button1: TButton"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, AClosedPackageLeavesNoUndoStepNamingItsClasses) {
+  rtl::TComponent* crc = Place("TCRC");
+  Document().SetSelection({crc});
+  window_.Action("Delete")->trigger();
+  ASSERT_TRUE(window_.Action("Undo")->isEnabled());
+  EXPECT_TRUE(window_.ClosePackage(packages_.Packages().at(0).Module));
+  EXPECT_TRUE(answers_.shown.empty());  // nothing of the package on the form: nothing to ask
+  EXPECT_FALSE(window_.Action("Undo")->isEnabled());
+  window_.Action("Undo")->trigger();
+  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(answers_.shown.empty());
 }
 
 TEST_F(MainWindowTest, AFormThatCannotBeReadIsReportedWithItsLineAndNothingOfItIsKept) {

@@ -32,7 +32,7 @@ constexpr CommandSpec kSpec{
         "nothing is read from a network share, so a server that has gone away never holds the\n"
         "list up. On Windows the drives are the system's.\n",
     .options = kOptions,
-    .notes = "Exit status: 0; 1 when --watch cannot watch the mount table; 2 for a wrong argument.\n",
+    .notes = "Exit status: 0; 1 when --watch cannot watch the drives for changes; 2 for a wrong argument.\n",
 };
 
 // The kinds by type code.
@@ -100,7 +100,7 @@ int RunDrives(Args raw_args) {
   // Asked first, so that a change while the first list is printed is not missed.
   const int changes = args.Has("watch") ? drives.ChangeDescriptor() : -1;
   if (args.Has("watch") && changes < 0) {
-    Report(kSpec.name, "cannot watch the mount table");
+    Report(kSpec.name, "cannot watch the drives for changes");
     return 1;
   }
   PrintList(drives, types, long_form, terminal);
@@ -110,7 +110,7 @@ int RunDrives(Args raw_args) {
     if (std::fflush(stdout) != 0) return FinishOutput(kSpec.name, 0);
     if (!WaitUntilReadable(changes)) {
       if (errno == EINTR) continue;
-      Report(kSpec.name, "cannot watch the mount table: " + Why(errno));
+      Report(kSpec.name, "cannot watch the drives for changes: " + Why(errno));
       return 1;
     }
     if (!drives.TakeChanges()) continue;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/file_operation_fixture.h"
@@ -72,6 +74,31 @@ std::vector<std::string> Describe(const TempTree& tree, const std::string& root)
   return lines;
 }
 
+// A UI that counts the calls made from any thread but the one that made it.
+class OneThreadUi : public ScriptedUi {
+ public:
+  int foreign_calls() const { return foreign_.load(); }
+  void UpdateProgress(const ProgressState& state) override {
+    Check();
+    ScriptedUi::UpdateProgress(state);
+  }
+  bool CancelRequested() override {
+    Check();
+    return ScriptedUi::CancelRequested();
+  }
+  CollisionAnswer AskCollision(const CollisionQuestion& question) override {
+    Check();
+    return ScriptedUi::AskCollision(question);
+  }
+
+ private:
+  void Check() {
+    if (std::this_thread::get_id() != owner_) ++foreign_;
+  }
+  const std::thread::id owner_ = std::this_thread::get_id();
+  std::atomic<int> foreign_{0};
+};
+
 bool HasTemporaries(const std::vector<std::string>& listing) {
   for (const std::string& entry : listing)
     if (entry.find(".~qop-") != std::string::npos) return true;
@@ -125,6 +152,30 @@ TEST(FileOperationParallel, AMoveAcrossFileSystemsOnSeveralThreadsMakesTheSameTr
     EXPECT_FALSE(tree.Exists("src"));
     EXPECT_EQ(Describe(target, "src"), before);
   }
+}
+
+TEST(FileOperationParallel, TheUiIsOnlyEverCalledFromTheRequestsThread) {
+  TempTree tree;
+  MakeFixture(tree, "src", 8, 60);
+  tree.MakeDir("out");
+  tree.MakeDir("out/src");
+  tree.WriteFile("out/src/dangling", "taken");
+  // A name taken meanwhile inside the new folder: the worker that meets it has the
+  // collision settled where the UI is.
+  InjectedFaults calls;
+  calls.Fail(InjectedFaults::Call::kRename, EEXIST, "/link");
+  OneThreadUi ui;
+  ui.shows_progress = true;
+  ui.collision_answers = {{CollisionAction::kOverwrite, false}};
+  const auto result =
+      RunOperation(FO_COPY, {tree.Path("src")}, {tree.Path("out")}, 0, ui, calls, kBlock, "", 4);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_EQ(calls.Injected(), 1);
+  EXPECT_EQ(Describe(tree, "out/src/d1"), Describe(tree, "src/d1"));
+  EXPECT_EQ(ui.asked.size(), 1u);
+  EXPECT_GT(ui.updates, 0);
+  EXPECT_EQ(ui.foreign_calls(), 0);
+  EXPECT_EQ(ui.ended, 1);
 }
 
 TEST(FileOperationParallel, CollisionsAreAskedInTheOrderOfOneThread) {

@@ -63,6 +63,17 @@ bool TIntegerProperty::AllEqual() {
   return SameOrdinals(*this);
 }
 
+TPropertyAttributes TIntegerProperty::GetAttributes() {
+  TPropertyAttributes attributes = TPropertyEditor::GetAttributes();
+  if (GetPropType().Idents) attributes.Include(TAttr::paValueList);
+  return attributes;
+}
+
+void TIntegerProperty::GetValues(const TGetStrProc& Proc) {
+  if (GetPropType().Idents)
+    for (const std::string& name : GetPropType().Idents()) Proc(name);
+}
+
 std::string TIntegerProperty::GetValue() {
   const int64_t value = GetOrdValue();
   if (GetPropType().IntToIdent)

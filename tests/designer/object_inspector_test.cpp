@@ -159,6 +159,7 @@ class ObjectInspectorTest : public testing::Test {
     ASSERT_GE(row, 0) << value.toStdString();
     combo.showPopup();
     QAbstractItemView* list = combo.view();
+    list->scrollTo(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(row, 0)).center());
   }
@@ -530,6 +531,13 @@ TEST_F(ObjectInspectorTest, FontOpensIntoItsOwnPropertiesWithTheirEditors) {
   ASSERT_NE(font_object, nullptr);
   EXPECT_EQ(rtl::ValueAsInt(Value(*font_object, "Size")), 14);
   EXPECT_EQ(Text("Font.Height"), QString::number(rtl::ValueAsInt(Value(*font_object, "Height"))));
+  ValueEditor* color = Open("Font.Color");  // the colour names, in their declared order
+  ASSERT_NE(color, nullptr);
+  ASSERT_NE(color->ComboBox(), nullptr);
+  EXPECT_TRUE(Items(*color).contains("clWindowText"));
+  Pick(*color->ComboBox(), "clRed");
+  EXPECT_EQ(rtl::ValueAsInt(Value(*font_object, "Color")), 0x0000FF);
+  EXPECT_EQ(Text("Font.Color"), "clRed");
   Expand("Font.Style");
   Pick(*Open("Font.Style.fsBold")->ComboBox(), "True");
   EXPECT_EQ(Text("Font.Style"), "[fsBold]");

@@ -193,6 +193,11 @@ TEST_F(PropertyLines, IntegersEnumerationsAndFloats) {
   EXPECT_EQ(count.GetValue(), "-16");
   Line(lines, "Color")->SetValue("clRed");
   EXPECT_EQ(Line(lines, "Color")->GetValue(), "clRed");
+  EXPECT_EQ(Values(*Line(lines, "Color")),
+            (std::vector<std::string>{"clRed", "clBtnFace"}));  // declared order
+  EXPECT_TRUE(Line(lines, "Color")->GetAttributes().Contains(TPropertyAttribute::paValueList));
+  EXPECT_FALSE(count.GetAttributes().Contains(TPropertyAttribute::paValueList));
+  EXPECT_TRUE(Values(count).empty());
 
   TPropertyEditor& shape = *Line(lines, "Shape");
   EXPECT_EQ(Values(shape), (std::vector<std::string>{"shCircle", "shSquare", "shTriangle"}));

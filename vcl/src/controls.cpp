@@ -121,6 +121,11 @@ const rtl::TTypeInfo& CursorTypeInfo() {
         if (c.value == v) return std::string(c.name);
       return std::nullopt;
     };
+    t.Idents = [] {
+      std::vector<std::string> names;
+      for (const auto& c : kCursors) names.emplace_back(c.name);
+      return names;
+    };
     return t;
   }();
   return info;

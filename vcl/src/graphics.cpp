@@ -33,6 +33,11 @@ rtl::TTypeInfo IdentIntegerType(const char* name, int64_t min, int64_t max, std:
       if (value == v) return std::string(n);
     return std::nullopt;
   };
+  t.Idents = [shared] {
+    std::vector<std::string> names;
+    for (const auto& [n, v] : *shared) names.emplace_back(n);
+    return names;
+  };
   return t;
 }
 

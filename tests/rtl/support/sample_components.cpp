@@ -25,7 +25,11 @@ const TTypeInfo& ColorType() {
                                 if (v == 0xFF) return "clRed";
                                 if (v == -16777201) return "clBtnFace";
                                 return std::nullopt;
-                              }};
+                              },
+                              .Idents =
+                                  [] {
+                                    return std::vector<std::string>{"clRed", "clBtnFace"};
+                                  }};
   return info;
 }
 }  // namespace

@@ -10,11 +10,14 @@
 namespace quillon::designtime {
 
 // Integer properties: decimal text, or the type's symbolic name when it has one for the
-// value (colours); typed text is checked against the type's range.
+// value (colours); typed text is checked against the type's range. A type with symbolic
+// names offers them as a list, in their declared order.
 class QUILLON_DESIGNTIME_EXPORT TIntegerProperty : public TPropertyEditor {
  public:
   bool AllEqual() override;
+  TPropertyAttributes GetAttributes() override;
   std::string GetValue() override;
+  void GetValues(const TGetStrProc& Proc) override;
   void SetValue(const std::string& Value) override;
 };
 

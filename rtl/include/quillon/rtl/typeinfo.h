@@ -32,6 +32,8 @@ struct QUILLON_RTL_EXPORT TTypeInfo {
   // Integer types with symbolic constants (colours, cursors): name to value and back.
   std::function<std::optional<int64_t>(std::string_view)> IdentToInt;
   std::function<std::optional<std::string>(int64_t)> IntToIdent;
+  // The symbolic names of such a type, in their declared order, for a designer's list.
+  std::function<std::vector<std::string>()> Idents;
 
   // Ordinal of the member `name` (letter case ignored), or -1.
   int IndexOfName(std::string_view name) const;

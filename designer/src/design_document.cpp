@@ -411,7 +411,9 @@ void DesignDocument::Delete(const std::vector<rtl::TComponent*>& components) {
     if (!gone.count(c)) kept.push_back(c);
   SetSelectionSilently(std::move(kept));
   emit SelectionChanged();
-  for (rtl::TComponent* c : outermost) delete c;  // a control takes the controls it holds along
+  // Last first, as an owner frees its components: each leaves its owner's list from the end.
+  // A control takes the controls it holds along.
+  for (auto it = outermost.rbegin(); it != outermost.rend(); ++it) delete *it;
 }
 
 void DesignDocument::DeleteSelection() {

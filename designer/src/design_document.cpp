@@ -20,7 +20,8 @@
 namespace quillon::designer {
 namespace {
 
-constexpr int kPasteGap = 8;  // between the selection and what is pasted below it
+constexpr int kPasteGap = 8;      // between the selection and what is pasted below it
+constexpr int kNonVisualGap = 8;  // between the squares of non-visual components without a place
 
 vcl::TControl* AsControl(rtl::TComponent* c) {
   return c && c->Is<vcl::TControl>() ? static_cast<vcl::TControl*>(c) : nullptr;
@@ -187,6 +188,7 @@ std::unique_ptr<DesignedForm> DesignDocument::Read(std::string_view text) const 
 }
 
 void DesignDocument::Replace(std::unique_ptr<DesignedForm> form) {
+  PlacesChanged();
   const std::unique_ptr<DesignedForm> old = std::move(form_);
   form_ = std::move(form);
   SetSelectionSilently({});
@@ -257,6 +259,7 @@ void DesignDocument::Restore(size_t index, const std::vector<std::string>& selec
   current_ = index;
   const std::unique_ptr<DesignedForm> old = std::move(form_);
   form_ = std::move(form);
+  PlacesChanged();
   // Select what the step changed where it still exists, else what was selected in that state.
   SelectNames(selection);
   if (selection_.front() == form_.get()) SelectNames(states_[index].selection);
@@ -312,7 +315,27 @@ QRect DesignDocument::DesignRect(const rtl::TComponent& c) const {
     return QRect(ClientOriginOf(*parent) + QPoint(control->Left(), control->Top()),
                  QSize(control->Width(), control->Height()));
   }
+  if (c.DesignInfo() == 0) {
+    const int index = UnplacedIndex(c);
+    const int step = kNonVisualSize + kNonVisualGap;
+    const int columns = std::max(1, (form_->ClientWidth() + kNonVisualGap) / step);
+    return QRect(index % columns * step, index / columns * step, kNonVisualSize, kNonVisualSize);
+  }
   return QRect(DesignLeft(c), DesignTop(c), kNonVisualSize, kNonVisualSize);
+}
+
+int DesignDocument::UnplacedIndex(const rtl::TComponent& c) const {
+  if (!unplaced_valid_) {
+    unplaced_.clear();
+    for (int32_t i = 0; i < form_->ComponentCount(); ++i) {
+      const rtl::TComponent* other = form_->Components(i);
+      if (!AsControl(other) && other->DesignInfo() == 0)
+        unplaced_.emplace(other, static_cast<int>(unplaced_.size()));
+    }
+    unplaced_valid_ = true;
+  }
+  const auto it = unplaced_.find(&c);
+  return it == unplaced_.end() ? 0 : it->second;
 }
 
 QRect DesignDocument::BoundsInParent(const rtl::TComponent& c) const {
@@ -322,6 +345,7 @@ QRect DesignDocument::BoundsInParent(const rtl::TComponent& c) const {
 }
 
 void DesignDocument::SetDesignBounds(rtl::TComponent& c, const QRect& bounds) {
+  PlacesChanged();
   if (&c == form_.get()) {
     form_->SetClientWidth(std::max(0, bounds.width()));
     form_->SetClientHeight(std::max(0, bounds.height()));
@@ -410,10 +434,12 @@ void DesignDocument::Delete(const std::vector<rtl::TComponent*>& components) {
   for (rtl::TComponent* c : selection_)
     if (!gone.count(c)) kept.push_back(c);
   SetSelectionSilently(std::move(kept));
+  PlacesChanged();
   emit SelectionChanged();
   // Last first, as an owner frees its components: each leaves its owner's list from the end.
   // A control takes the controls it holds along.
   for (auto it = outermost.rbegin(); it != outermost.rend(); ++it) delete *it;
+  PlacesChanged();
 }
 
 void DesignDocument::DeleteSelection() {
@@ -481,6 +507,7 @@ void DesignDocument::PasteText(std::string_view text) {
     for (auto& [c, name] : stashed) c->SetName(name);
   };
   const int32_t before = form_->ComponentCount();
+  PlacesChanged();
   try {
     const std::string wrapped = "object " + form_->Name() + ": " + std::string(form_->ClassName()) + "\n" +
                                 std::string(text) + "\nend\n";
@@ -503,6 +530,7 @@ void DesignDocument::PasteText(std::string_view text) {
     if (!holder || holder == form_.get()) pasted.push_back(c);
   }
   unstash();
+  PlacesChanged();
 
   int pasted_top = INT32_MAX;
   for (rtl::TComponent* c : pasted) {

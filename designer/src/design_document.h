@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -94,7 +95,9 @@ class DesignDocument : public QObject, public designtime::IDesigner {
   void ResizeSelection(int dw, int dh);
 
   // Where a component stands on the form's client area: a control's bounds there, a non-visual
-  // component's square.
+  // component's square. Non-visual components that the form gives no place (Left and Top 0, as
+  // in a form written by a program) stand in a row from the top left corner, so that each can be
+  // seen and picked; moving one gives it its place.
   QRect DesignRect(const rtl::TComponent& c) const;
   // Where the client area of `holder` (a control holding others, or the form) begins on the form's.
   QPoint ClientOriginOf(const rtl::TComponent& holder) const;
@@ -149,7 +152,13 @@ class DesignDocument : public QObject, public designtime::IDesigner {
   void ForgetReferencesTo(const std::unordered_set<const rtl::TComponent*>& gone);
   QRect ParentClientRect(const rtl::TComponent& c) const;
 
+  // Of each non-visual component without a place, its position in the row they stand in.
+  int UnplacedIndex(const rtl::TComponent& c) const;
+  void PlacesChanged() { unplaced_valid_ = false; }
+
   std::unique_ptr<DesignedForm> form_;
+  mutable std::unordered_map<const rtl::TComponent*, int> unplaced_;
+  mutable bool unplaced_valid_ = false;
   std::vector<rtl::TComponent*> selection_;
   std::unordered_set<const rtl::TComponent*> selected_;
   std::vector<State> states_;

@@ -329,7 +329,13 @@ TEST(DesignDocument, NonVisualComponentsKeepTheirPlaceInTheSavedText) {
   PackClasses();
   DesignDocument doc;
   doc.LoadFromFile(DEMO_FORM);
+  // The demo's form gives its three no place: they stand in a row, and the text keeps none.
   rtl::TComponent* finder = doc.Form().FindComponent("FindFiles1");
+  EXPECT_EQ(doc.DesignRect(*finder), QRect(0, 0, kNonVisualSize, kNonVisualSize));
+  EXPECT_EQ(doc.DesignRect(*doc.Form().FindComponent("CRC1")).topLeft(), QPoint(kNonVisualSize + 8, 0));
+  EXPECT_EQ(doc.DesignRect(*doc.Form().FindComponent("FileProperties1")).topLeft(),
+            QPoint(2 * (kNonVisualSize + 8), 0));
+  EXPECT_NE(doc.SaveToText().find("    fsDirectory = False\n  end\n"), std::string::npos);
   doc.SetSelection({finder});
   doc.MoveSelection(40, 24);
   const std::string saved = doc.SaveToText();
@@ -338,6 +344,7 @@ TEST(DesignDocument, NonVisualComponentsKeepTheirPlaceInTheSavedText) {
   DesignDocument again;
   again.LoadFromText(saved);
   EXPECT_EQ(again.DesignRect(*again.Form().FindComponent("FindFiles1")).topLeft(), QPoint(40, 24));
+  EXPECT_EQ(again.DesignRect(*again.Form().FindComponent("CRC1")).topLeft(), QPoint(0, 0));
   // The plain reader takes them too, as a program reads the form.
   EXPECT_EQ(PlainRoundTrip(saved), saved);
 }

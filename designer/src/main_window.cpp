@@ -250,6 +250,9 @@ void MainWindow::ChoosePackageToOpen() {
   vcl::TOpenDialog dialog(nullptr);
   dialog.SetTitle("Open Package");
   dialog.SetFilter("Packages (*.so)|*.so|All Files|*");
+  // Packages tend to lie together: start where the last one came from.
+  if (!packages_.Packages().empty())
+    dialog.SetInitialDir(std::filesystem::path(packages_.Packages().back().FileName).parent_path().string());
   if (dialog.Execute()) OpenPackage(dialog.FileName());
 }
 

@@ -100,6 +100,12 @@ TEST_F(MainWindowTest, AClosedPackageLeavesNoUndoStepNamingItsClasses) {
   window_.Action("Undo")->trigger();
   EXPECT_TRUE(Names().empty());
   EXPECT_TRUE(answers_.shown.empty());
+
+  // Component > Open Package brings it back.
+  answers_.file_name = TROVIX5_FILE;
+  window_.Action("Open Package")->trigger();
+  EXPECT_EQ(packages_.Packages().size(), 1u);
+  EXPECT_EQ(window_.Palette().PageNames(), (std::vector<std::string>{"Standard", "Files"}));
 }
 
 TEST_F(MainWindowTest, AFormThatCannotBeReadIsReportedWithItsLineAndNothingOfItIsKept) {

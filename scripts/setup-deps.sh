@@ -1,11 +1,13 @@
 #!/bin/sh
 # Installs what building and testing the pack needs on Debian 12 (or the packages named on
-# the command line), when it is missing. As root it runs apt-get itself; otherwise it prints
-# the one line to run and fails.
+# the command line), when it is missing: for the Windows build also mingw-w64 (its -posix
+# compilers), GoogleTest's sources to build with them, and wine to run the tests. As root it
+# runs apt-get itself; otherwise it prints the one line to run and fails.
 set -eu
 PACKAGES="g++ cmake ninja-build clang-tidy pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
 libmount-dev libblkid-dev fonts-dejavu-core adwaita-icon-theme xvfb xauth e2fsprogs dosfstools trash-cli \
-desktop-file-utils imagemagick"
+desktop-file-utils imagemagick \
+g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine wine64"
 [ $# -gt 0 ] && PACKAGES="$*"
 missing=""
 for p in $PACKAGES; do

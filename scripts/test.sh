@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the pack with warnings as errors and runs every test, then does both again
-# under AddressSanitizer, UndefinedBehaviorSanitizer and leak checking.
+# under AddressSanitizer, UndefinedBehaviorSanitizer and leak checking, then cross-builds the
+# non-visual part for Windows and runs its tests under wine (scripts/test-windows.sh).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/setup-deps.sh"
@@ -21,4 +22,7 @@ ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
 cmake --build "$ROOT/build-sanitize" -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$ROOT/build-sanitize" --output-on-failure -j "$JOBS"
-echo "all tests passed (plain and sanitized)"
+
+# The non-visual part again, cross-built for Windows and tested under wine.
+"$ROOT/scripts/test-windows.sh" "$ROOT/build-windows"
+echo "all tests passed (plain, sanitized and on Windows under wine)"

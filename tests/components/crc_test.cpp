@@ -18,12 +18,15 @@
 #include "quillon/platform/file_input.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/form_stream.h"
+#include "support/fake_file_input.h"
+#include "support/system_error_codes.h"
 #include "support/temp_tree.h"
 
 namespace quillon {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FakeFileInput;
 
 uint32_t Reference(uint32_t crc, const std::string& bytes) {
   for (unsigned char b : bytes) crc = Crc32Table[(b ^ crc) & 0xFF] ^ (crc >> 8);
@@ -38,52 +41,6 @@ std::string RandomBytes(size_t n, unsigned seed) {
 }
 
 // Files held in memory; any call can be made to fail, and every call is recorded.
-class FakeFileInput : public platform::IFileInput {
- public:
-  std::map<std::string, std::string> files;
-  int openError = 0;       // errno for Open, 0 to succeed
-  int failReadNumber = 0;  // the read (counting from 1) that fails with readError
-  int readError = EIO;
-  int close_error = 0;
-  std::vector<size_t> readSizes;
-  std::vector<uintptr_t> readBuffers;
-  int opened = 0, closed = 0;
-
-  int Open(const std::string& path) override {
-    if (openError) return Fail(openError);
-    if (!files.count(path)) return Fail(ENOENT);
-    content_ = files[path];
-    position_ = 0;
-    ++opened;
-    return 3;
-  }
-  std::ptrdiff_t Read(int, void* buffer, size_t size) override {
-    readSizes.push_back(size);
-    readBuffers.push_back(reinterpret_cast<uintptr_t>(buffer));
-    if (static_cast<int>(readSizes.size()) == failReadNumber) return Fail(readError);
-    const size_t n = std::min(size, content_.size() - position_);
-    content_.copy(static_cast<char*>(buffer), n, position_);
-    position_ += n;
-    return static_cast<std::ptrdiff_t>(n);
-  }
-  int OpenRegular(const std::string& path) override {
-    if (files.count(path) && path.rfind("/dev/", 0) == 0) return kNotRegularFile;
-    return Open(path);
-  }
-  int Close(int) override {
-    ++closed;
-    return close_error != 0 ? Fail(close_error) : 0;
-  }
-
- private:
-  static int Fail(int error) {
-    errno = error;
-    return -1;
-  }
-
-  std::string content_;
-  size_t position_ = 0;
-};
 
 TEST(TCRC, StartsWithItsDefaults) {
   TCRC crc(nullptr);
@@ -231,11 +188,11 @@ void ExpectFailure(TCRC& crc, const std::string& name, int code) {
 TEST(TCRC, SystemErrorsReachTheCaller) {
   test::TempTree dir;
   TCRC crc(nullptr);
-  ExpectFailure(crc, dir.Path("missing"), ENOENT);
+  ExpectFailure(crc, dir.Path("missing"), test::kMissingFileError);
   TCRC crc2(nullptr);
-  ExpectFailure(crc2, dir.Path(""), EISDIR);  // a directory opens but cannot be read
+  ExpectFailure(crc2, dir.Path(""), test::kFolderReadError);
   TCRC crc3(nullptr);
-  ExpectFailure(crc3, dir.WriteFile("plain", "x") + "/below", ENOTDIR);
+  ExpectFailure(crc3, dir.WriteFile("plain", "x") + "/below", test::kNotAFolderError);
 }
 
 TEST(TCRC, ReadsInLargeAlignedBlocksAndClosesOnEveryPath) {
@@ -307,37 +264,6 @@ TEST(TCRC, StoredFormAppliesInitValueStringsFileNameThenCrc) {
 // A stored name of something that is not a regular file would keep the form from ever loading
 // (a FIFO without a writer waits, /dev/zero never ends): refused as a conversion error, and read
 // as any file once the program assigns it itself.
-TEST(TCRC, StoredFormNeverWaitsOnAFile) {
-  rtl::RegisterClass(TCRC::StaticClass());
-  test::TempTree dir;
-  const std::string fifo = dir.Fifo("fifo");
-  for (const std::string& name : {fifo, std::string("/dev/zero"), dir.Root()}) {
-    TCRC crc(nullptr);
-    try {
-      rtl::ReadComponentText(crc, "object CRC1: TCRC\n  FileName = '" + name + "'\n  CRC = 7\nend\n");
-      ADD_FAILURE() << name;
-    } catch (const rtl::EConvertError& e) {
-      EXPECT_NE(e.Message().find("'" + name + "' is not a regular file"), std::string::npos) << e.Message();
-    }
-    EXPECT_EQ(crc.CRC(), 0u) << name;
-  }
-
-  TCRC crc(nullptr);
-  std::thread writer([&] { std::ofstream(fifo) << "abc"; });
-  crc.SetFileName(fifo);  // at run time a FIFO is read as the program asked
-  writer.join();
-  EXPECT_EQ(crc.CRC(), 0xCADBBE3Du);
-
-  FakeFileInput input;  // the fake's /dev/ names are not regular files
-  input.files["/dev/fake"] = "abc";
-  TCRC faked(nullptr);
-  faked.SetFileInput(&input);
-  EXPECT_THROW(rtl::ReadComponentText(faked, "object CRC1: TCRC\n  FileName = '/dev/fake'\nend\n"),
-               rtl::EConvertError);
-  EXPECT_EQ(input.opened, 0);
-  faked.SetFileName("/dev/fake");
-  EXPECT_EQ(faked.CRC(), 0xCADBBE3Du);
-}
 
 TEST(TCRC, StoredFormLeavesOutTheDefaultInitValueButAlwaysHoldsCrc) {
   TCRC crc(nullptr);

@@ -15,6 +15,7 @@
 #include "quillon/platform/file_time.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/form_stream.h"
+#include "quillon/rtl/path_syntax.h"
 #include "support/temp_tree.h"
 #include "support/time_zone.h"
 
@@ -112,7 +113,7 @@ TEST(TFileProperties, DescribesARealFile) {
   EXPECT_EQ(p.FileName(), "Report.txt");
   EXPECT_EQ(p.FileShortName(), "");
   EXPECT_EQ(p.FileExt(), ".txt");
-  EXPECT_EQ(p.FilePath(), tree.Root() + "/");
+  EXPECT_EQ(p.FilePath(), rtl::IncludeTrailingPathDelimiter(tree.Root()));
   EXPECT_EQ(p.FileSize(), 11);
   EXPECT_EQ(p.Attribute(), (TFAttr{A::aReadOnly, A::aArchive}));
   // 2023-11-14 22:13:20.5 UTC is 23:13:20.5 in winter time; 2024-07-03 09:46:40 UTC is 11:46:40 in summer.
@@ -269,12 +270,13 @@ TEST(TFileProperties, NothingFoundChangesOnlyFiles) {
   TFileProperties p(nullptr);
   p.SetFileName(path);
   const std::string before = rtl::WriteComponentText(p);
-  for (const std::string& missing : {tree.Path("gone.txt"), std::string("/"), tree.Root() + "/",
-                                     std::string(""), tree.Path("*.none"), path + "/below"}) {
+  for (const std::string& missing :
+       {tree.Path("gone.txt"), std::string("/"), rtl::IncludeTrailingPathDelimiter(tree.Root()),
+        std::string(""), tree.Path("*.none"), path + "/below"}) {
     p.SetFileName(missing);
     EXPECT_EQ(p.Files(), missing);
     EXPECT_EQ(p.FileName(), "kept.txt") << missing;
-    EXPECT_EQ(p.FilePath(), tree.Root() + "/") << missing;
+    EXPECT_EQ(p.FilePath(), rtl::IncludeTrailingPathDelimiter(tree.Root())) << missing;
     p.SetFileName(path);  // back, so the next miss starts from the same results
     EXPECT_EQ(rtl::WriteComponentText(p), before);
   }

@@ -1,29 +1,23 @@
-// Sets the process's time zone for the lifetime of the guard (TZ), then puts the old one back.
+// Sets the process's time zone for the lifetime of the guard, then puts the old one back. The
+// zone is given as a POSIX TZ rule ("CET-1CEST,M3.5.0,M10.5.0/3"): on POSIX it becomes TZ; on
+// Windows the same rules become the zone that file times are converted by (the forms the tests
+// use: names, offsets [+-]h[:mm], and Mm.w.d[/h] changes).
 #pragma once
 
-#include <time.h>
-
-#include <optional>
-
-#include "support/scoped_env.h"
+#include <memory>
 
 namespace quillon::test {
 
 class ScopedTimeZone {
  public:
-  explicit ScopedTimeZone(const char* zone) {
-    tz_.emplace("TZ", zone);
-    ::tzset();
-  }
-  ~ScopedTimeZone() {
-    tz_.reset();  // the old zone back before the C library reads it again
-    ::tzset();
-  }
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
   ScopedTimeZone(const ScopedTimeZone&) = delete;
   ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
  private:
-  std::optional<ScopedEnv> tz_;
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
 };
 
 // Central European rules written out, so no time-zone database is needed: UTC+1 in winter,

@@ -33,7 +33,11 @@ bool SystemUtcOffsetAt(int64_t seconds, int64_t& offset_seconds) {
     errno = ERROR_INVALID_PARAMETER;
     return false;
   }
-  const auto ticks = static_cast<uint64_t>((seconds + kUnixEpochSeconds) * kTicksPerSecond);
+  // The system's calendar cannot show a local time before 1601: the first two days take the
+  // offset of two days later (no zone changes its rules in the first days of January).
+  constexpr int64_t kTwoDays = 2 * 86'400;
+  const int64_t asked = seconds + kUnixEpochSeconds < kTwoDays ? seconds + kTwoDays : seconds;
+  const auto ticks = static_cast<uint64_t>((asked + kUnixEpochSeconds) * kTicksPerSecond);
   ::FILETIME utc_time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   ::SYSTEMTIME utc{};
   ::SYSTEMTIME local{};

@@ -1,0 +1,84 @@
+#!/bin/sh
+# Cross-builds the non-visual part of the pack for 64-bit Windows (mingw-w64) and runs its tests
+# under wine, then runs the tool there as a user would: `quillon.exe find` over a tree whose
+# hidden and system files were set with attrib, and `quillon.exe crc` against the values the
+# Linux tool gives for the same files.
+#
+#   scripts/test-windows.sh [BUILD_DIR]      (default build-windows; the Linux tool is taken
+#                                             from build/, which scripts/test.sh builds first)
+#
+# Wine runs in a fresh prefix under a temporary folder, with a fixed time zone and locale, its
+# recycle bin (the XDG trash) there too, and its session started before the first test: the
+# daemons that the first program of a session starts would otherwise hold its output pipe and
+# make ctest wait seconds per test.
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-$ROOT/build-windows}
+LINUX_TOOL=${QUILLON_LINUX_TOOL:-$ROOT/build/bin/quillon}
+JOBS=$(nproc)
+
+"$ROOT/scripts/setup-deps.sh"
+"$ROOT/scripts/configure.sh" "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/mingw-w64-x86_64.cmake" \
+  -DQUILLON_BUILD_GUI=OFF -DQUILLON_BUILD_BENCH=OFF
+cmake --build "$BUILD" -j "$JOBS"
+
+SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/quillon-wine.XXXXXX")
+export WINEPREFIX="$SCRATCH/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" \
+  XDG_DATA_HOME="$SCRATCH/xdg-data" TZ=UTC LC_ALL=C.UTF-8
+finish() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$SCRATCH"
+}
+trap finish EXIT
+mkdir -p "$WINEPREFIX" "$XDG_DATA_HOME"
+wineserver -p
+wine cmd /c exit
+
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+
+# The tool over a real tree. Wine shows the Unix root as drive Z:.
+TOOL="$BUILD/bin/quillon.exe"
+TREE="$SCRATCH/tree"
+WIN_TREE="Z:$(printf '%s' "$TREE" | tr / '\\')"
+mkdir -p "$TREE/sub" "$TREE/hid" "$TREE/sys"
+for f in plain.txt hidden.txt system.txt sub/inner.txt hid/inner.txt sys/inner.txt; do printf '%s\n' "$f" >"$TREE/$f"; done
+wine cmd /c attrib +h "$WIN_TREE\\hidden.txt"
+wine cmd /c attrib +s "$WIN_TREE\\system.txt"
+wine cmd /c attrib +h "$WIN_TREE\\hid"
+wine cmd /c attrib +s "$WIN_TREE\\sys"
+
+check_find() {  # check_find "OPTIONS" EXPECTED_NAMES...
+  options=$1
+  shift
+  # shellcheck disable=SC2086
+  got=$(wine "$TOOL" find $options '*.txt' "$WIN_TREE" |
+    PREFIX="$WIN_TREE\\" awk '{ p = ENVIRON["PREFIX"]; print index($0, p) == 1 ? substr($0, length(p) + 1) : "!" $0 }' |
+    sort | tr '\n' ' ')
+  want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+  if [ "$got" != "$want" ]; then
+    echo "quillon.exe find $options: got [$got], expected [$want]" >&2
+    exit 1
+  fi
+  echo "quillon.exe find $options: $got"
+}
+check_find "" 'plain.txt' 'sub\inner.txt'
+check_find "--hidden" 'plain.txt' 'hidden.txt' 'sub\inner.txt'
+check_find "--hidden --system" 'plain.txt' 'hidden.txt' 'system.txt' 'sub\inner.txt'
+
+# The same files give the same CRC on both systems: line ends, Ctrl-Z and a name outside the
+# ANSI code page included.
+printf 'abc' >"$SCRATCH/abc"
+printf 'one\r\ntwo\r\n\032after\r\n' >"$SCRATCH/crlf.txt"
+: >"$SCRATCH/empty"
+head -c 2049 /dev/zero | tr '\0' 'x' >"$SCRATCH/block-and-one"
+printf 'wide' >"$SCRATCH/文字.txt"
+for name in abc crlf.txt empty block-and-one 文字.txt; do
+  linux=$("$LINUX_TOOL" crc "$SCRATCH/$name" | cut -d' ' -f1)
+  windows=$(wine "$TOOL" crc "Z:$(printf '%s' "$SCRATCH/$name" | tr / '\\')" | tr -d '\r' | cut -d' ' -f1 | tr -d '\\')
+  if [ "$linux" != "$windows" ]; then
+    echo "quillon.exe crc $name: $windows, the Linux tool: $linux" >&2
+    exit 1
+  fi
+  echo "quillon.exe crc $name: $windows (as on Linux)"
+done
+echo "Windows tests passed (under wine)"

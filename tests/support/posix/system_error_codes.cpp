@@ -1,0 +1,11 @@
+#include "support/system_error_codes.h"
+
+#include <cerrno>
+
+namespace quillon::test {
+
+const int kMissingFileError = ENOENT;
+const int kFolderReadError = EISDIR;  // a folder opens but cannot be read
+const int kNotAFolderError = ENOTDIR;
+
+}  // namespace quillon::test

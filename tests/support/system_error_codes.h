@@ -1,0 +1,14 @@
+// The error codes the system gives for the common failures, as the platform reports them:
+// errno values on POSIX, the system's error codes on Windows.
+#pragma once
+
+namespace quillon::test {
+
+// A name that does not exist.
+extern const int kMissingFileError;
+// Reading a folder as a file.
+extern const int kFolderReadError;
+// A path that goes on below a file.
+extern const int kNotAFolderError;
+
+}  // namespace quillon::test

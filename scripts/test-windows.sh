@@ -74,9 +74,11 @@ head -c 2049 /dev/zero | tr '\0' 'x' >"$SCRATCH/block-and-one"
 printf 'wide' >"$SCRATCH/文字.txt"
 for name in abc crlf.txt empty block-and-one 文字.txt; do
   linux=$("$LINUX_TOOL" crc "$SCRATCH/$name" | cut -d' ' -f1)
-  windows=$(wine "$TOOL" crc "Z:$(printf '%s' "$SCRATCH/$name" | tr / '\\')" | tr -d '\r' | cut -d' ' -f1 | tr -d '\\')
+  status=0
+  output=$(wine "$TOOL" crc "Z:$(printf '%s' "$SCRATCH/$name" | tr / '\\')" 2>"$SCRATCH/crc.err") || status=$?
+  windows=$(printf '%s' "$output" | cut -d' ' -f1 | tr -d '\\')
   if [ "$linux" != "$windows" ]; then
-    echo "quillon.exe crc $name: $windows, the Linux tool: $linux" >&2
+    echo "quillon.exe crc $name: [$output] (exit status $status, errors: $(cat "$SCRATCH/crc.err")), the Linux tool: $linux" >&2
     exit 1
   fi
   echo "quillon.exe crc $name: $windows (as on Linux)"

@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
           window.Document().SetSelection({components.front()});
           window.Palette().ShowPageOf(components.front()->ClassType());
         }
+        window.show();
+        QApplication::processEvents();  // laid out, so that the form area's size is known
+        window.FitToForm();
         if (!designer::SaveWindowPicture(window, std::string(*screenshot))) {
           std::fprintf(stderr, "%s: cannot write the picture to %s\n", kProgram,
                        std::string(*screenshot).c_str());

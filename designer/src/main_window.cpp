@@ -105,6 +105,12 @@ MainWindow::~MainWindow() {
   delete document_;
 }
 
+void MainWindow::FitToForm() {
+  const QSize inside = size() - centre_->viewport()->size();     // the window around the form area
+  QSize wanted = inside + surface_->sizeHint() + QSize(24, 24);  // and room for the grey around it
+  resize(wanted.expandedTo(QSize(900, 600)));
+}
+
 void MainWindow::BuildMenus() {
   auto add = [this](QMenu* menu, const QString& text, auto slot, const QKeySequence& keys = {}) {
     QAction* action = menu->addAction(text, this, slot);

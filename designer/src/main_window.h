@@ -57,6 +57,10 @@ class MainWindow : public QMainWindow {
   // Asks whether to save unsaved changes: true when the caller may go on (saved or discarded).
   bool MayDiscardChanges();
 
+  // Sizes the shown window to hold the whole form beside the inspector (at least 900 by 600),
+  // for a picture of it.
+  void FitToForm();
+
   PaletteBar& Palette() const { return *palette_; }
   DesignDocument& Document() const { return *document_; }
   ObjectInspector& Inspector() const { return *inspector_; }

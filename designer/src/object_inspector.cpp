@@ -1,5 +1,6 @@
 #include "object_inspector.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -114,6 +115,14 @@ void ObjectInspector::Refresh() {
 }
 
 void ObjectInspector::ShowLines() {
+  // The inspector keeps the focus when it had it and takes none otherwise: after a selection
+  // made on the form (a click, an undo) the keys still go to the form.
+  const QWidget* focus = QApplication::focusWidget();
+  const bool had_focus = focus && isAncestorOf(focus);
+  const QAbstractItemView::EditTriggers triggers = view_->editTriggers();
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The line the user was on stays the one to show again, whatever the view makes current now.
+  const QString wanted = current_path_;
   model_->SetSelection(selection_, designer_);
   // Parents before the lines below them: a shorter path first.
   QStringList open(open_paths_.begin(), open_paths_.end());
@@ -122,8 +131,14 @@ void ObjectInspector::ShowLines() {
   });
   for (const QString& path : open)
     if (const QModelIndex line = model_->FindPath(path); line.isValid()) view_->expand(line);
-  const QModelIndex current = model_->FindPath(current_path_);
-  if (current.isValid()) view_->setCurrentIndex(current.siblingAtColumn(PropertyLinesModel::kValueColumn));
+  const QModelIndex current = model_->FindPath(wanted).siblingAtColumn(PropertyLinesModel::kValueColumn);
+  if (current.isValid()) view_->setCurrentIndex(current);
+  view_->setEditTriggers(triggers);
+  if (had_focus) {
+    view_->setFocus();
+    if (current.isValid() && model_->HasEditor(current)) view_->edit(current);
+  }
+  current_path_ = wanted;
 }
 
 void ObjectInspector::FillComponentBox() {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -103,12 +105,12 @@ class ObjectInspectorTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     designer::RegisterStandardControls();
-    host_ = new designer::PackageHost;
-    host_->Open(TROVIX5_FILE);
+    package_host = new designer::PackageHost;
+    package_host->Open(TROVIX5_FILE);
   }
   static void TearDownTestSuite() {
-    delete host_;
-    host_ = nullptr;
+    delete package_host;
+    package_host = nullptr;
   }
 
   ObjectInspectorTest() {
@@ -144,6 +146,7 @@ class ObjectInspectorTest : public testing::Test {
     const QModelIndex line = Line(path);
     EXPECT_TRUE(line.isValid()) << path.toStdString();
     View().setCurrentIndex(line);
+    if (!View().indexWidget(line)) View().edit(line);  // current already, as a new selection leaves it
     return qobject_cast<ValueEditor*>(View().indexWidget(line));
   }
   static void Type(ValueEditor& editor, const QString& text) { QTest::keyClicks(editor.Input(), text); }
@@ -167,7 +170,7 @@ class ObjectInspectorTest : public testing::Test {
     return rtl::GetPropValue(object, name);
   }
 
-  static inline designer::PackageHost* host_ = nullptr;
+  static inline designer::PackageHost* package_host = nullptr;
   rtl::TComponent form_{nullptr};  // frees the components after the inspector is gone
   FormDesigner designer_{&form_};
   Answers answers_;
@@ -638,6 +641,43 @@ TEST_F(ObjectInspectorTest, RefreshReadsChangesMadeElsewhereAndOpenLinesStayOpen
   Select({op});
   EXPECT_TRUE(View().isExpanded(Lines().FindPath("Flags")));
   EXPECT_EQ(Lines().Path(View().currentIndex()), "Flags.ofSilent");
+}
+
+TEST_F(ObjectInspectorTest, ANewSelectionTakesNoFocusFromTheFormButKeepsTheInspectorsOwn) {
+  rtl::TComponent* finder = Place("TFindFiles", "FindFiles1");
+  rtl::TComponent* crc = Place("TCRC", "CRC1");
+  QWidget window;
+  auto* form = new QLineEdit(&window);  // stands for the form being designed
+  auto* inspector = new ObjectInspector(&window);
+  auto* layout = new QHBoxLayout(&window);
+  layout->addWidget(form);
+  layout->addWidget(inspector);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  inspector->SetDesigner(&designer_);
+  inspector->SetSelection({finder});
+  QTreeView& view = *inspector->LinesView();
+  view.setFocus();
+  const QModelIndex dir = inspector->Lines().FindPath("SearchDir").siblingAtColumn(1);
+  view.setCurrentIndex(dir);
+  ASSERT_NE(view.indexWidget(dir), nullptr);
+  EXPECT_TRUE(inspector->isAncestorOf(QApplication::focusWidget()));
+
+  inspector->SetSelection({crc});  // the inspector had the focus: it keeps it
+  inspector->SetSelection({finder});
+  EXPECT_TRUE(inspector->isAncestorOf(QApplication::focusWidget()));
+  const QModelIndex again = inspector->Lines().FindPath("SearchDir").siblingAtColumn(1);
+  EXPECT_EQ(view.currentIndex(), again);
+  EXPECT_NE(view.indexWidget(again), nullptr);
+
+  form->setFocus();
+  inspector->SetSelection({crc});  // as an undo on the form does
+  inspector->SetSelection({finder});
+  EXPECT_EQ(QApplication::focusWidget(), form);
+  EXPECT_EQ(inspector->Lines().Path(view.currentIndex()), "SearchDir");
+  EXPECT_EQ(view.indexWidget(view.currentIndex()), nullptr);
+  inspector->SetSelection({});
 }
 
 TEST_F(ObjectInspectorTest, ASelectionMadeWhileAnEditorRunsWaitsUntilItIsDone) {

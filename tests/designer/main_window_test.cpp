@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -210,6 +211,41 @@ TEST_F(MainWindowTest, APaletteButtonThenAClickOnTheFormPlacesAComponentAndTheIn
   emit window_.Inspector().ComponentChosen(finder);
   EXPECT_EQ(Document().Selection(), std::vector<rtl::TComponent*>{finder});
   EXPECT_EQ(window_.Inspector().Selection(), std::vector<rtl::TPersistent*>{finder});
+}
+
+TEST_F(MainWindowTest, TheEditKeysActOnTheFormOnlyWhileItHasTheFocus) {
+  window_.show();
+  QApplication::setActiveWindow(&window_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  Place("TButton");
+  Place("TCRC");
+  Document().SetSelection({});
+  QWidget* lines = window_.Inspector().LinesView();
+
+  // In the inspector, Ctrl+A and Ctrl+Z are the inspector's own.
+  lines->setFocus();
+  QTest::keyClick(lines, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(lines, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Document().Selection(), std::vector<rtl::TComponent*>{Document().GetRoot()});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Button1", "CRC1"}));
+
+  // A click on a component of the form leaves the keys with the form.
+  window_.Surface().setFocus();
+  rtl::TComponent* button = Document().GetRoot()->FindComponent("Button1");
+  QTest::mouseClick(&window_.Surface(), Qt::LeftButton, {},
+                    window_.Surface().FromClient(Document().DesignRect(*button).center()));
+  EXPECT_EQ(Document().Selection(), std::vector<rtl::TComponent*>{button});
+  EXPECT_EQ(QApplication::focusWidget(), &window_.Surface()) << "a click on the form keeps the focus there";
+
+  // On the form, they select everything and undo the last placement.
+  window_.Surface().setFocus();
+  QTest::keyClick(&window_.Surface(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Document().Selection().size(), 2u);
+  QTest::keyClick(&window_.Surface(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Names(), std::vector<std::string>{"Button1"});
+  EXPECT_EQ(QApplication::focusWidget(), &window_.Surface()) << "the form area keeps the focus";
+  QTest::keyClick(&window_.Surface(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Button1", "CRC1"}));
 }
 
 }  // namespace

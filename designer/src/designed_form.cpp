@@ -1,27 +1,10 @@
 #include "designed_form.h"
 
+#include <algorithm>
+
 #include "quillon/rtl/properties.h"
 
 namespace quillon::designer {
-
-bool IsIdentifier(std::string_view s) {
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-  if (s.empty() || !letter(s[0])) return false;
-  for (char c : s)
-    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
-  return true;
-}
-
-bool DesignedForm::CaseLess::operator()(const std::string& a, const std::string& b) const {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    const char x = lower(a[i]);
-    const char y = lower(b[i]);
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
 
 DesignedForm::DesignedForm(std::string class_name) : vcl::TForm(nullptr), class_name_(std::move(class_name)) {
   SetDesigning(true);
@@ -50,9 +33,11 @@ rtl::TNotifyEvent DesignedForm::MethodAddress(std::string_view name) {
 }
 
 bool DesignedForm::AddHandlerName(std::string_view name) {
-  if (!IsIdentifier(name)) return false;
-  std::string s(name);
-  if (known_.insert(s).second) handlers_.push_back(std::move(s));
+  if (!rtl::IsValidIdent(name)) return false;
+  std::string key(name);  // handler names match without regard to the case of ASCII letters
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  if (known_.insert(std::move(key)).second) handlers_.emplace_back(name);
   return true;
 }
 

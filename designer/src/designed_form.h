@@ -4,9 +4,9 @@
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "quillon/rtl/object.h"
@@ -36,20 +36,13 @@ class DesignedForm final : public vcl::TForm {
   }
 
  private:
-  struct CaseLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-  };
-
   std::string class_name_;
   std::vector<std::string> handlers_;
-  std::set<std::string, CaseLess> known_;
+  std::unordered_set<std::string> known_;  // the names in lower case
   // The classes made so far: one is made again when a handler is added, and the older ones live on,
   // since ClassType() hands out references.
   mutable std::vector<std::unique_ptr<rtl::TClass>> classes_;
   mutable size_t class_handlers_ = 0;  // how many handlers classes_.back() publishes
 };
-
-// Whether `s` can be a name in a stored form: a letter or "_", then letters, digits and "_".
-bool IsIdentifier(std::string_view s);
 
 }  // namespace quillon::designer

@@ -221,6 +221,10 @@ TEST(DesignDocument, CopiesAndPastesBetweenDocumentsWithFreshNamesAndReferencesK
   EXPECT_EQ(ControlOf(target.Form().FindComponent("Panel1")).Parent(), box);
   EXPECT_EQ(ControlOf(pasted_button).Parent(), target.Form().FindComponent("Panel1"));
 
+  // One component's block is what the form writer writes for it alone.
+  source.SetSelection({crc});
+  EXPECT_EQ(source.CopySelectionText(), rtl::WriteComponentText(*crc));
+
   // Pasted onto the same parent, the copies go below the selection.
   source.SetSelection({button, list});
   const std::string two = source.CopySelectionText();

@@ -76,9 +76,8 @@ struct Unit {
   std::vector<std::string> examine;
   std::string name;
   std::string prefix;  // its path, ending in a delimiter
-  // The identities of the directories above it, shared by siblings.
-  std::shared_ptr<const std::vector<DirectoryId>> ancestors =
-      std::make_shared<const std::vector<DirectoryId>>();
+  // The identities of the directories above it, shared by siblings (none for a part).
+  std::shared_ptr<const std::vector<DirectoryId>> ancestors;
   size_t depth = 0;
   // Its place in the walk's order: the index of each unit on the way down from the start.
   std::vector<uint32_t> order;
@@ -233,6 +232,7 @@ class Walk {
     Unit root;
     root.reader = std::move(start);
     root.prefix = prefix;
+    root.ancestors = std::make_shared<const std::vector<DirectoryId>>();
     root.state = Unit::State::kMine;
     // The start is listed before any thread is started, so a tree without subdirectories
     // costs no thread at all.

@@ -3,18 +3,20 @@
 //
 // The tree is cut into units: a unit is either one directory, listed alone, whose
 // subdirectories become units of their own ("split"), or a whole subtree, walked by one
-// TreeWalk ("whole"). Worker threads take waiting units, earliest in the walk's order
-// first, and buffer what they accept; the calling thread hands the buffers to the sink in
-// the sequential order: a unit's entries, then its subunits', depth first. When the unit it
-// needs next is still waiting, the calling thread walks it itself, straight into the sink,
-// so it never waits on work nobody does. A unit whose buffer is full makes its worker wait
-// until the calling thread has taken from it, and so do the units ahead of the one handed
-// out once they hold their budget together, and workers take no further unit once a few per
-// thread wait to be handed out: with a slow consumer or a fast tree, what the walk holds
-// stays at a few thousand entries per thread, whatever the tree. The unit being handed out
-// is never held back, so the walk always moves. Directories are opened relative to their parent's
-// descriptor and checked against the loop guard as in the sequential walk, and the first
-// error (a date outside the years 1 to 9999) ends the walk after the entries before it.
+// TreeWalk ("whole"); a split directory with many entries to examine leaves all but the
+// first few hundred to parts, units of their own that come before its subdirectories. Worker
+// threads take waiting units, earliest in the walk's order first, and buffer what they
+// accept; the calling thread hands the buffers to the sink in the sequential order: a unit's
+// entries, then its subunits', depth first. When the unit it needs next is still waiting, the
+// calling thread walks it itself, straight into the sink, so it never waits on work nobody
+// does. A unit whose buffer is full makes its worker wait until the calling thread has taken
+// from it, and so do the units ahead of the one handed out once they hold their budget
+// together, and workers take no further unit once a few per thread wait to be handed out:
+// with a slow consumer or a fast tree, what the walk holds stays at a few thousand entries
+// per thread, whatever the tree. The unit being handed out is never held back, so the walk
+// always moves. Directories are opened relative to their parent's descriptor and checked
+// against the loop guard as in the sequential walk, and the first error (a date outside the
+// years 1 to 9999) ends the walk after the entries before it.
 #pragma once
 
 #include <chrono>

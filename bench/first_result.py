@@ -35,7 +35,7 @@ def main():
         for i, argv in enumerate(commands):
             times[i].append(first_byte(argv))
     for command, t in zip(args, times):
-        q = statistics.quantiles(t, n=4)
+        q = statistics.quantiles(t, n=4) if len(t) > 1 else [t[0], t[0], t[0]]
         print(f"{statistics.median(t):7.1f} ms  (quartiles {q[0]:.1f} .. {q[2]:.1f})  {command}")
 
 

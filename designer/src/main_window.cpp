@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -38,24 +37,6 @@ QString Q(std::string_view text) {
 std::string FileNameOnly(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
-
-// While it lives, what the inspector does when the selection changes cannot take the keyboard
-// away from the form area: the keys a user types after a click on the form (arrows, Del,
-// Ctrl+Z) are for the form.
-class KeepFormFocus {
- public:
-  explicit KeepFormFocus(QWidget& area) : area_(area), focused_(QApplication::focusWidget()) {}
-  ~KeepFormFocus() {
-    if (focused_ && area_.isAncestorOf(focused_) && QApplication::focusWidget() != focused_)
-      focused_->setFocus(Qt::OtherFocusReason);
-  }
-  KeepFormFocus(const KeepFormFocus&) = delete;
-  KeepFormFocus& operator=(const KeepFormFocus&) = delete;
-
- private:
-  QWidget& area_;
-  QPointer<QWidget> focused_;
-};
 
 constexpr char kFormFilter[] = "Forms (*.dfm)|*.dfm|All Files|*";
 
@@ -345,20 +326,14 @@ void MainWindow::DocumentChanged() {
     listed_ = listed;
     inspector_->SetComponents(listed);
   }
-  {
-    KeepFormFocus keep(*centre_);
-    inspector_->Refresh();
-  }
+  inspector_->Refresh();
   UpdateTitle();
   UpdateActions();
 }
 
 void MainWindow::SelectionChanged() {
   const std::vector<rtl::TComponent*>& selection = document_->Selection();
-  {
-    KeepFormFocus keep(*centre_);
-    inspector_->SetSelection(std::vector<rtl::TPersistent*>(selection.begin(), selection.end()));
-  }
+  inspector_->SetSelection(std::vector<rtl::TPersistent*>(selection.begin(), selection.end()));
   ShowSelection();
   UpdateActions();
 }

@@ -76,6 +76,12 @@ for name in abc crlf.txt empty block-and-one 文字.txt; do
   linux=$("$LINUX_TOOL" crc "$SCRATCH/$name" | cut -d' ' -f1)
   status=0
   output=$(wine "$TOOL" crc "Z:$(printf '%s' "$SCRATCH/$name" | tr / '\\')" 2>"$SCRATCH/crc.err") || status=$?
+  if [ -z "$output" ] && [ ! -s "$SCRATCH/crc.err" ]; then
+    # Once in many runs wine has started nothing at all (no output, no message): say so, try again.
+    echo "quillon.exe crc $name: wine gave nothing (exit status $status); once more" >&2
+    status=0
+    output=$(wine "$TOOL" crc "Z:$(printf '%s' "$SCRATCH/$name" | tr / '\\')" 2>"$SCRATCH/crc.err") || status=$?
+  fi
   windows=$(printf '%s' "$output" | cut -d' ' -f1 | tr -d '\\')
   if [ "$linux" != "$windows" ]; then
     echo "quillon.exe crc $name: [$output] (exit status $status, errors: $(cat "$SCRATCH/crc.err")), the Linux tool: $linux" >&2

@@ -1,5 +1,6 @@
 #include "tree_workers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <new>
@@ -14,11 +15,12 @@ namespace {
 
 // The first files of a tree are done on the coordinating thread as the walk meets them;
 // threads start only for a tree with more: for fewer they would cost more than they gain.
-constexpr std::size_t kThreadsFrom = 64;
-// Files handed to a worker at a time, all of one folder: files made or removed side by
+constexpr std::size_t kThreadsFrom = 256;
+// Files handed to a worker at a time, all of one folder. Files made or removed side by
 // side in one folder wait for each other in the kernel (the folder is locked while a name
-// is added or taken away), so workers do best in folders of their own.
-constexpr std::size_t kChunk = 512;
+// is added or taken away), so a worker takes a folder no other worker is in while there
+// is one; the chunks are small enough that a few folders still keep every worker busy.
+constexpr std::size_t kChunk = 64;
 // Files handed over and not yet done, at most; the walk waits beyond that.
 constexpr std::size_t kMaxOutstanding = 8192;
 // Folders left by the walk and waiting for their files, at most, so that the descriptors
@@ -85,17 +87,33 @@ void TreeWorkers::Work() {
       std::unique_lock<std::mutex> hold(lock_);
       work_.wait(hold, [&] { return closed_ || !queue_.empty(); });
       if (queue_.empty()) return;
-      jobs = std::move(queue_.front());
-      queue_.pop_front();
+      auto chunk = queue_.begin();
+      for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+        if (!Busy(it->front().folder.get())) {
+          chunk = it;
+          break;
+        }
+      }
+      jobs = std::move(*chunk);
+      queue_.erase(chunk);
+      busy_.push_back(jobs.front().folder.get());
     }
     for (const FileJob& job : jobs) {
       RunJob(job);
       CountDown(*job.folder);
     }
     const std::size_t done = jobs.size();
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      busy_.erase(std::find(busy_.begin(), busy_.end(), jobs.front().folder.get()));
+    }
     jobs.clear();  // their folders may close now
     ctx_.NotifyCoordinator([&] { outstanding_.fetch_sub(done, std::memory_order_relaxed); });
   }
+}
+
+bool TreeWorkers::Busy(const FolderFiles* folder) const {
+  return std::find(busy_.begin(), busy_.end(), folder) != busy_.end();
 }
 
 void TreeWorkers::RunJob(const FileJob& job) {

@@ -79,6 +79,8 @@ class TreeWorkers {
   void Hand(std::vector<FileJob>& jobs);
   void Work();
   void RunJob(const FileJob& job);
+  // Whether a worker is at a chunk of `folder`; under lock_.
+  bool Busy(const FolderFiles* folder) const;
   // One thing `files` waits for done (or given up); the last runs the folder's finish, and
   // so on up the folders that wait for it.
   void CountDown(FolderFiles& files);
@@ -95,9 +97,10 @@ class TreeWorkers {
   unsigned workers_ = 0;
   std::thread runner_;  // runs the workers, so that this thread stays free for the UI
 
-  std::mutex lock_;  // guards queue_ and closed_
+  std::mutex lock_;  // guards queue_, busy_ and closed_
   std::condition_variable work_;
   std::deque<std::vector<FileJob>> queue_;
+  std::vector<const FolderFiles*> busy_;  // the folders whose chunks workers are at, one per worker
   bool closed_ = false;
   std::atomic<bool> abandoned_{false};       // the copy ended early: queued files are not wanted
   std::atomic<std::size_t> outstanding_{0};  // handed over and not yet copied

@@ -38,7 +38,8 @@ class DesignDocument : public QObject, public designtime::IDesigner {
   explicit DesignDocument(QObject* parent = nullptr);
   ~DesignDocument() override;
 
-  // IDesigner: the form; an editor changed a value (one undo step).
+  // IDesigner: the form; an editor changed a value (one undo step, none when the form's text did
+  // not change; Changed is emitted either way).
   rtl::TComponent* GetRoot() override;
   void Modified() override;
   // The handler names the form's events use or that were created, sorted.

@@ -37,7 +37,8 @@ fi
 fetched=$(date +%s)
 
 # 2. qtbase for Windows: shared DLLs, the Windows platform plugin, no OpenGL, no database,
-# D-Bus or ICU (none is needed by Widgets programs here).
+# D-Bus or ICU (none is needed by Widgets programs here), and no tablet events: Debian's source
+# (+dfsg) leaves out the Wintab header that the Windows plugin's tablet support needs.
 cmake -S "$WORK/source" -B "$WORK/qt-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WORK/qt" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -45,7 +46,7 @@ cmake -S "$WORK/source" -B "$WORK/qt-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TO
   -DFEATURE_opengl=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF \
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
   -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-  -DFEATURE_network=OFF -DFEATURE_printsupport=OFF
+  -DFEATURE_network=OFF -DFEATURE_printsupport=OFF -DFEATURE_tabletevent=OFF
 cmake --build "$WORK/qt-build" -j "$JOBS"
 cmake --install "$WORK/qt-build"
 qt_built=$(date +%s)

@@ -16,6 +16,8 @@ namespace {
 std::wstring Wide(const std::string& path) {
   std::wstring wide;
   if (!rtl::WideFromUtf8(path, wide)) throw std::runtime_error("not a valid UTF-8 path: " + path);
+  // A deep tree's paths pass MAX_PATH: absolute ones go with the prefix that lifts the limit.
+  if (wide.size() >= 240 && wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\') wide = L"\\\\?\\" + wide;
   return wide;
 }
 

@@ -1,6 +1,7 @@
 #include "quillon/vcl/controls.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "device_changes.h"
@@ -51,23 +53,44 @@ constexpr std::array<CursorName, 22> kCursors = {{
     {"crSizeAll", crSizeAll, Qt::SizeAllCursor},
 }};
 
-// Turns a left-button release inside a widget into a click.
+// Turns a left-button release inside a watched widget into a click of its control. One watcher serves
+// every control: an object of its own for each would cost a form of many labels a good part of its time.
 class ClickWatcher final : public QObject {
  public:
-  ClickWatcher(QObject* parent, std::function<void()> clicked)
-      : QObject(parent), clicked_(std::move(clicked)) {}
+  // The application's watcher, made with the first control that needs it and freed with the application.
+  static ClickWatcher& Instance() {
+    if (!Current()) Current() = new ClickWatcher(QCoreApplication::instance());
+    return *Current();
+  }
+  static QPointer<ClickWatcher>& Current() {
+    static QPointer<ClickWatcher> watcher;
+    return watcher;
+  }
+  void Watch(QWidget* widget, TControl* control) {
+    controls_[widget] = control;
+    widget->installEventFilter(this);
+  }
+  // Forgets the control; its widget may be gone already, and another control's may stand at its address.
+  void Forget(const QObject* widget, const TControl* control) {
+    const auto it = controls_.find(widget);
+    if (it != controls_.end() && it->second == control) controls_.erase(it);
+  }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease && watched == parent()) {
-      const auto* mouse = static_cast<QMouseEvent*>(event);
-      const auto* widget = static_cast<QWidget*>(watched);
-      if (mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint()))
-        CallGuarded(nullptr, clicked_);
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const auto it = controls_.find(watched);
+    if (it == controls_.end()) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto* widget = static_cast<QWidget*>(watched);
+    if (mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint())) {
+      TControl* control = it->second;
+      CallGuarded(nullptr, [control] { control->Click(); });
     }
     return false;
   }
 
  private:
-  std::function<void()> clicked_;
+  using QObject::QObject;
+  std::unordered_map<const QObject*, TControl*> controls_;
 };
 
 // Watches a container's widget: a resize (by Qt, a layout of a host program, or the window manager)
@@ -218,6 +241,8 @@ TControl::~TControl() {
   parent_ = nullptr;
   font_->OnChange = nullptr;
   constraints_->OnChange = nullptr;
+  if (ClickWatcher* watcher = ClickWatcher::Current(); watcher && watches_clicks_)
+    watcher->Forget(watched_widget_, this);
   delete widget_.data();
 }
 
@@ -269,9 +294,19 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
 
 void TControl::ApplyBounds(const TBounds& bounds) {
   bounds_ = ClampBounds(bounds);  // a window manager or a host's layout may give anything
+  // While a stored form is read, each of Left, Top, Width and Height comes on its own line: the
+  // widget is placed once, when the form has been read.
+  if (Loading())
+    geometry_pending_ = true;
+  else
+    ApplyGeometry();
+  BoundsChanged();
+}
+
+void TControl::ApplyGeometry() {
+  geometry_pending_ = false;
   if (widget_ && !widget_->isWindow())
     widget_->setGeometry(bounds_.Left, bounds_.Top, bounds_.Width, bounds_.Height);
-  BoundsChanged();
 }
 
 void TControl::SetAlign(TAlign v) {
@@ -408,7 +443,10 @@ void TControl::HandleHandlerError() {
 }
 
 void TControl::WatchClicks() {
-  if (widget_) widget_->installEventFilter(new ClickWatcher(widget_, [this] { Click(); }));
+  if (!widget_) return;
+  ClickWatcher::Instance().Watch(widget_, this);
+  watches_clicks_ = true;
+  watched_widget_ = widget_;
 }
 
 void TControl::BringToFront() {
@@ -417,6 +455,7 @@ void TControl::BringToFront() {
 
 void TControl::Loaded() {
   rtl::TComponent::Loaded();
+  if (geometry_pending_) ApplyGeometry();
   AdjustSize();
 }
 

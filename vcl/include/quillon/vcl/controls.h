@@ -291,6 +291,8 @@ class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   virtual void AdjustSize() {}
   // Applies the bounds to the widget and tells the kind of control; no anchor or alignment work.
   void ApplyBounds(const TBounds& bounds);
+  // Gives the widget the bounds.
+  void ApplyGeometry();
   bool Loading() const { return ComponentState().Contains(rtl::TComponentStateFlag::csLoading); }
   // The application's default error handling for an error that a handler raised: call in a catch block.
   void HandleHandlerError();
@@ -317,8 +319,11 @@ class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   void ParentBiDiModeChanged();
 
   QPointer<QWidget> widget_;
+  bool watches_clicks_ = false;
+  const QObject* watched_widget_ = nullptr;  // where WatchClicks watches, even once Qt deleted it
   TWinControl* parent_ = nullptr;
   TBounds bounds_;
+  bool geometry_pending_ = false;  // bounds_ changed while a stored form was read
   TBounds anchor_bounds_;
   TExtent anchor_parent_;
   TAlign align_ = TAlign::alNone;

@@ -4,6 +4,7 @@
 //   TrovixDemo --screenshot FILE [--size WxH] [--mask MASK --dir DIR [--timing]]
 //                                               off screen: load, search, click the first row, save a PNG
 //   TrovixDemo --version
+#include <QtGlobal>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
     // Off screen even on a desktop, unless the caller chose a platform (xcb under xvfb-run, a sized
     // offscreen screen).
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!platform || !*platform) qputenv("QT_QPA_PLATFORM", "offscreen");
   } else if (!vcl::HasDisplay()) {
     std::fprintf(stderr, "%s\n", vcl::NoDisplayMessage("TrovixDemo").c_str());
     return 1;

@@ -8,9 +8,9 @@
 # Qt's build tools (moc, rcc, uic) are the host's own, from qt6-base-dev (QT_HOST_PATH); the
 # source is fetched with apt-get source from the suites the system already uses, through a
 # deb-src list kept in WORK_DIR, so the system's apt configuration is left as it is. Results:
-# WORK_DIR/qt (the Windows Qt), WORK_DIR/pack/bin (TrovixDemo.exe and quillon.exe) and the Qt
-# DLLs and platform plugin copied beside them, so that `wine WORK_DIR/pack/bin/TrovixDemo.exe`
-# starts.
+# WORK_DIR/qt (the Windows Qt), WORK_DIR/pack/bin (TrovixDemo.exe and quillon.exe) with the Qt
+# DLLs, winpthread and the platform plugins copied beside them. (Under wine 8 without a display
+# the demo does not start yet: Qt's offscreen plugin fails to initialise there.)
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${1:-$ROOT/build-windows-qt}
@@ -56,10 +56,12 @@ qt_built=$(date +%s)
   -DCMAKE_FIND_ROOT_PATH="/usr/x86_64-w64-mingw32;$WORK/qt" -DCMAKE_PREFIX_PATH="$WORK/qt" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF
-cmake --build "$WORK/pack" -j "$JOBS" --target quillon_programs
-cp "$WORK"/qt/bin/Qt6Core.dll "$WORK"/qt/bin/Qt6Gui.dll "$WORK"/qt/bin/Qt6Widgets.dll "$WORK/pack/bin/"
+# The demo and the tool (the packages and the designer load modules, POSIX-only so far).
+cmake --build "$WORK/pack" -j "$JOBS" --target TrovixDemo quillon
+cp "$WORK"/qt/bin/Qt6Core.dll "$WORK"/qt/bin/Qt6Gui.dll "$WORK"/qt/bin/Qt6Widgets.dll \
+  /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$WORK/pack/bin/"
 mkdir -p "$WORK/pack/bin/platforms"
-cp "$WORK"/qt/plugins/platforms/qwindows.dll "$WORK/pack/bin/platforms/"
+cp "$WORK"/qt/plugins/platforms/*.dll "$WORK/pack/bin/platforms/"
 done_at=$(date +%s)
 echo "source $((fetched - started)) s, Qt $((qt_built - fetched)) s, the pack $((done_at - qt_built)) s"
 echo "programs in $WORK/pack/bin: $(ls "$WORK/pack/bin" | tr '\n' ' ')"

@@ -11,7 +11,8 @@ set(CMAKE_C_COMPILER ${_quillon_mingw}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_quillon_mingw}-g++-posix)
 set(CMAKE_RC_COMPILER ${_quillon_mingw}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${_quillon_mingw})
+# The system's libraries, and whatever the caller adds (a Windows build of Qt, say).
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${_quillon_mingw})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

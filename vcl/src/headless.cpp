@@ -13,19 +13,8 @@
 
 namespace quillon::vcl {
 
-namespace {
-bool IsSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-}  // namespace
-
-bool HasDisplay() {
-  return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-}
-
 void UseOffscreenWhenHeadless() {
-  if (!HasDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 namespace {

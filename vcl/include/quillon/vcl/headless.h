@@ -8,7 +8,7 @@
 namespace quillon::vcl {
 
 // True when Qt has a display to use: QT_QPA_PLATFORM names a platform, or DISPLAY or WAYLAND_DISPLAY is
-// set (and not empty).
+// set (and not empty); always on Windows, whose desktop is always there.
 QUILLON_VCL_EXPORT bool HasDisplay();
 
 // Sets QT_QPA_PLATFORM to "offscreen" when HasDisplay() is false; for tests, screenshots and other runs

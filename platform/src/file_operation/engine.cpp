@@ -35,7 +35,7 @@
 // Nothing below a path that a request names is ever opened by path: every call is made
 // relative to the descriptor of a folder opened from its parent (open_folder.h).
 //   paths.*             Path text helpers (no file system access).
-//   shell_file_operation.cpp  SHFileOperationA and the replaceable engine and UI factory.
+//   ../shell_file_operation.cpp  SHFileOperationA and the replaceable engine and UI factory.
 //   file_system_calls.cpp  The system-call seam's default, the system's own calls.
 //
 // Shared with the registry's small files (platform/src/): temporary_names.* (the hidden

@@ -1,27 +1,18 @@
-// The file-operation services on Windows: the shell's engine, and no UI unless a program
-// installs one, so that the shell shows its own windows.
-#include "quillon/platform/file_operation_ui.h"
+// SHFileOperationA and its two replaceable services, the engine and the UI factory; their
+// built-in values are the system's (platform/backend/<system>/system_file_operation_engine.cpp).
 #include "quillon/platform/shell_file_operation.h"
-#include "quillon/platform/win32_file_operation_engine.h"
 
 #include <cerrno>
+
+#include "quillon/platform/file_operation_ui.h"
+#include "system_file_operation.h"
 
 namespace quillon::platform {
 
 namespace {
 
-FileOperationUiFactory& BuiltInFileOperationUiFactory() {
-  static FileOperationUiFactory none;  // the shell's own windows
-  return none;
-}
-
-FileOperationEngine& BuiltInFileOperationEngine() {
-  static Win32FileOperationEngine engine;
-  return engine;
-}
-
-constinit ReplaceableService<FileOperationUiFactory> installed_ui_factory{&BuiltInFileOperationUiFactory};
-constinit ReplaceableService<FileOperationEngine> installed_engine{&BuiltInFileOperationEngine};
+constinit ReplaceableService<FileOperationUiFactory> installed_ui_factory{&SystemFileOperationUiFactory};
+constinit ReplaceableService<FileOperationEngine> installed_engine{&SystemFileOperationEngine};
 
 }  // namespace
 

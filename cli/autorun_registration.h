@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "option_parser.h"
 #include "quillon/platform/registry_store.h"
 
 namespace quillon::cli {
@@ -26,5 +29,22 @@ int PrintRegistrations(std::string_view command, const platform::RegistryStore& 
 // Reports what fails; returns the exit status (0 or 1).
 int ChangeRegistration(std::string_view command, platform::RegistryStore& store, const std::string& name,
                        bool machine, bool service, const std::string& command_line);
+
+// What the autorun command leaves to its system (cli/<system>/cmd_autorun.cpp): the help of its
+// subcommands, the status look-up, the checks and the store of a change, and the command line
+// that starts a program there.
+struct AutorunSystem {
+  const CommandSpec* status;
+  const CommandSpec* enable;
+  const CommandSpec* disable;
+  int (*run_status)(Args args);
+  // Registers `command_line` under NAME (empty: removes it) after the system's checks of the
+  // options and of NAME; returns the exit status.
+  int (*change)(const CommandSpec& spec, const ParsedArgs& args, const std::string& name,
+                const std::string& command_line);
+  // The command line that starts `command` (program, then arguments, none empty).
+  std::string (*command_line)(std::vector<std::string> command);
+};
+const AutorunSystem& SystemAutorun();
 
 }  // namespace quillon::cli

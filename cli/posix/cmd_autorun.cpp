@@ -126,37 +126,19 @@ int Change(const CommandSpec& spec, const ParsedArgs& args, const std::string& n
   return ChangeRegistration(spec.name, store, name, machine, service, command);
 }
 
-int RunEnable(Args raw_args) {
-  ParsedArgs args;
-  if (const std::optional<int> done = ParseArgs(kEnable, raw_args, args)) return *done;
-  const std::vector<std::string_view>& words = args.Positionals();
-  if (args.PositionalsBeforeDashDash() != 1 || words.size() < 2)
-    return UsageError(kEnable, "expected NAME -- PROGRAM [ARGS...]");
-  std::vector<std::string> command(words.begin() + 1, words.end());
-  if (command[0].empty()) return UsageError(kEnable, "an empty PROGRAM names nothing");
-  // A relative path would mean another file once the desktop or systemd starts it elsewhere.
+// The program made a full path when it names a folder: a relative path would mean another file
+// once the desktop or systemd starts it elsewhere.
+std::string RunCommandLine(std::vector<std::string> command) {
   if (command[0].find('/') != std::string::npos && command[0].front() != '/')
     command[0] = std::filesystem::absolute(command[0]).lexically_normal().string();
-  return Change(kEnable, args, std::string(words[0]), platform::JoinRunCommandLine(command));
+  return platform::JoinRunCommandLine(command);
 }
-
-int RunDisable(Args raw_args) {
-  ParsedArgs args;
-  if (const std::optional<int> done = ParseArgs(kDisable, raw_args, args)) return *done;
-  if (args.Positionals().size() != 1) return UsageError(kDisable, "expected one NAME");
-  return Change(kDisable, args, std::string(args.Positionals()[0]), "");
-}
-
-constexpr Subcommand kSubcommands[] = {
-    {&kStatus, "show where an application is registered to start automatically", RunStatus},
-    {&kEnable, "register a program to start automatically", RunEnable},
-    {&kDisable, "remove such a registration", RunDisable},
-};
 
 }  // namespace
 
-int RunAutorun(Args args) {
-  return RunSubcommand("autorun", kSubcommands, args);
+const AutorunSystem& SystemAutorun() {
+  static constexpr AutorunSystem kSystem{&kStatus, &kEnable, &kDisable, RunStatus, Change, RunCommandLine};
+  return kSystem;
 }
 
 }  // namespace quillon::cli

@@ -2,37 +2,24 @@
 // line when there is no display, its answer to a bad command line.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
 
+#include "support/program_run.h"
 #include "support/temp_tree.h"
 
 namespace {
 
-struct ProgramRun {
-  int exit_code = -1;
-  std::string output;  // standard output and standard error
-};
+using quillon::test::ProgramRun;
 
 // Runs the program through the shell with `environment` in front (as "env -u X ..."), arguments quoted.
 ProgramRun RunDemo(const std::string& environment, const std::string& arguments) {
-  const std::string command = environment + " '" TROVIXDEMO "' " + arguments + " 2>&1";
-  ProgramRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return quillon::test::RunShellCommand(environment + " '" TROVIXDEMO "' " + arguments);
 }
 
 constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";

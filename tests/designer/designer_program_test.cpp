@@ -2,34 +2,19 @@
 // its messages on standard error, its answer to a bad command line.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <QImage>
-#include <array>
-#include <cstdio>
 #include <string>
 
+#include "support/program_run.h"
 #include "support/temp_tree.h"
 
 namespace {
 
-struct ProgramRun {
-  int exit_code = -1;
-  std::string output;  // standard output and standard error
-};
+using quillon::test::ProgramRun;
 
 ProgramRun RunDesigner(const std::string& arguments) {
-  const std::string command =
-      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" DESIGNER_PROGRAM "' " + arguments + " 2>&1";
-  ProgramRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return quillon::test::RunShellCommand(
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" DESIGNER_PROGRAM "' " + arguments);
 }
 
 TEST(DesignerProgram, ScreenshotWritesAPictureOfTheWindow) {

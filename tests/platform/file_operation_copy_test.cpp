@@ -674,5 +674,59 @@ TEST(FileOperationCopy, EverythingAStopLeftUndoneIsCounted) {
   }
 }
 
+// A folder whose first collision was skipped and whose second, overwritten, then failed: the
+// folder is one item, counted once whatever the answer to the failure.
+TEST(FileOperationCopy, AnItemPartlySkippedAndThenFailedIsCountedOnce) {
+  // Answers the failure as the case says; what comes after it no longer fails.
+  class Ui : public ScriptedUi {
+   public:
+    Ui(FaultyCalls& calls, FailureAction answer) : calls_(calls), answer_(answer) {}
+    FailureAction AskAboutFailure(const std::string& path, const std::string&) override {
+      failed.push_back(path);
+      calls_.fail_writes_after_bytes = -1;
+      return answer_;
+    }
+
+   private:
+    FaultyCalls& calls_;
+    FailureAction answer_;
+  };
+  struct Case {
+    const char* name;
+    FailureAction answer;
+    std::uint64_t skipped;
+    std::uint64_t not_done;
+  };
+  for (const Case& c :
+       {Case{"stopped", FailureAction::kCancel, 0, 2}, Case{"skipped", FailureAction::kSkip, 1, 1},
+        Case{"tried again", FailureAction::kRetry, 1, 1}}) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    tree.MakeDir("d");
+    tree.MakeDir("out");
+    tree.MakeDir("out/d");
+    tree.WriteFile("d/x", "new x");
+    tree.WriteFile("d/y", "new y");
+    tree.WriteFile("e", "e");
+    tree.WriteFile("out/d/x", "old");
+    tree.WriteFile("out/d/y", "old");
+    FaultyCalls calls;
+    calls.no_clone = calls.no_copy_range = true;
+    calls.fail_writes_after_bytes = 0;
+    Ui ui(calls, c.answer);
+    // Whichever collision comes first is skipped; the second is overwritten and fails.
+    const CollisionAnswer skip{CollisionAction::kSkip, false};
+    const CollisionAnswer overwrite{CollisionAction::kOverwrite, false};
+    ui.collision_answers = {skip, overwrite, skip, overwrite};
+    const auto result =
+        RunOperation(FO_COPY, {tree.Path("d"), tree.Path("e")}, {tree.Path("out")}, 0, ui, calls);
+    EXPECT_EQ(result.failure.skipped, c.skipped) << result.failure.reason;
+    EXPECT_EQ(result.failure.not_done, c.not_done) << result.failure.reason;
+    EXPECT_TRUE(result.aborted);
+    EXPECT_EQ(ui.failed.size(), 1u);
+    EXPECT_EQ(tree.Exists("out/e"), c.answer != FailureAction::kCancel);
+  }
+}
+
 }  // namespace
 }  // namespace quillon::platform

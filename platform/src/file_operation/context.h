@@ -117,15 +117,19 @@ class Context {
   // declined); kCancel keeps it and the operation is to stop.
   FailureAction SettleFailure();
   // Runs `attempt`, one item's work that returns false when it failed, until it succeeds or
-  // the user skips the item (true), or until the operation is to stop (false).
+  // the user skips the item (true), or until the operation is to stop (false). Parts that a
+  // failed attempt declined are not counted apart: the item is then counted once, as
+  // skipped or as left undone, or tried again from the start.
   template <typename Attempt>
   bool Settled(Attempt&& attempt) {
-    while (!attempt()) {
+    for (;;) {
+      const std::uint64_t declined_before = declined_;
+      if (attempt()) return true;
+      declined_ = declined_before;
       const FailureAction action = SettleFailure();
       if (action == FailureAction::kCancel) return false;
       if (action == FailureAction::kSkip) return true;
     }
-    return true;
   }
   // Shows the failure the operation ends with, unless it was shown or FOF_NOERRORUI.
   void ShowUnsettledFailure();
@@ -162,10 +166,7 @@ class Context {
   // under the same lock first.
   void NotifyCoordinator(const std::function<void()>& change);
   // The user declined a part (a skipped collision, a "no"): one item left undone.
-  void Declined() {
-    aborted_ = true;
-    ++declined_;
-  }
+  void Declined() { ++declined_; }
   // A stop (a failure or a cancel) kept `items` asked for from being done.
   void LeftUndone(std::uint64_t items) {
     if (items == 0) return;
@@ -200,7 +201,7 @@ class Context {
 
   // Whether the operation is to stop (a failure or a cancel is recorded); any thread.
   bool stopped() const { return stopped_.load(std::memory_order_acquire); }
-  bool aborted() const { return aborted_; }
+  bool aborted() const { return aborted_ || declined_ > 0; }
   std::uint64_t declined() const { return declined_; }
   // Every item asked and not done: the declined ones and those a stop left undone.
   std::uint64_t not_done() const { return declined_ + left_undone_; }

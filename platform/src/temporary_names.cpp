@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -102,19 +103,24 @@ bool ParseTemporaryName(std::string_view name, TemporaryOwner& owner) {
   std::uint64_t counter = 0;
   if (!TakeNumber(rest, pid) || rest.empty() || rest.front() != '-') return false;
   rest.remove_prefix(1);
-  if (!TakeNumber(rest, start) || rest.empty() || rest.front() != '-') return false;
-  rest.remove_prefix(1);
-  if (!TakeNumber(rest, counter) || !rest.empty()) return false;
+  if (!TakeNumber(rest, start)) return false;
+  owner.start_known = !rest.empty();
+  if (owner.start_known) {
+    if (rest.front() != '-') return false;
+    rest.remove_prefix(1);
+    if (!TakeNumber(rest, counter) || !rest.empty()) return false;
+  }
   owner.pid = static_cast<long>(pid);
-  owner.start = start;
-  return owner.pid > 0;
+  // The earlier form's second number is its counter.
+  owner.start = owner.start_known ? start : 0;
+  return owner.pid > 0 && pid <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
 }
 
 bool OwnerEnded(const TemporaryOwner& owner) {
   std::uint64_t start = 0;
   // Only "no such process" proves it; a /proc that cannot be read proves nothing.
   if (!ProcessStartTime(owner.pid, start)) return errno == ENOENT || errno == ESRCH;
-  return start != owner.start;
+  return owner.start_known && start != owner.start;
 }
 
 void ForEachLeftover(FileSystemCalls& os, int dir_fd,

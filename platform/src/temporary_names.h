@@ -2,7 +2,8 @@
 // (a file being copied, a folder being filled, a desktop entry or unit being written):
 // ".NAME.~qop-PID-START-N", where PID is the writing process, START its start time (so that
 // a process that reuses the id is not taken for it) and N a counter. Whatever is left under
-// such a name after a kill can thus be told apart from the work of a live process.
+// such a name after a kill can thus be told apart from the work of a live process. Earlier
+// versions wrote ".NAME.~qop-PID-N", without the start time; such names are still read.
 #pragma once
 
 #include <sys/stat.h>
@@ -51,13 +52,15 @@ QUILLON_PLATFORM_EXPORT bool ProcessStartTime(long pid, std::uint64_t& start);
 struct TemporaryOwner {
   long pid = 0;
   std::uint64_t start = 0;
+  bool start_known = true;  // false for a name of the earlier form, which has none
 };
 
 // The owner a temporary's name carries; false when `name` is not such a name.
 QUILLON_PLATFORM_EXPORT bool ParseTemporaryName(std::string_view name, TemporaryOwner& owner);
 
 // Whether the process that wrote a temporary has provably ended: no process has its id, or
-// the one that has it started at another time.
+// the one that has it started at another time (only where the name tells its start time:
+// any process with the id of an earlier-form name may be its writer).
 QUILLON_PLATFORM_EXPORT bool OwnerEnded(const TemporaryOwner& owner);
 
 // Calls `found(name, st)` for each entry of the folder open as `dir_fd` that is a

@@ -101,5 +101,37 @@ TEST(FileOperationLeftovers, AKilledCopyLeavesNothingUnderARealNameAndTheNextOpe
   EXPECT_EQ(tree.List("out"), expected);
 }
 
+// The folders a copy or a move merges into are cleared too, at every depth, of the earlier
+// name form as well; a leftover that is a link goes without what it points to being touched.
+TEST(FileOperationLeftovers, EveryFolderAnOperationMergesIntoIsCleared) {
+  for (const std::uint32_t function : {FO_COPY, FO_MOVE}) {
+    SCOPED_TRACE(function == FO_COPY ? "copy" : "move");
+    TempTree tree;
+    tree.MakeDir("src");
+    tree.MakeDir("src/m");
+    tree.MakeDir("src/m/sub");
+    tree.WriteFile("src/m/sub/f", "f");
+    tree.MakeDir("out");
+    tree.MakeDir("out/m");
+    tree.MakeDir("out/m/sub");
+    tree.MakeDir("elsewhere");
+    tree.WriteFile("elsewhere/kept", "kept");
+    const std::string ended = std::to_string(EndedProcess());
+    tree.WriteFile("out/m/.a.~qop-" + ended + "-7-1", "new form");
+    tree.MakeDir("out/m/sub/.staged.~qop-" + ended + "-2");  // the earlier form
+    tree.WriteFile("out/m/sub/.staged.~qop-" + ended + "-2/half", "half");
+    tree.Symlink("out/m/sub/.link.~qop-" + ended + "-7-3", tree.Path("elsewhere"));
+    // The earlier form with this live process's id may be its own: kept.
+    const std::string live = ".live.~qop-" + std::to_string(::getpid()) + "-1";
+    tree.WriteFile("out/m/sub/" + live, "live");
+
+    ScriptedUi ui;
+    const auto result = RunOperation(function, {tree.Path("src/m")}, {tree.Path("out")}, 0, ui);
+    ASSERT_EQ(result.code, 0) << result.failure.reason;
+    EXPECT_EQ(tree.List("out/m"), (std::vector<std::string>{"sub/", "sub/" + live, "sub/f"}));
+    EXPECT_EQ(tree.List("elsewhere"), std::vector<std::string>{"kept"});
+  }
+}
+
 }  // namespace
 }  // namespace quillon::platform

@@ -107,8 +107,16 @@ TEST(TemporaryNames, CarryTheirWritersIdAndStartTimeSoThatALeftoverOfAnEndedOneI
   EXPECT_TRUE(OwnerEnded({static_cast<long>(child), owner.start}));
   // A long name is cut to fit the name limit.
   EXPECT_LE(names.Next(std::string(300, 'a')).size(), 255u);
-  for (const char* other : {"report.txt", ".report.txt.~qop-12-34", ".x.~qop-12-34-5-6", ".x.~qop--1-2-3",
-                            "x.~qop-1-2-3", ".x.~qop-0-2-3"}) {
+  // A name of the earlier form, without the start time: any process with its id may be its
+  // writer, so only a missing one proves it ended.
+  ASSERT_TRUE(ParseTemporaryName(".report.txt.~qop-" + std::to_string(::getpid()) + "-34", owner));
+  EXPECT_FALSE(owner.start_known);
+  EXPECT_FALSE(OwnerEnded(owner));
+  ASSERT_TRUE(ParseTemporaryName(".report.txt.~qop-" + std::to_string(child) + "-34", owner));
+  EXPECT_TRUE(OwnerEnded(owner));
+  for (const char* other :
+       {"report.txt", ".report.txt.~qop-12", ".x.~qop-12-34-5-6", ".x.~qop--1-2-3", "x.~qop-1-2-3",
+        ".x.~qop-0-2-3", ".x.~qop-0-2", ".x.~qop-12-", ".x.~qop-12-3-", ".x.~qop-99999999999-1"}) {
     SCOPED_TRACE(other);
     EXPECT_FALSE(ParseTemporaryName(other, owner));
   }

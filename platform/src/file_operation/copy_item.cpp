@@ -515,6 +515,8 @@ class TreeCopier final : public TreeVisitor {
       if (target.how == Placement::kMerge) {
         pending_.folder = OpenChildFolder(ctx_, target.at.dir(), target.at.name.c_str(), nullptr);
         if (!pending_.folder) return ctx_.Fail(target.at.path, errno, CopyWhat(source_path, target.at.path));
+        // A killed copy into this folder may have left its temporaries here.
+        RemoveLeftovers(ctx_, pending_.folder, target.at.path);
         break;
       }
       if (staged) {

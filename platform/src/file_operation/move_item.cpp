@@ -9,6 +9,7 @@
 #include "copy_item.h"
 #include "moved_sources.h"
 #include "paths.h"
+#include "remove_tree.h"
 #include "temporaries.h"
 #include "tree_walk.h"
 
@@ -29,6 +30,7 @@ bool MergeFolder(Context& ctx, const Spot& source, const struct stat& source_sta
   if (!from) return ctx.Fail(source.path, errno, "cannot read the folder '" + ShortPath(source.path) + "'");
   const FolderRef into = OpenChildFolder(ctx, target.dir(), target.name.c_str(), nullptr);
   if (!into) return ctx.Fail(target.path, errno, "cannot move into '" + ShortPath(target.path) + "'");
+  RemoveLeftovers(ctx, into, target.path);
   std::vector<std::string> names;
   if (!ListFolder(ctx, from, source.path, names)) return false;
   for (const std::string& name : names) {

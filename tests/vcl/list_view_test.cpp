@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "quillon/rtl/exceptions.h"
+#include "quillon/vcl/application.h"
 #include "quillon/vcl/comctrls.h"
 #include "quillon/vcl/forms.h"
 
@@ -138,6 +139,110 @@ TEST_F(ListViewTest, ColumnWidthsFollowTheHeader) {
   EXPECT_EQ(list_->TreeView()->header()->sectionSize(0), 120);
   list_->TreeView()->header()->resizeSection(1, 77);  // the user drags a border
   EXPECT_EQ(list_->Columns()->Items(1)->Width(), 77);
+}
+
+// Owner data: the list holds a count, and OnData gives a row's texts when the view or a caller needs them.
+class OwnerDataTest : public ListViewTest {
+ protected:
+  OwnerDataTest() {
+    list_->SetOwnerData(true);
+    list_->SetOnData([this](rtl::TObject* sender, TListItem item) {
+      EXPECT_EQ(sender, list_);
+      asked_.push_back(item.Index());
+      if (fail_at_ == item.Index()) {
+        item.SetCaption("half");
+        throw rtl::EConvertError("no data for " + std::to_string(item.Index()));
+      }
+      item.SetCaption(prefix_ + std::to_string(item.Index()));
+      item.SubItems().Add("/tmp/" + prefix_ + std::to_string(item.Index()));
+      EXPECT_EQ(item.Caption(), prefix_ + std::to_string(item.Index()));  // reads what it wrote
+    });
+  }
+  std::vector<int32_t> asked_;
+  std::string prefix_ = "file";
+  int32_t fail_at_ = -1;
+};
+
+TEST_F(OwnerDataTest, RowsAreAskedForOnlyWhenNeeded) {
+  const QAbstractItemModel& model = list_->Model();
+  list_->Items()->SetCount(1000000);
+  EXPECT_EQ(list_->Items()->Count(), 1000000);
+  EXPECT_EQ(model.rowCount(), 0);  // announced when control returns to the event loop
+  QCoreApplication::processEvents();
+  ASSERT_EQ(model.rowCount(), 1000000);
+  EXPECT_LE(asked_.size(), 1u);  // at most the first, whose height the view takes for every row
+  asked_.clear();
+
+  EXPECT_EQ(model.data(model.index(999999, 1), Qt::DisplayRole).toString(), "/tmp/file999999");
+  EXPECT_EQ(model.data(model.index(999999, 0), Qt::DisplayRole).toString(), "file999999");
+  EXPECT_EQ(model.data(model.index(999999, 2), Qt::DisplayRole).toString(), "");
+  EXPECT_EQ(list_->Items()->Item(5).SubItems()[0], "/tmp/file5");
+  EXPECT_EQ(asked_, (std::vector<int32_t>{999999, 5}));  // each once, though read several times
+  asked_.clear();
+
+  // Painting asks for the rows on screen, and no more than those.
+  form_.Show();
+  list_->TreeView()->viewport()->repaint();
+  EXPECT_LT(asked_.size(), 200u);
+  EXPECT_EQ(list_->Items()->Item(0).Caption(), "file0");
+  form_.Close();
+
+  // Rows whose data changed are asked for again; others keep what they gave.
+  prefix_ = "new";
+  asked_.clear();
+  list_->UpdateItems(5, 5);
+  EXPECT_EQ(list_->Items()->Item(5).Caption(), "new5");
+  EXPECT_EQ(list_->Items()->Item(999999).Caption(), "file999999");
+  EXPECT_EQ(asked_, (std::vector<int32_t>{5}));
+}
+
+TEST_F(OwnerDataTest, CountAddDeleteAndClear) {
+  const QAbstractItemModel& model = list_->Model();
+  list_->Items()->SetCount(10);
+  EXPECT_EQ(list_->Items()->Add().Index(), 10);
+  list_->Flush();
+  EXPECT_EQ(model.rowCount(), 11);
+  EXPECT_EQ(list_->Items()->Item(10).Caption(), "file10");
+  EXPECT_THROW(list_->Items()->Item(11), rtl::EListError);
+  EXPECT_THROW(list_->Items()->SetCount(-1), rtl::EListError);
+
+  EXPECT_EQ(list_->Items()->Item(3).Caption(), "file3");
+  prefix_ = "moved";  // after a deletion the rows behind are other rows: asked for again
+  list_->Items()->Delete(0);
+  EXPECT_EQ(model.rowCount(), 10);
+  EXPECT_EQ(list_->Items()->Item(3).Caption(), "moved3");
+
+  list_->Items()->SetCount(4);  // fewer: gone at once
+  EXPECT_EQ(model.rowCount(), 4);
+  list_->Items()->Clear();
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(list_->Items()->Count(), 0);
+
+  // Back to rows held by the list: none is left, and Add holds texts again.
+  list_->SetOwnerData(false);
+  AddRows(1);
+  EXPECT_EQ(list_->Items()->Item(0).SubItems()[0], "/tmp/file0");
+}
+
+TEST_F(OwnerDataTest, AnErrorOfOnDataGoesToItsReader) {
+  std::vector<std::string> errors;
+  Application->OnException = [&](rtl::TObject* sender, const std::exception& e) {
+    EXPECT_EQ(sender, list_);
+    errors.emplace_back(e.what());
+  };
+  list_->Items()->SetCount(3);
+  list_->Flush();
+  fail_at_ = 1;
+  EXPECT_THROW(list_->Items()->Item(1).Caption(), rtl::EConvertError);  // a caller gets it as it comes
+  fail_at_ = 2;
+  // The view cannot take it while it paints: the row shows what was written, and the error is handled
+  // once the view is done.
+  const QAbstractItemModel& model = list_->Model();
+  EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), "half");
+  EXPECT_TRUE(errors.empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(errors, (std::vector<std::string>{"no data for 2"}));
+  Application->OnException = nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -101,13 +102,25 @@ void TListItems::Check(int64_t row) const {
 }
 
 TListItem TListItems::Add() {
-  const size_t row = Model().Rows().Append();
-  Model().RowsAppended();
+  detail::ListViewModel& model = Model();
+  size_t row = 0;
+  if (model.OwnerData()) {
+    row = model.RowCount();
+    model.SetCount(row + 1);
+  } else {
+    row = model.AppendRow();
+    model.RowsAppended();
+  }
   return TListItem(this, row);
 }
 
 int32_t TListItems::Count() const {
-  return static_cast<int32_t>(Model().Rows().Count());
+  return static_cast<int32_t>(Model().RowCount());
+}
+
+void TListItems::SetCount(int32_t count) {
+  if (count < 0) throw rtl::EListError::IndexOutOfBounds(count);
+  if (Model().OwnerData()) Model().SetCount(static_cast<size_t>(count));
 }
 
 TListItem TListItems::Item(int32_t index) {
@@ -124,14 +137,19 @@ void TListItems::Clear() {
   Model().ClearRows();
 }
 
+TCompactRows& TListItems::Texts(size_t row, size_t& at) const {
+  Check(static_cast<int64_t>(row));
+  return Model().Texts(row, at);
+}
+
 std::string TListItem::Caption() const {
-  items_->Check(static_cast<int64_t>(row_));
-  return Copy(items_->Model().Rows().Text(row_, 0));
+  size_t at = 0;
+  return Copy(items_->Texts(row_, at).Text(at, 0));
 }
 
 void TListItem::SetCaption(std::string_view value) {
-  items_->Check(static_cast<int64_t>(row_));
-  items_->Model().Rows().SetText(row_, 0, value);
+  size_t at = 0;
+  items_->Texts(row_, at).SetText(at, 0, value);
   items_->Model().RowChanged(row_);
 }
 
@@ -149,27 +167,29 @@ void TListItem::SetSelected(bool value) {
 }
 
 int32_t TListSubItems::Count() const {
-  items_->Check(static_cast<int64_t>(row_));
-  const size_t n = items_->Model().Rows().TextCount(row_);
+  size_t at = 0;
+  const size_t n = items_->Texts(row_, at).TextCount(at);
   return n > 1 ? static_cast<int32_t>(n - 1) : 0;
 }
 
 std::string TListSubItems::Strings(int32_t index) const {
   if (index < 0 || index >= Count()) throw rtl::EListError::IndexOutOfBounds(index);
-  return Copy(items_->Model().Rows().Text(row_, static_cast<size_t>(index) + 1));
+  size_t at = 0;
+  return Copy(items_->Texts(row_, at).Text(at, static_cast<size_t>(index) + 1));
 }
 
 void TListSubItems::Put(int32_t index, std::string_view value) {
   if (index < 0 || index >= Count()) throw rtl::EListError::IndexOutOfBounds(index);
-  items_->Model().Rows().SetText(row_, static_cast<size_t>(index) + 1, value);
+  size_t at = 0;
+  items_->Texts(row_, at).SetText(at, static_cast<size_t>(index) + 1, value);
   items_->Model().RowChanged(row_);
 }
 
 int32_t TListSubItems::Add(std::string_view value) {
   const int32_t index = Count();
-  auto& rows = items_->Model().Rows();
+  size_t at = 0;
   // Column 0 (the caption) exists before the first sub-item, even when no caption was set.
-  rows.SetText(row_, static_cast<size_t>(index) + 1, value);
+  items_->Texts(row_, at).SetText(at, static_cast<size_t>(index) + 1, value);
   items_->Model().RowChanged(row_);
   return index;
 }
@@ -177,30 +197,32 @@ int32_t TListSubItems::Add(std::string_view value) {
 void TListSubItems::Insert(int32_t index, std::string_view value) {
   const int32_t count = Count();
   if (index < 0 || index > count) throw rtl::EListError::IndexOutOfBounds(index);
-  auto& rows = items_->Model().Rows();
+  size_t at = 0;
+  TCompactRows& rows = items_->Texts(row_, at);
   std::vector<std::string> texts;
-  for (int32_t i = 0; i < count; ++i) texts.push_back(Copy(rows.Text(row_, static_cast<size_t>(i) + 1)));
+  for (int32_t i = 0; i < count; ++i) texts.push_back(Copy(rows.Text(at, static_cast<size_t>(i) + 1)));
   texts.insert(texts.begin() + index, std::string(value));
-  rows.TruncateTexts(row_, 1);
-  for (size_t i = 0; i < texts.size(); ++i) rows.SetText(row_, i + 1, texts[i]);
+  rows.TruncateTexts(at, 1);
+  for (size_t i = 0; i < texts.size(); ++i) rows.SetText(at, i + 1, texts[i]);
   items_->Model().RowChanged(row_);
 }
 
 void TListSubItems::Delete(int32_t index) {
   const int32_t count = Count();
   if (index < 0 || index >= count) throw rtl::EListError::IndexOutOfBounds(index);
-  auto& rows = items_->Model().Rows();
+  size_t at = 0;
+  TCompactRows& rows = items_->Texts(row_, at);
   std::vector<std::string> texts;
   for (int32_t i = index + 1; i < count; ++i)
-    texts.push_back(Copy(rows.Text(row_, static_cast<size_t>(i) + 1)));
-  rows.TruncateTexts(row_, static_cast<size_t>(index) + 1);
-  for (size_t i = 0; i < texts.size(); ++i) rows.SetText(row_, static_cast<size_t>(index) + 1 + i, texts[i]);
+    texts.push_back(Copy(rows.Text(at, static_cast<size_t>(i) + 1)));
+  rows.TruncateTexts(at, static_cast<size_t>(index) + 1);
+  for (size_t i = 0; i < texts.size(); ++i) rows.SetText(at, static_cast<size_t>(index) + 1 + i, texts[i]);
   items_->Model().RowChanged(row_);
 }
 
 void TListSubItems::Clear() {
-  items_->Check(static_cast<int64_t>(row_));
-  items_->Model().Rows().TruncateTexts(row_, 1);
+  size_t at = 0;
+  items_->Texts(row_, at).TruncateTexts(at, 1);
   items_->Model().RowChanged(row_);
 }
 
@@ -228,6 +250,20 @@ TListView::TListView(rtl::TComponent* AOwner)
     : TWinControl(AOwner, new QTreeView), columns_(std::make_unique<TListColumns>(this)) {
   QTreeView* view = TreeView();
   model_ = new detail::ListViewModel(view);
+  model_->SetOwnerDataCallbacks(
+      [this](size_t row) {
+        if (on_data_) on_data_(this, TListItem(&items_, row));
+      },
+      [this](std::exception_ptr error) {
+        // Reported after the paint that met it, as an error of the list's own handler.
+        QTimer::singleShot(0, TreeView(), [this, error] {
+          try {
+            std::rethrow_exception(error);
+          } catch (...) {
+            HandleCurrentException(this);
+          }
+        });
+      });
   view->setModel(model_);
   // A flat report: no tree decoration, rows of one height (so a million rows lay out at once), whole rows
   // selected one at a time.
@@ -269,8 +305,22 @@ void TListView::ColumnsChanged() {
   applying_columns_ = false;
 }
 
+bool TListView::OwnerData() const {
+  return model_->OwnerData();
+}
+
+void TListView::SetOwnerData(bool v) {
+  model_->SetOwnerData(v);
+}
+
+void TListView::UpdateItems(int32_t FirstIndex, int32_t LastIndex) {
+  if (FirstIndex < 0 || LastIndex < FirstIndex) return;
+  model_->RowsOutdated(static_cast<size_t>(FirstIndex), static_cast<size_t>(LastIndex));
+}
+
 void TListView::Flush() {
-  model_->Flush();
+  // Laid out now rather than at the view's next turn, so that a caller timing the fill sees its cost.
+  if (model_->Flush()) TreeView()->doItemsLayout();
 }
 
 std::optional<TListItem> TListView::Selected() const {

@@ -5,11 +5,22 @@
 //   row.SetCaption(name);              // column 0
 //   row.SubItems().Add(fullName);      // column 1, then 2, ...
 //   if (auto selected = ListView1->Selected()) path = selected->SubItems()[0];
+//
+// With owner data (the virtual mode) the list holds no texts, only a count of rows; OnData gives a row's
+// texts when the view paints it or a caller reads it, so a million rows cost nothing until looked at:
+//
+//   ListView1->SetOwnerData(true);
+//   ListView1->SetOnData([&](rtl::TObject*, TListItem item) {
+//     item.SetCaption(names[item.Index()]);
+//     item.SubItems().Add(paths[item.Index()]);
+//   });
+//   ListView1->Items()->SetCount(names.size());
 #pragma once
 
 #include <QTreeView>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +35,7 @@ namespace quillon::vcl {
 namespace detail {
 class ListViewModel;
 }
+class TCompactRows;
 
 class TListView;
 class TListItems;
@@ -90,7 +102,9 @@ class QUILLON_VCL_EXPORT TListSubItems {
 };
 
 // A handle on one row of a list view: cheap to copy, valid while the row exists (a deletion of an earlier
-// row shifts the rows behind it, and their handles then name the next row).
+// row shifts the rows behind it, and their handles then name the next row). With owner data, reading a
+// row runs OnData for it unless the row was asked for lately; what is written to it outside OnData lasts
+// only until it is asked for again.
 class QUILLON_VCL_EXPORT TListItem {
  public:
   int32_t Index() const { return static_cast<int32_t>(row_); }
@@ -118,9 +132,14 @@ class QUILLON_VCL_EXPORT TListItems {
   TListItems(const TListItems&) = delete;
   TListItems& operator=(const TListItems&) = delete;
 
-  // Appends an empty row and returns it. The view shows new rows when control returns to the event loop.
+  // Appends an empty row and returns it (with owner data: one more row, whose texts OnData gives). The
+  // view shows new rows when control returns to the event loop.
   TListItem Add();
   int32_t Count() const;
+  // With owner data: the number of rows, whose texts OnData gives; rows past a smaller count go at once.
+  // A negative count is EListError "List index out of bounds (%d)". Without owner data it does nothing:
+  // rows come with Add.
+  void SetCount(int32_t count);
   // The row at `index`; EListError outside 0..Count-1.
   TListItem Item(int32_t index);
   TListItem operator[](int32_t index) { return Item(index); }
@@ -137,11 +156,17 @@ class QUILLON_VCL_EXPORT TListItems {
   friend class TListSubItems;
   detail::ListViewModel& Model() const;
   void Check(int64_t row) const;
+  // Where the texts of `row` are kept (with owner data, filled by OnData first); EListError outside
+  // 0..Count-1.
+  TCompactRows& Texts(size_t row, size_t& at) const;
   TListView* owner_;
 };
 
 // How a list view shows its rows; this one always shows a report (rows and columns).
 enum class TViewStyle : uint8_t { vsIcon, vsSmallIcon, vsList, vsReport };
+
+// Asked for the texts of `Item` in a list with owner data: it sets the caption and adds the sub-items.
+using TLVOwnerDataEvent = std::function<void(rtl::TObject* Sender, TListItem Item)>;
 
 class QUILLON_VCL_EXPORT TListView : public TWinControl {
   QUILLON_CLASS(TListView)
@@ -161,7 +186,16 @@ class QUILLON_VCL_EXPORT TListView : public TWinControl {
   std::optional<TListItem> Selected() const;
   void SetSelected(std::optional<TListItem> item);
 
-  // Shows the rows appended so far at once (instead of when control returns to the event loop).
+  // Owner data (the virtual mode): the rows' texts come from OnData, asked for when needed. Switching
+  // removes every row.
+  bool OwnerData() const;
+  void SetOwnerData(bool v);
+  const TLVOwnerDataEvent& OnData() const { return on_data_; }
+  void SetOnData(TLVOwnerDataEvent e) { on_data_ = std::move(e); }
+  // With owner data: the texts of rows FirstIndex to LastIndex changed; OnData is asked for them again.
+  void UpdateItems(int32_t FirstIndex, int32_t LastIndex);
+
+  // Shows the rows appended so far at once (instead of when control returns to the event loop), laid out.
   void Flush();
 
   // The item model behind the view (rows announced so far, one column per list column), for showing the
@@ -177,6 +211,7 @@ class QUILLON_VCL_EXPORT TListView : public TWinControl {
   detail::ListViewModel* model_;  // a Qt child of the view
   TViewStyle view_style_ = TViewStyle::vsIcon;
   bool applying_columns_ = false;
+  TLVOwnerDataEvent on_data_;
 };
 
 }  // namespace quillon::vcl

@@ -112,11 +112,10 @@ int main(int argc, char** argv) {
     const long long rss_records = StatusBytes("VmRSS");
 
     start = Clock::now();
-    quillon::demo::AddFoundFileRows(*form.ListView1, *form.FindFiles1->Files(), found);
+    form.AddFoundFiles(*form.FindFiles1->Files(), found);  // kept as a search keeps them, then laid out
     const double fill_s = Seconds(start);
     start = Clock::now();
-    form.ListView1->Flush();
-    QApplication::processEvents();  // the view learns of the rows and lays them out
+    QApplication::processEvents();  // the view paints the rows on screen, whose texts are made now
     const double show_s = Seconds(start);
     const long long rss_rows = StatusBytes("VmRSS");
 
@@ -139,7 +138,7 @@ int main(int argc, char** argv) {
     std::printf("finder Execute            %.3f s  (%.0f ns per entry)\n", search_s, search_s * 1e9 / found);
     std::printf("fill the list             %.3f s  (%.0f ns per row)  = %.2f x the search\n", fill_s,
                 fill_s * 1e9 / found, fill_s / search_s);
-    std::printf("view takes the rows       %.3f s\n", show_s);
+    std::printf("paint the rows on screen  %.3f s\n", show_s);
     std::printf("records (RSS growth)      %.1f MB  (%.0f bytes per record)\n",
                 static_cast<double>(rss_records - rss_before_search) / 1e6,
                 static_cast<double>(rss_records - rss_before_search) / found);

@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include <algorithm>
+
 #include "demo_texts.h"
 #include "quillon/rtl/datetime.h"
 #include "quillon/rtl/exceptions.h"
@@ -66,22 +68,37 @@ TForm1::TForm1(rtl::TComponent* AOwner) : vcl::TForm(AOwner) {
   Constraints()->SetMinWidth(Edit2->Left() + Edit2->Width() + kGap + Button1->Width() + 10 +
                              vcl::kFrameWidth);
   Constraints()->SetMinHeight(GroupBox1->Height() + Panel1->Height() + kListRoom + vcl::kFrameHeight);
+  // A search of the whole machine finds millions of files: the list holds them as found and makes the
+  // texts of the few rows on screen.
+  ListView1->SetOwnerData(true);
+  ListView1->SetOnData([this](rtl::TObject* sender, vcl::TListItem item) { ListView1Data(sender, item); });
 }
 
-void AddRows(vcl::TListView& list, std::span<const RowTexts> rows) {
-  for (const RowTexts& texts : rows) {
-    vcl::TListItem row = list.Items()->Add();
-    row.SetCaption(texts.Caption);
-    vcl::TListSubItems sub = row.SubItems();
-    for (const std::string& text : texts.SubItems) sub.Add(text);
-  }
+TForm1::~TForm1() {
+  search_.Stop();
+  // The list goes with the components, after the rows its handler reads.
+  ListView1->SetOnData(nullptr);
 }
 
-void AddFoundFileRows(vcl::TListView& list, const TFoundFileList& files, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    const RowTexts texts = FoundFileRow(*files.Items(i));
-    AddRows(list, {&texts, 1});
-  }
+void TForm1::ListView1Data(rtl::TObject*, vcl::TListItem Item) {
+  const auto row = static_cast<size_t>(Item.Index());
+  if (row >= found_rows_.Count()) return;
+  const RowTexts texts = found_rows_.Row(row, shown_dates_);
+  Item.SetCaption(texts.Caption);
+  vcl::TListSubItems sub = Item.SubItems();
+  for (const std::string& text : texts.SubItems) sub.Add(text);
+}
+
+void TForm1::ShowRows(size_t count) {
+  const auto start = std::chrono::steady_clock::now();
+  ListView1->Items()->SetCount(static_cast<int32_t>(std::min(count, TFoundRows::kMostRows)));
+  ListView1->Flush();
+  fill_time_ += std::chrono::steady_clock::now() - start;
+}
+
+void TForm1::AddFoundFiles(const TFoundFileList& files, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) found_rows_.Append(*files.Items(i));
+  ShowRows(found_rows_.Count());
 }
 
 void TForm1::Button1Click(rtl::TObject*) {
@@ -95,12 +112,7 @@ void TForm1::Button1Click(rtl::TObject*) {
   GroupBox1->SetCursor(vcl::crHourGlass);
   Panel1->SetCursor(vcl::crHourGlass);
   search_.Start(
-      *FindFiles1,
-      [this](std::span<const RowTexts> rows) {
-        const auto start = std::chrono::steady_clock::now();
-        AddRows(*ListView1, rows);
-        fill_time_ += std::chrono::steady_clock::now() - start;
-      },
+      *FindFiles1, found_rows_, [this](size_t count) { ShowRows(count); },
       [this, saved](std::exception_ptr error) {
         // The hourglass must not stay for good when the search fails; the error goes on as it came.
         ListView1->SetCursor(saved);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <chrono>
-#include <span>
 #include <string_view>
 
 #include "background_search.h"
@@ -26,6 +25,7 @@ class TForm1 : public vcl::TForm {
   // components it made. A description that cannot be read fails with the reader's EReadError; one that
   // lacks a component fails with EReadError naming it.
   explicit TForm1(rtl::TComponent* AOwner);
+  ~TForm1() override;
 
   TFindFiles* FindFiles1 = nullptr;
   vcl::TListView* ListView1 = nullptr;
@@ -62,14 +62,20 @@ class TForm1 : public vcl::TForm {
   // search runs off the user-interface thread, so the window repaints, resizes and closes meanwhile;
   // closing it ends the search. The cursors come back when it has ended, also when the search or the
   // filling fails; the error then goes on to the application's default handling, and the rows appended
-  // so far stay.
+  // so far stay. The list holds the found files compactly (FoundRows) and makes a row's texts only when
+  // the row is shown or read: ListView1 is a list of owner data.
   void Button1Click(rtl::TObject* Sender);
   // Whether a search started by "Start" has yet to hand all its rows over.
   bool Searching() const { return search_.Running(); }
   // Runs the event loop until the running search (if any) has handed its rows over.
   void WaitForSearch() { search_.Wait(); }
-  // The time the user-interface thread spent appending found rows to the list, over every search.
+  // The time the user-interface thread spent putting found rows into the list (counting them in and
+  // laying them out), over every search.
   std::chrono::steady_clock::duration FillTime() const { return fill_time_; }
+  // The found files behind the list's rows, one per row, of every search so far.
+  const TFoundRows& FoundRows() const { return found_rows_; }
+  // Appends rows of records found elsewhere (as a search would) and shows them.
+  void AddFoundFiles(const TFoundFileList& files, int32_t count);
   // A click on the list: the selected row's file gets its CRC-32 computed and its properties read, and the
   // labels show them. Nothing happens without a selected row.
   void ListView1Click(rtl::TObject* Sender);
@@ -77,6 +83,14 @@ class TForm1 : public vcl::TForm {
   void FormShow(rtl::TObject* Sender);
 
  private:
+  // ListView1's OnData: the texts of a row from the found file behind it.
+  void ListView1Data(rtl::TObject* Sender, vcl::TListItem Item);
+  // Shows the first `count` rows of found_rows_ in the list, at once.
+  void ShowRows(size_t count);
+
+  // The rows outlive the search, which appends to them.
+  TFoundRows found_rows_;
+  TDateTexts shown_dates_;  // the user-interface thread's, for the rows shown
   // Goes before the components: a search still running is stopped while its finder still exists.
   TBackgroundSearch search_;
   std::chrono::steady_clock::duration fill_time_{};
@@ -90,11 +104,5 @@ std::string_view Unit1FormText();
 
 // Makes the classes of the stored description known to the form reader. Calling it again is harmless.
 void RegisterDemoClasses();
-
-// Appends one row per record, for the first `count` records of `files`: the name, then as sub-items the
-// full name, short name, size, the three dates and the attribute letters.
-void AddFoundFileRows(vcl::TListView& list, const TFoundFileList& files, int32_t count);
-// Appends rows whose texts are made already (FoundFileRow).
-void AddRows(vcl::TListView& list, std::span<const RowTexts> rows);
 
 }  // namespace quillon::demo

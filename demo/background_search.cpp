@@ -3,11 +3,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
-#include <iterator>
-
-#include "quillon/platform/worker_threads.h"
-#include "row_maker.h"
 
 namespace quillon::demo {
 
@@ -15,62 +12,41 @@ TBackgroundSearch::~TBackgroundSearch() {
   Stop();
 }
 
-bool TBackgroundSearch::Start(const TFindFiles& finder, TFound found, TDone done) {
+bool TBackgroundSearch::Start(const TFindFiles& finder, TFoundRows& rows, TFound found, TDone done) {
   if (running_) return false;
   Join();  // a thread that handed its results back may still be finishing
   running_ = true;
   stop_ = false;
+  rows_ = &rows;
   found_ = std::move(found);
   done_ = std::move(done);
-  published_.clear();
   ended_ = false;
   error_ = nullptr;
   posted_ = false;
-  taken_.clear();
-  taken_next_ = 0;
-  taken_last_ = false;
+  handed_ = rows.Count();
+  next_hand_over_ = {};
   receiver_ = std::make_unique<QObject>();
-  thread_ = std::thread([this, &finder] {
-    TRowMaker maker(TRowMaker::ThreadsFor(platform::UsableProcessorCount()),
-                    [this](std::vector<RowTexts>& rows) { Publish(rows); });
+  thread_ = std::thread([this, &finder, &rows] {
     std::exception_ptr error;
     try {
       // Walk, unlike Execute, can be stopped: a window closed during a long search ends it at once.
       finder.Walk([&](const FoundEntry& entry) {
-        maker.Add(*entry.record);
-        return !stop_.load(std::memory_order_relaxed);
+        if (stop_.load(std::memory_order_relaxed)) return false;
+        rows.Append(*entry.record);
+        // Only the first row after a hand-over posts one; it takes every row appended by then. An exchange
+        // on both sides: either the hand-over sees this row, or this row sees the hand-over gone.
+        if (!posted_.exchange(true, std::memory_order_acq_rel)) PostHandOver();
+        return true;
       });
     } catch (...) {
       error = std::current_exception();
     }
-    if (stop_) return;  // the maker drops what it holds
-    try {
-      maker.Finish();  // the rows of everything found before an error, then the error
-    } catch (...) {
-      error = std::current_exception();  // a row that could not be made comes before the walk's end
-    }
-    {
-      const std::lock_guard lock(mutex_);
-      error_ = error;
-      ended_ = true;
-    }
-    if (!posted_.exchange(true, std::memory_order_acq_rel)) PostHandOver();
+    if (stop_) return;
+    error_ = error;
+    ended_.store(true, std::memory_order_release);
+    PostHandOver();  // at once, even when a timed hand-over waits
   });
   return true;
-}
-
-void TBackgroundSearch::Publish(std::vector<RowTexts>& rows) {
-  // Rows are published as soon as they are made, so that none waits unseen while the walk waits for a
-  // slow folder; only the first rows after a hand-over post a call, which takes all published by then.
-  {
-    const std::lock_guard lock(mutex_);
-    if (published_.empty())
-      published_.swap(rows);
-    else
-      published_.insert(published_.end(), std::make_move_iterator(rows.begin()),
-                        std::make_move_iterator(rows.end()));
-  }
-  if (!posted_.exchange(true, std::memory_order_acq_rel)) PostHandOver();
 }
 
 void TBackgroundSearch::PostHandOver() {
@@ -82,37 +58,40 @@ void TBackgroundSearch::PostHandOver() {
 }
 
 void TBackgroundSearch::HandOver() {
+  using Clock = std::chrono::steady_clock;
   if (!running_) return;
+  // The end is read before the count, so that once the walk has ended the count holds every row.
+  const bool ended = ended_.load(std::memory_order_acquire);
+  if (!ended) {
+    const Clock::time_point now = Clock::now();
+    if (now < next_hand_over_) {
+      // Too soon after the last: once it is time, with whatever has come by then. posted_ stays set, so
+      // the search posts nothing meanwhile.
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_hand_over_ - now);
+      QTimer::singleShot(wait, receiver_.get(), [this] { HandOver(); });
+      return;
+    }
+    posted_.exchange(false, std::memory_order_acq_rel);
+  }
+  const size_t count = rows_->Count();
   std::exception_ptr error;
-  if (taken_next_ >= taken_.size()) {
-    taken_.clear();
-    taken_next_ = 0;
-    const std::lock_guard lock(mutex_);
-    taken_.swap(published_);
-    taken_last_ = ended_;
-    posted_.store(false, std::memory_order_release);
+  if (count > handed_) {
+    const Clock::time_point start = Clock::now();
+    try {
+      found_(count);
+      handed_ = count;
+    } catch (...) {
+      // Rows that cannot be shown end the search; the error goes to `done` as the walk's would.
+      error = std::current_exception();
+    }
+    const Clock::time_point end = Clock::now();
+    next_hand_over_ =
+        end + std::max<Clock::duration>(kShortestInterval, (end - start) * kIntervalPerHandOver);
   }
-  const size_t count = std::min(kRowsPerTurn, taken_.size() - taken_next_);
-  try {
-    if (count > 0) found_(std::span<const RowTexts>(taken_.data() + taken_next_, count));
-  } catch (...) {
-    // Rows that cannot be shown end the search; the error goes to `done` as the walk's would.
-    error = std::current_exception();
-  }
-  taken_next_ += count;
-  if (!error && taken_next_ < taken_.size()) {
-    PostHandOver();  // the rest in the next turn, after the input and painting that waited
-    return;
-  }
-  if (!error && !taken_last_) return;
-  if (!error) {
-    const std::lock_guard lock(mutex_);
-    error = error_;
-  }
+  if (!ended && !error) return;
+  if (!error) error = error_;
   stop_ = true;  // a search whose rows failed ends at its next entry
   running_ = false;
-  taken_.clear();
-  taken_next_ = 0;
   found_ = nullptr;
   TDone done = std::move(done_);
   done(error);
@@ -127,9 +106,6 @@ void TBackgroundSearch::Stop() {
   Join();
   receiver_.reset();
   running_ = false;
-  published_.clear();
-  taken_.clear();
-  taken_next_ = 0;
 }
 
 void TBackgroundSearch::Join() {

@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -123,20 +122,22 @@ TEST_F(BackgroundSearchTest, HandsTheRowsBackOnTheCallersThreadAsTheyAreFound) {
   fake_.AddFile("/data/later", "last.txt");
   gate_.HoldAt("later");
   TBackgroundSearch search;
+  TFoundRows rows;
+  TDateTexts dates;
   std::vector<std::string> names;
   int done = 0;
   ASSERT_TRUE(search.Start(
-      finder_,
-      [&](std::span<const RowTexts> rows) {
-        EXPECT_LE(rows.size(), TBackgroundSearch::kRowsPerTurn);
-        for (const RowTexts& row : rows) names.push_back(row.Caption);
+      finder_, rows,
+      [&](size_t count) {
+        EXPECT_GT(count, names.size());
+        for (size_t i = names.size(); i < count; ++i) names.push_back(rows.Row(i, dates).Caption);
       },
       [&](std::exception_ptr error) {
         ++done;
         EXPECT_FALSE(error);
       }));
   gate_.WaitUntilHeld();
-  EXPECT_FALSE(search.Start(finder_, nullptr, [](auto) { ADD_FAILURE() << "a second search ran"; }));
+  EXPECT_FALSE(search.Start(finder_, rows, nullptr, [](auto) { ADD_FAILURE() << "a second search ran"; }));
   // Everything before the held folder arrives while the walk is held, in the finder's order.
   while (names.size() < kFiles) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   EXPECT_TRUE(search.Running());
@@ -158,10 +159,11 @@ TEST_F(BackgroundSearchTest, AFailedWalkHandsOverWhatItFoundThenItsError) {
   fake_.Add("/data", bad);
   gate_.Release();
   TBackgroundSearch search;
+  TFoundRows rows;
   size_t rows_found = 0;
   std::string error_text;
   search.Start(
-      finder_, [&](std::span<const RowTexts> rows) { rows_found += rows.size(); },
+      finder_, rows, [&](size_t count) { rows_found = count; },
       [&](std::exception_ptr error) {
         try {
           if (error) std::rethrow_exception(error);
@@ -176,9 +178,10 @@ TEST_F(BackgroundSearchTest, AFailedWalkHandsOverWhatItFoundThenItsError) {
 
 TEST_F(BackgroundSearchTest, AStoppedSearchEndsAtItsNextEntryAndHandsNothingBack) {
   TBackgroundSearch search;
+  TFoundRows rows;
   bool called = false;
   search.Start(
-      finder_, [&](auto) { called = true; }, [&](auto) { called = true; });
+      finder_, rows, [&](auto) { called = true; }, [&](auto) { called = true; });
   gate_.WaitUntilHeld();
   search.RequestStop();
   gate_.Release();

@@ -101,6 +101,41 @@ TEST_F(DemoUser, StartListsTheFoundFilesAndEverySearchAddsItsRows) {
   EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(DemoUser, EveryRowShowsWhatItsRecordMakesInTheFindersOrder) {
+  // More rows than the list keeps texts of at once, in several folders, so rows are made again on demand.
+  for (int d = 0; d < 3; ++d) {
+    tree_.MakeDir("many" + std::to_string(d));
+    for (int f = 0; f < 300; ++f)
+      tree_.WriteFile("many" + std::to_string(d) + "/f" + std::to_string(f) + ".txt", std::string(f, 'x'),
+                      f % 3 == 0 ? 0444 : 0644);
+  }
+  Type(form_.Edit1, "*.txt");
+  Type(form_.Edit2, tree_.Root());
+  PressStart();
+  TFindFiles finder(nullptr);
+  finder.SetSearchDir(tree_.Root());
+  finder.SetFileMask("*.txt");
+  finder.Execute();
+  ASSERT_EQ(finder.Count(), 902);
+  ASSERT_EQ(form_.ListView1->Items()->Count(), finder.Count());
+  const QAbstractItemModel& shown = form_.ListView1->Model();
+  ASSERT_EQ(shown.rowCount(), finder.Count());
+  for (int pass = 0; pass < 2; ++pass) {  // in order, then backwards: no row keeps another's texts
+    for (int32_t k = 0; k < finder.Count(); ++k) {
+      const int32_t i = pass == 0 ? k : finder.Count() - 1 - k;
+      const RowTexts want = FoundFileRow(*finder.Files()->Items(i));
+      std::vector<std::string> texts{want.Caption};
+      texts.insert(texts.end(), want.SubItems.begin(), want.SubItems.end());
+      ASSERT_EQ(Row(i), texts) << "row " << i;
+      for (int column = 0; column < 8; ++column)
+        ASSERT_EQ(shown.data(shown.index(i, column), Qt::DisplayRole).toString().toStdString(),
+                  texts[static_cast<size_t>(column)])
+            << "row " << i << ", column " << column;
+    }
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(DemoUser, AnEmptyMaskOrFolderDoesNothing) {
   struct Case {
     std::string mask, dir;

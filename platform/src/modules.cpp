@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <mutex>
+#include <typeinfo>
 
-#include "quillon/platform/file_system_calls.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/form_stream.h"
 #include "quillon/rtl/object.h"
+#include "system_modules.h"
 
 namespace quillon::platform {
 namespace {
@@ -47,10 +49,6 @@ std::string MessagesLanguage() {
   return "";
 }
 
-void* Symbol(void* handle, const char* name) {
-  return CurrentFileSystemCalls().DlSym(handle, name);
-}
-
 void* HandleOf(HMODULE module) {
   ModuleList& list = TheList();
   std::lock_guard lock(list.mutex);
@@ -76,15 +74,18 @@ TLanguageModule LoadLanguageModule(const std::string& path) {
 }
 
 void EnterModule(TLibModule& module, const void* address_inside, std::span<const uint8_t> resources) {
-  Dl_info info{};
-  if (CurrentFileSystemCalls().DlAddr(address_inside, &info) != 0) {
-    module.Instance = reinterpret_cast<HMODULE>(info.dli_fbase);
-    module.FileName = info.dli_fname ? info.dli_fname : "";
+  if (!SystemModuleOf(address_inside, module.Instance, &module.FileName)) {
+    module.Instance = 0;
+    module.FileName.clear();
   }
+  std::optional<TResourceImage> image;
   if (!resources.empty()) {
-    std::optional<TResourceImage> image = TResourceImage::Parse(resources);
-    if (image) module.Resources = std::make_unique<TResourceImage>(std::move(*image));
+    image = TResourceImage::Parse(resources);
+  } else if (module.Instance != 0) {
+    if (std::optional<std::vector<uint8_t>> own = SystemOwnResources(module.Instance))
+      image = TResourceImage::Parse(std::move(*own));
   }
+  if (image) module.Resources = std::make_unique<TResourceImage>(std::move(*image));
   if (!module.FileName.empty()) {
     TLanguageModule language = LoadLanguageModule(module.FileName);
     module.Language = std::move(language.Resources);
@@ -120,22 +121,18 @@ const TLibModule* FindLibModule(HMODULE module) {
 }
 
 HMODULE FindHInstance(const void* address) {
-  Dl_info info{};
-  if (CurrentFileSystemCalls().DlAddr(address, &info) == 0) return 0;
-  return reinterpret_cast<HMODULE>(info.dli_fbase);
+  HMODULE module = 0;
+  return SystemModuleOf(address, module, nullptr) ? module : 0;
 }
 
 HMODULE LoadPackage(const std::string& path) {
-  FileSystemCalls& os = CurrentFileSystemCalls();
-  void* handle = os.DlOpen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = os.DlError();
-    throw rtl::Exception("Can't load package " + path + ".\n" + (why ? why : "unknown error"));
-  }
-  void* table = Symbol(handle, kPackageInfoTableExport);
-  auto* initialize = reinterpret_cast<TPackageProc>(Symbol(handle, kInitializeExport));
-  if (!table || !initialize || !Symbol(handle, kFinalizeExport)) {
-    os.DlClose(handle);
+  std::string why;
+  void* handle = SystemLoadModule(path, why);
+  if (!handle) throw rtl::Exception("Can't load package " + path + ".\n" + why);
+  void* table = SystemModuleSymbol(handle, kPackageInfoTableExport);
+  auto* initialize = reinterpret_cast<TPackageProc>(SystemModuleSymbol(handle, kInitializeExport));
+  if (!table || !initialize || !SystemModuleSymbol(handle, kFinalizeExport)) {
+    SystemFreeModule(handle);
     throw rtl::Exception("Can't load package " + path + ".\nIt is not a package (no package entry points)");
   }
   const HMODULE module = FindHInstance(table);
@@ -144,11 +141,28 @@ HMODULE LoadPackage(const std::string& path) {
     std::lock_guard lock(list.mutex);
     list.package_handles[module] = handle;
   }
+  // An exception whose class is the package's own (on Windows even the C++ library's classes
+  // are, each module carrying its own copy) cannot outlive the package: it is done with before
+  // the package is unloaded, and its message goes on in one of the framework's.
+  bool failed = false;
+  std::exception_ptr foreign;
+  std::string message;
   try {
     initialize();
+  } catch (const std::exception& e) {
+    failed = true;
+    if (FindHInstance(&typeid(e)) != module)
+      foreign = std::current_exception();
+    else
+      message = e.what();
   } catch (...) {
+    failed = true;
+    message = "Can't load package " + path + ".\nIts initialization failed";
+  }
+  if (failed) {
     UnloadPackage(module);
-    throw;
+    if (foreign) std::rethrow_exception(foreign);
+    throw rtl::Exception(std::move(message));
   }
   return module;
 }
@@ -156,7 +170,8 @@ HMODULE LoadPackage(const std::string& path) {
 void UnloadPackage(HMODULE module) {
   void* handle = HandleOf(module);
   if (!handle) return;
-  if (auto* finalize = reinterpret_cast<TPackageProc>(Symbol(handle, kFinalizeExport))) finalize();
+  if (auto* finalize = reinterpret_cast<TPackageProc>(SystemModuleSymbol(handle, kFinalizeExport)))
+    finalize();
   std::vector<TModuleUnloadProc> procs;
   {
     ModuleList& list = TheList();
@@ -170,13 +185,14 @@ void UnloadPackage(HMODULE module) {
     std::lock_guard lock(list.mutex);
     list.package_handles.erase(module);
   }
-  CurrentFileSystemCalls().DlClose(handle);
+  SystemFreeModule(handle);
 }
 
 const TPackageInfoTable* GetPackageInfoTable(HMODULE module) {
   void* handle = HandleOf(module);
   auto* get =
-      handle ? reinterpret_cast<TGetPackageInfoTable>(Symbol(handle, kPackageInfoTableExport)) : nullptr;
+      handle ? reinterpret_cast<TGetPackageInfoTable>(SystemModuleSymbol(handle, kPackageInfoTableExport))
+             : nullptr;
   return get ? get() : nullptr;
 }
 

@@ -33,9 +33,10 @@ struct QUILLON_PLATFORM_EXPORT TLibModule {
 };
 
 // Fills `module` for the module that holds `address_inside` (its load address and file),
-// reads `resources` (a .res image that lives as long as the module) and the language
-// resource module beside its file, and enters it in the list. Call once, from a static
-// object of the module.
+// reads its resources and the language resource module beside its file, and enters it in
+// the list. Its resources are `resources` (a .res image that lives as long as the module) or,
+// when that is empty, those the system keeps in the module itself (a Windows DLL's own). Call
+// once, from a static object of the module.
 QUILLON_PLATFORM_EXPORT void EnterModule(TLibModule& module, const void* address_inside,
                                          std::span<const uint8_t> resources);
 // Takes `module` out of the list; its language resources are freed with it.
@@ -60,8 +61,9 @@ struct QUILLON_PLATFORM_EXPORT TLanguageModule {
 };
 QUILLON_PLATFORM_EXPORT TLanguageModule LoadLanguageModule(const std::string& path);
 
-// The resources (.res image) of a module file, read as data without loading it; nothing
-// when the file has none or is no module (then `error` says why).
+// The resources of a module file as a .res image, read as data: none of its code runs (a
+// shared object's resource section, or a DLL's resources with the file mapped as an image
+// resource). Nothing when the file has none or is no module (then `error` says why).
 QUILLON_PLATFORM_EXPORT std::optional<std::vector<uint8_t>> ReadModuleResources(const std::string& path,
                                                                                 std::string* error = nullptr);
 

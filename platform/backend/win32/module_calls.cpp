@@ -1,0 +1,153 @@
+#include "module_calls.h"
+
+#include <windows.h>
+
+namespace quillon::platform::win32 {
+namespace {
+
+// The absolute form of `path`, with the "\\?\" prefix that lifts the MAX_PATH limit when it
+// is that long.
+bool FullPath(const std::wstring& path, std::wstring& full, std::uint32_t& error) {
+  if (path.starts_with(L"\\\\?\\")) {
+    full = path;
+    return true;
+  }
+  full.assign(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) {
+      error = GetLastError();
+      return false;
+    }
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  if (full.size() >= MAX_PATH)
+    full = full.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+  return true;
+}
+
+bool HasFolder(const std::wstring& path) {
+  return path.find_first_of(L"\\/:") != std::wstring::npos;
+}
+
+ResourceKey KeyOf(LPCWSTR key) {
+  if (IS_INTRESOURCE(key)) return {true, static_cast<std::uint16_t>(reinterpret_cast<ULONG_PTR>(key)), {}};
+  return {false, 0, key};
+}
+
+LPCWSTR SystemKey(const ResourceKey& key) {
+  return key.IsNumber ? MAKEINTRESOURCEW(key.Number) : key.Text.c_str();
+}
+
+struct Enumeration {
+  HMODULE module;
+  std::vector<ModuleResource>* resources;
+  ResourceKey type;
+  ResourceKey name;
+  bool failed = false;
+};
+
+BOOL CALLBACK AddLanguage(HMODULE module, LPCWSTR, LPCWSTR, WORD language, LONG_PTR context) {
+  auto& e = *reinterpret_cast<Enumeration*>(context);
+  HRSRC found = FindResourceExW(module, SystemKey(e.type), SystemKey(e.name), language);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  if (!loaded) {
+    e.failed = true;
+    return FALSE;
+  }
+  e.resources->push_back({e.type, e.name, language, LockResource(loaded), SizeofResource(module, found)});
+  return TRUE;
+}
+
+BOOL CALLBACK AddName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR context) {
+  auto& e = *reinterpret_cast<Enumeration*>(context);
+  e.name = KeyOf(name);
+  return EnumResourceLanguagesW(module, type, name, AddLanguage, context) && !e.failed;
+}
+
+BOOL CALLBACK AddType(HMODULE module, LPWSTR type, LONG_PTR context) {
+  auto& e = *reinterpret_cast<Enumeration*>(context);
+  e.type = KeyOf(type);
+  return EnumResourceNamesW(module, type, AddName, context) && !e.failed;
+}
+
+}  // namespace
+
+void* LoadModuleFile(const std::wstring& path, ModuleUse use, std::uint32_t& error) {
+  std::wstring target = path;
+  DWORD flags = LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+  // A file read for its resources is the file the path names, as an open would take it.
+  if (use == ModuleUse::kResourcesOnly || HasFolder(path)) {
+    if (!FullPath(path, target, error)) return nullptr;
+    flags |= LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR;
+  }
+  if (use == ModuleUse::kResourcesOnly) flags = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
+  // A missing or damaged module the package needs is an error for the caller, not a dialog.
+  DWORD previous_mode = 0;
+  const bool mode_set = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_mode);
+  HMODULE module = LoadLibraryExW(target.c_str(), nullptr, flags);
+  if (!module) error = GetLastError();
+  if (mode_set) SetThreadErrorMode(previous_mode, nullptr);
+  return module;
+}
+
+void* ModuleProcedure(void* module, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+void ReleaseModule(void* module) {
+  FreeLibrary(static_cast<HMODULE>(module));
+}
+
+void* ModuleOfAddress(const void* address) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<LPCWSTR>(address), &module))
+    return nullptr;
+  return module;
+}
+
+bool ModuleFileName(void* module, std::wstring& path, std::uint32_t& error) {
+  path.assign(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameW(static_cast<HMODULE>(module), path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) {
+      error = GetLastError();
+      return false;
+    }
+    // A path that fills the buffer was cut short: try again with room for more.
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    if (path.size() >= 32'768) {  // longer than any path the system has
+      error = ERROR_INSUFFICIENT_BUFFER;
+      return false;
+    }
+    path.resize(path.size() * 2);
+  }
+  if (path.starts_with(L"\\\\?\\UNC\\"))
+    path = L"\\\\" + path.substr(8);
+  else if (path.starts_with(L"\\\\?\\"))
+    path.erase(0, 4);
+  return true;
+}
+
+bool ModuleResources(void* module, std::vector<ModuleResource>& resources, std::uint32_t& error) {
+  Enumeration e{static_cast<HMODULE>(module), &resources, {}, {}};
+  resources.clear();
+  if (!EnumResourceTypesW(e.module, AddType, reinterpret_cast<LONG_PTR>(&e)) || e.failed) {
+    error = GetLastError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quillon::platform::win32

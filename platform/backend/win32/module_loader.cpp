@@ -1,0 +1,101 @@
+// The module list's loader on Windows: LoadLibraryExW and its neighbours. A package's
+// resources are the DLL's own (RCDATA, BITMAP, ICON, VERSION, as the framework's packages
+// carry them), read into the pack's .res image; a file read for them is mapped as an image
+// resource, so none of its code runs.
+#include <string>
+
+#include "module_calls.h"
+#include "quillon/platform/resource_image.h"
+#include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/wide_text.h"
+#include "system_modules.h"
+
+namespace quillon::platform {
+namespace {
+
+// The system's text for `error`; where it has a place for the file's name ("%1 is not a valid
+// Win32 application."), the caller names the file already.
+std::string Reason(std::uint32_t error) {
+  std::string text = rtl::SysErrorMessage(static_cast<int>(error));
+  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, "The file");
+  return text;
+}
+
+TResId IdOf(const win32::ResourceKey& key) {
+  if (key.IsNumber) return key.Number;
+  return TResId(rtl::Utf8FromWide(key.Text));
+}
+
+std::optional<std::vector<uint8_t>> ImageOf(void* module, std::string& why) {
+  std::vector<win32::ModuleResource> resources;
+  std::uint32_t error = 0;
+  if (!win32::ModuleResources(module, resources, error)) {
+    why = Reason(error);
+    return std::nullopt;
+  }
+  TResourceWriter image;
+  for (const win32::ModuleResource& r : resources)
+    image.Add(IdOf(r.Type), IdOf(r.Name), r.Language, {static_cast<const uint8_t*>(r.Data), r.Size});
+  return image.Bytes();
+}
+
+}  // namespace
+
+void* SystemLoadModule(const std::string& path, std::string& why) {
+  std::wstring wide;
+  if (!rtl::WideFromUtf8(path, wide)) {
+    why = "The file name is no valid UTF-8 text";
+    return nullptr;
+  }
+  std::uint32_t error = 0;
+  void* module = win32::LoadModuleFile(wide, win32::ModuleUse::kRun, error);
+  if (!module) why = Reason(error);
+  return module;
+}
+
+void* SystemModuleSymbol(void* handle, const char* name) {
+  return win32::ModuleProcedure(handle, name);
+}
+
+void SystemFreeModule(void* handle) {
+  win32::ReleaseModule(handle);
+}
+
+bool SystemModuleOf(const void* address, HMODULE& module, std::string* file) {
+  void* found = win32::ModuleOfAddress(address);
+  if (!found) return false;
+  module = reinterpret_cast<HMODULE>(found);
+  if (file) {
+    std::wstring path;
+    std::uint32_t error = 0;
+    *file = win32::ModuleFileName(found, path, error) ? rtl::Utf8FromWide(path) : "";
+  }
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> SystemOwnResources(HMODULE module) {
+  std::string why;
+  return ImageOf(reinterpret_cast<void*>(module), why);
+}
+
+std::optional<std::vector<uint8_t>> ReadModuleResources(const std::string& path, std::string* error) {
+  std::string why;
+  std::optional<std::vector<uint8_t>> image;
+  std::wstring wide;
+  if (!rtl::WideFromUtf8(path, wide)) {
+    why = "The file name is no valid UTF-8 text";
+  } else {
+    std::uint32_t code = 0;
+    void* module = win32::LoadModuleFile(wide, win32::ModuleUse::kResourcesOnly, code);
+    if (module) {
+      image = ImageOf(module, why);
+      win32::ReleaseModule(module);
+    } else {
+      why = Reason(code);
+    }
+  }
+  if (!image && error) *error = path + ": " + why;
+  return image;
+}
+
+}  // namespace quillon::platform

@@ -17,8 +17,9 @@
 
 namespace quillon::package {
 
-extern const unsigned char kResources[];
-extern const std::size_t kResourcesSize;
+// The package's resource image, as the build step gave it (empty where the linker made it
+// the module's own resources).
+extern const std::span<const unsigned char> kResourceImage;
 
 namespace {
 
@@ -26,7 +27,7 @@ namespace {
 // it unloads it.
 platform::TLibModule the_module;
 struct ModuleEntry {
-  ModuleEntry() { platform::EnterModule(the_module, &the_module, {kResources, kResourcesSize}); }
+  ModuleEntry() { platform::EnterModule(the_module, &the_module, kResourceImage); }
   ~ModuleEntry() { platform::LeaveModule(the_module); }
   ModuleEntry(const ModuleEntry&) = delete;
   ModuleEntry& operator=(const ModuleEntry&) = delete;

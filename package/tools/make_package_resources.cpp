@@ -1,11 +1,14 @@
 // Build step: makes a package's resource image (.res) from its description and the pictures
-// in package/pictures, and a C++ source that embeds that image in the package's resource
-// section.
+// in package/pictures, and a C++ source that gives the package that image.
 //
-//   make_package_resources --res OUT.res --cpp OUT.cpp [--description TEXT] [--language ID]
-//       [--requires PACKAGE] [--units NAME:FLAGS,...] [--version 1.0.0.0] [--pictures DIR]
+//   make_package_resources --res OUT.res --cpp OUT.cpp [--embed data|linked]
+//       [--description TEXT] [--language ID] [--requires PACKAGE] [--units NAME:FLAGS,...]
+//       [--version 1.0.0.0] [--pictures DIR]
 //
-// A language resource module is made the same way with only --description and --language.
+// With --embed data (the default) the source holds the image's bytes, in a section of their
+// own so that a module file's resources can be read without loading it; with --embed linked
+// the linker makes the image the module's own resources (a Windows DLL's) and the source holds
+// none. A language resource module is made the same way with only --description and --language.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -74,22 +77,26 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   if (!out) Fail("cannot write " + path);
 }
 
-std::string CppOf(const std::vector<uint8_t>& res) {
+std::string CppOf(const std::vector<uint8_t>& res, bool embed_data) {
   std::string out =
       "// Made by make_package_resources: the package's resources as a compiled resource image.\n"
-      "#include <cstddef>\n\n"
-      "namespace quillon::package {\n\n"
-      "// In a section of its own, so a module file's resources can be read without loading it.\n"
-      "alignas(4) __attribute__((section(\"quillon_rsrc\"), used)) extern const unsigned char kResources[] = "
-      "{";
-  for (size_t i = 0; i < res.size(); ++i) {
-    out += i % 16 == 0 ? "\n    " : " ";
-    out += std::to_string(res[i]) + ",";
+      "#include <span>\n\n"
+      "namespace quillon::package {\n\n";
+  if (!embed_data) {
+    out +=
+        "// The linker made the image the module's own resources, where the module list reads them.\n"
+        "extern constinit const std::span<const unsigned char> kResourceImage{};\n";
+  } else {
+    out +=
+        "// In a section of its own, so a module file's resources can be read without loading it.\n"
+        "alignas(4) __attribute__((section(\"quillon_rsrc\"), used)) const unsigned char kResources[] = {";
+    for (size_t i = 0; i < res.size(); ++i) {
+      out += i % 16 == 0 ? "\n    " : " ";
+      out += std::to_string(res[i]) + ",";
+    }
+    out += "\n};\nextern constinit const std::span<const unsigned char> kResourceImage{kResources};\n";
   }
-  out +=
-      "\n};\nextern const std::size_t kResourcesSize = sizeof kResources;\n\n}  // namespace "
-      "quillon::package\n";
-  return out;
+  return out + "\n}  // namespace quillon::package\n";
 }
 
 }  // namespace
@@ -163,6 +170,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<uint8_t>& bytes = res.Bytes();
   WriteFile(options["res"], std::string(bytes.begin(), bytes.end()));
-  WriteFile(options["cpp"], CppOf(bytes));
+  const std::string embed = options.contains("embed") ? options["embed"] : "data";
+  if (embed != "data" && embed != "linked") Fail("--embed takes data or linked");
+  WriteFile(options["cpp"], CppOf(bytes, embed == "data"));
   return 0;
 }

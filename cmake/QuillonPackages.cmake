@@ -1,0 +1,55 @@
+# The build step that makes a module's resources (package/tools/make_package_resources.cpp),
+# and the function that links them into a package or a language resource module. A cross
+# build cannot run what it builds, so it runs a copy of the step made for the build machine
+# (package/tools/CMakeLists.txt, built as a project of its own with the machine's compiler).
+if(CMAKE_CROSSCOMPILING)
+  include(ExternalProject)
+  set(_quillon_host_tools ${CMAKE_BINARY_DIR}/host-tools)
+  set(_quillon_host_args -DCMAKE_BUILD_TYPE=Release -DQUILLON_PLATFORM_DIR=${PROJECT_SOURCE_DIR}/platform)
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    list(APPEND _quillon_host_args -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+  ExternalProject_Add(quillon_host_tools
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/package/tools
+    BINARY_DIR ${_quillon_host_tools}
+    CMAKE_ARGS ${_quillon_host_args}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON  # its sources are the pack's, which the outer build does not watch for it
+    BUILD_BYPRODUCTS ${_quillon_host_tools}/make_package_resources)
+  set(QUILLON_MAKE_PACKAGE_RESOURCES ${_quillon_host_tools}/make_package_resources)
+  set(_quillon_resource_tool quillon_host_tools ${QUILLON_MAKE_PACKAGE_RESOURCES})
+else()
+  add_executable(make_package_resources ${PROJECT_SOURCE_DIR}/package/tools/make_package_resources.cpp)
+  target_link_libraries(make_package_resources PRIVATE quillon_platform quillon_build_flags)
+  set(QUILLON_MAKE_PACKAGE_RESOURCES $<TARGET_FILE:make_package_resources>)
+  set(_quillon_resource_tool make_package_resources)
+endif()
+
+# quillon_module_resources(<target> OPTIONS <make_package_resources options>... [DEPENDS <file>...])
+# makes the resource image of the module <target> from OPTIONS and links it into it: on Windows
+# as the DLL's own resources (windres turns the .res image into an object), elsewhere as data in
+# a section of its own, where a module file's reader finds it. DEPENDS names the files the image
+# is made from. The image is also left as <target>.res in the current binary folder.
+function(quillon_module_resources target)
+  cmake_parse_arguments(ARG "" "" "OPTIONS;DEPENDS" ${ARGN})
+  set(_res ${CMAKE_CURRENT_BINARY_DIR}/${target}.res)
+  set(_cpp ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(_embed data)
+  if(QUILLON_SYSTEM STREQUAL "win32")
+    set(_embed linked)
+  endif()
+  add_custom_command(OUTPUT ${_res} ${_cpp}
+    COMMAND ${QUILLON_MAKE_PACKAGE_RESOURCES} --res ${_res} --cpp ${_cpp} --embed ${_embed} ${ARG_OPTIONS}
+    DEPENDS ${_quillon_resource_tool} ${ARG_DEPENDS}
+    COMMENT "Making the resources of ${target}")
+  target_sources(${target} PRIVATE ${_cpp})
+  if(QUILLON_SYSTEM STREQUAL "win32")
+    set(_object ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.res.obj)
+    add_custom_command(OUTPUT ${_object}
+      COMMAND ${CMAKE_RC_COMPILER} --input-format=res --output-format=coff --input ${_res} --output ${_object}
+      DEPENDS ${_res}
+      COMMENT "Linking the resources of ${target} as the module's own")
+    set_source_files_properties(${_object} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+    target_sources(${target} PRIVATE ${_object})
+  endif()
+endfunction()

@@ -22,9 +22,11 @@ class SearchHandle {
     if (mask_.IsLiteral() && !IsDotOrDotDot(name)) {
       EntryDetails details;
       if (CurrentFileSystem().DescribePath(path, details)) {
-        exact_name_ = name;
+        // Where the lookup ignores letter case or matches short names, the entry's own name
+        // is the one to report, and the listing must not report it again.
+        exact_name_ = details.listed_name.empty() ? std::string(name) : std::move(details.listed_name);
         if ((details.attributes & exclude_) == 0) {
-          Fill(name, details, F);
+          Fill(exact_name_, details, F);
           return 0;
         }
       } else if (errno != ENOENT) {

@@ -101,6 +101,7 @@ void FillDetails(const struct statx& st, std::string_view name, EntryDetails& de
       (st.stx_mask & STATX_BTIME) != 0 && (st.stx_btime.tv_sec != 0 || st.stx_btime.tv_nsec != 0);
   details.creation_time = has_birth ? ToFileTime(st.stx_btime) : ToFileTime(st.stx_ctime);
   details.alternate_name.clear();
+  details.listed_name.clear();
 }
 
 // A NUL-terminated copy of one entry name; refuses what no single name can be.

@@ -106,8 +106,12 @@ std::wstring WithDelimiter(std::wstring path) {
   return path;
 }
 
+// No Windows file system keeps a longer name.
+constexpr size_t kMaxNameLength = 255;
+
 bool IsOneName(std::wstring_view name) {
-  return !name.empty() && name.find_first_of(L"\\/:*?\"<>|") == std::wstring_view::npos;
+  return !name.empty() && name.size() <= kMaxNameLength &&
+         name.find_first_of(L"\\/:*?\"<>|") == std::wstring_view::npos;
 }
 
 uint64_t ToUInt64(DWORD high, DWORD low) {
@@ -127,6 +131,7 @@ void FillDetails(const WIN32_FIND_DATAW& data, EntryDetails& details) {
   details.lastAccessTime = ToFileTime(data.ftLastAccessTime);
   details.lastWriteTime = ToFileTime(data.ftLastWriteTime);
   details.alternate_name = rtl::Utf8FromWide(data.cAlternateFileName);
+  details.listed_name.clear();
 }
 
 // The find data of the one entry `path` names (no wildcards in it).
@@ -258,6 +263,7 @@ class Win32FileSystem final : public FileSystem {
     WIN32_FIND_DATAW data{};
     if (!FindEntry(extended, data)) return false;
     FillDetails(data, details);
+    details.listed_name = rtl::Utf8FromWide(data.cFileName);
     return true;
   }
 };

@@ -32,6 +32,10 @@ struct QUILLON_PLATFORM_EXPORT EntryDetails {
   FILETIME lastAccessTime;
   FILETIME lastWriteTime;
   std::string alternate_name;  // the short name; empty where the system has none
+  // The entry's own name, as its folder lists it, where DescribePath found it under another
+  // spelling (Windows looks a name up without regard to case, and by its short name too);
+  // empty where the name asked for is the entry's own.
+  std::string listed_name;
 };
 
 // Identity of an open directory, to notice a tree that leads back into itself.

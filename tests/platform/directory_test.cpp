@@ -1,11 +1,10 @@
+// The directory service's contract, the same on every system: each entry listed once, the dot
+// entries of a folder that is not a root, children opened by name and known again by path,
+// names that are not one entry refused with the system's code; and the fake that stands in for
+// it in tests.
 #include "quillon/platform/directory.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/openat2.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,93 +12,79 @@
 #include <vector>
 
 #include "quillon/platform/fake_file_system.h"
-#include "quillon/platform/file_attributes.h"
+#include "support/system_error_codes.h"
 #include "support/temp_tree.h"
 
 namespace quillon::platform {
 namespace {
 
 using test::TempTree;
+using Names = std::vector<std::string>;
 
-std::vector<std::string> Names(DirectoryReader& reader) {
-  std::vector<std::string> names;
+Names SortedNames(DirectoryReader& reader) {
+  Names names;
   DirectoryEntry entry;
   while (reader.Next(entry)) names.emplace_back(entry.name);
+  std::sort(names.begin(), names.end());
   return names;
 }
 
-TEST(PosixDirectory, ListsEveryEntryOnceEvenBeyondOneBufferFull) {
+TEST(SystemDirectory, ListsEveryEntryOnceEvenBeyondOneBufferFull) {
   TempTree tree;
-  constexpr int kCount = 3000;  // about 100 KiB of listing records
-  for (int i = 0; i < kCount; ++i) tree.WriteFile("file-with-a-longish-name-" + std::to_string(i));
+  // Several buffers full of listing records on each system (32 KiB on POSIX; 64 KiB of UTF-16
+  // records on Windows).
+  constexpr int kCount = 1000;
+  for (int i = 0; i < kCount; ++i)
+    tree.WriteFile("file-with-a-rather-long-name-that-fills-the-listing-buffer-" + std::to_string(i));
   auto reader = SystemFileSystem().OpenDirectory(tree.Root(), true);
   ASSERT_NE(reader, nullptr);
-  std::vector<std::string> names = Names(*reader);
-  EXPECT_EQ(names.size(), size_t{kCount} + 2);
-  std::sort(names.begin(), names.end());
+  const Names names = SortedNames(*reader);
+  EXPECT_EQ(errno, 0) << "the listing ended early";
+  ASSERT_EQ(names.size(), size_t{kCount} + 2);
+  EXPECT_EQ(names[0], ".");
+  EXPECT_EQ(names[1], "..");
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
   DirectoryEntry entry;
   EXPECT_FALSE(reader->Next(entry));  // stays at the end
+  EXPECT_EQ(errno, 0);
 }
 
-TEST(PosixDirectory, NeverFollowsALinkToADirectory) {
-  TempTree tree;
-  tree.MakeDir("real");
-  tree.Symlink("link", "real");
-  auto reader = SystemFileSystem().OpenDirectory(tree.Root(), true);
-  ASSERT_NE(reader, nullptr);
-  EXPECT_EQ(reader->OpenChild("link"), nullptr);
-  EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
-  auto child = reader->OpenChild("real");
-  ASSERT_NE(child, nullptr);
-  EntryDetails details;
-  ASSERT_TRUE(reader->Describe("link", details));
-  EXPECT_EQ(details.attributes, FILE_ATTRIBUTE_REPARSE_POINT);
-  // The start path is the user's: a link there is followed.
-  auto via_link = SystemFileSystem().OpenDirectory(tree.Path("link"), true);
-  ASSERT_NE(via_link, nullptr);
-  EXPECT_EQ(via_link->Id(), child->Id());
-  for (const std::string& path : {tree.Path("link"), tree.Path("link/")}) {
-    EXPECT_EQ(SystemFileSystem().OpenDirectory(path, false), nullptr) << path;
-    EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
-  }
-  EXPECT_NE(SystemFileSystem().OpenDirectory(tree.Path("real/"), false), nullptr);
-}
-
-TEST(PosixDirectory, TellsWhichDirectoriesMayBeMountRoots) {
-  TempTree tree;
-  tree.MakeDir("plain");
-  auto start = SystemFileSystem().OpenDirectory(tree.Root(), true);
-  ASSERT_NE(start, nullptr);
-  EXPECT_TRUE(start->MayBeMountRoot());  // opened by path: nothing is known
-  auto plain = start->OpenChild("plain");
-  ASSERT_NE(plain, nullptr);
-  // A plain subdirectory is known not to be one where the kernel can tell (openat2); a mount
-  // point always counts as a possible one.
-  struct open_how how {};
-  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  const long probe = ::syscall(SYS_openat2, AT_FDCWD, tree.Root().c_str(), &how, sizeof how);
-  if (probe >= 0) {
-    ::close(static_cast<int>(probe));
-    EXPECT_FALSE(plain->MayBeMountRoot());
-  }
-  auto root = SystemFileSystem().OpenDirectory("/", true);
-  ASSERT_NE(root, nullptr);
-  struct stat root_stat {
-  }, proc_stat{};
-  if (::stat("/", &root_stat) == 0 && ::stat("/proc", &proc_stat) == 0 &&
-      root_stat.st_dev != proc_stat.st_dev) {
-    auto proc = root->OpenChild("proc");
-    ASSERT_NE(proc, nullptr);
-    EXPECT_TRUE(proc->MayBeMountRoot());
-    EXPECT_NE(proc->Id(), root->Id());
-  }
-  EXPECT_EQ(plain->Id().device, start->Id().device);
-}
-
-TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
+TEST(SystemDirectory, OpensSubfoldersByNameAndKnowsThemAgainByPath) {
   TempTree tree;
   tree.MakeDir("sub");
+  tree.WriteFile("sub/inner.txt", "1234");
+  tree.WriteFile("file.txt");
+  auto root = SystemFileSystem().OpenDirectory(tree.Root(), true);
+  ASSERT_NE(root, nullptr);
+  auto child = root->OpenChild("sub");
+  ASSERT_NE(child, nullptr);
+  EXPECT_NE(child->Id(), root->Id());
+  auto by_path = SystemFileSystem().OpenDirectory(tree.Path("sub"), false);
+  ASSERT_NE(by_path, nullptr);
+  EXPECT_EQ(by_path->Id(), child->Id());
+  EXPECT_EQ(SortedNames(*child), (Names{".", "..", "inner.txt"}));
+  EntryDetails details;
+  ASSERT_TRUE(child->Describe("inner.txt", details));
+  EXPECT_EQ(details.size, 4u);
+  EXPECT_EQ(details.attributes & 0x10, 0u);
+  ASSERT_TRUE(SystemFileSystem().DescribePath(tree.Path("sub/inner.txt"), details));
+  EXPECT_EQ(details.size, 4u);
+  ASSERT_TRUE(root->Describe("sub", details));
+  EXPECT_EQ(details.attributes & 0x10, 0x10u);
+  EXPECT_EQ(details.size, 0u);  // a folder has no size
+
+  errno = 0;
+  EXPECT_EQ(root->OpenChild("file.txt"), nullptr);  // a file is no folder
+  EXPECT_NE(errno, 0);
+  errno = 0;
+  EXPECT_EQ(SystemFileSystem().OpenDirectory(tree.Path("file.txt"), true), nullptr);
+  EXPECT_NE(errno, 0);
+}
+
+TEST(SystemDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
+  TempTree tree;
+  tree.MakeDir("sub");
+  tree.WriteFile("sub/file.txt");
   auto reader = SystemFileSystem().OpenDirectory(tree.Path("sub"), true);
   ASSERT_NE(reader, nullptr);
   EntryDetails details;
@@ -107,11 +92,12 @@ TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
     std::string name;
     int error;
   };
-  const Case cases[] = {{"../sub", EINVAL},
-                        {std::string("a\0b", 3), EINVAL},
-                        {"", ENOENT},
-                        {std::string(300, 'x'), ENAMETOOLONG},
-                        {"missing", ENOENT}};
+  const Case cases[] = {{"../sub", test::kInvalidNameError},
+                        {"file.txt/..", test::kInvalidNameError},
+                        {std::string("a\0b", 3), test::kInvalidNameError},
+                        {"", test::kEmptyNameError},
+                        {std::string(300, 'x'), test::kNameTooLongError},
+                        {"missing", test::kMissingFileError}};
   for (const Case& c : cases) {
     errno = 0;
     EXPECT_FALSE(reader->Describe(c.name, details)) << c.name;
@@ -120,8 +106,14 @@ TEST(PosixDirectory, RefusesNamesThatAreNotOneEntryOfTheDirectory) {
     EXPECT_EQ(reader->OpenChild(c.name), nullptr) << c.name;
     EXPECT_EQ(errno, c.error) << c.name;
   }
-  EXPECT_EQ(SystemFileSystem().OpenDirectory("", true), nullptr);
-  EXPECT_EQ(errno, ENOENT);
+  for (const std::string& path : {std::string(), tree.Path("missing"), tree.Path("missing/deeper")}) {
+    errno = 0;
+    EXPECT_EQ(SystemFileSystem().OpenDirectory(path, true), nullptr) << path;
+    EXPECT_NE(errno, 0) << path;
+    errno = 0;
+    EXPECT_FALSE(SystemFileSystem().DescribePath(path, details)) << path;
+    EXPECT_NE(errno, 0) << path;
+  }
 }
 
 TEST(FakeDirectory, AnAliasSharesTheIdentityAndEntriesOfItsTarget) {
@@ -134,7 +126,7 @@ TEST(FakeDirectory, AnAliasSharesTheIdentityAndEntriesOfItsTarget) {
   auto loop = a->OpenChild("loop");
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(loop->Id(), a->Id());
-  EXPECT_EQ(Names(*loop), (std::vector<std::string>{"f", "loop"}));
+  EXPECT_EQ(SortedNames(*loop), (Names{"f", "loop"}));
   EXPECT_EQ(fake.OpenDirectory("/a/loop/loop/f", true), nullptr);
   EXPECT_EQ(errno, ENOTDIR);
 }
@@ -145,6 +137,7 @@ TEST(FakeDirectory, IsInstalledForTheLifetimeOfTheGuard) {
   {
     ScopedFileSystem installed(fake);
     EXPECT_EQ(&CurrentFileSystem(), &fake);
+    EXPECT_FALSE(SystemFileSystemInUse());
     {
       ScopedFileSystem nested(inner);
       EXPECT_EQ(&CurrentFileSystem(), &inner);

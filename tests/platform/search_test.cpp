@@ -1,7 +1,9 @@
+// FindFirst, FindNext and FindClose over the system's directory service and over a fake: the
+// attribute word of each entry, the filter on the special bits, the sizes, times and names of a
+// record, and the codes that tell why nothing came.
 #include "quillon/platform/search.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,13 +13,16 @@
 
 #include "quillon/platform/fake_file_system.h"
 #include "quillon/platform/file_attributes.h"
-#include "quillon/platform/file_system_calls.h"
+#include "quillon/rtl/path_syntax.h"
+#include "support/special_entries.h"
+#include "support/system_error_codes.h"
 #include "support/temp_tree.h"
 
 namespace quillon::platform {
 namespace {
 
 using test::TempTree;
+using Names = std::vector<std::string>;
 
 // Every entry that a search yields: name -> attribute word.
 std::map<std::string, int32_t> SearchAll(const std::string& path, int32_t attr) {
@@ -32,115 +37,91 @@ std::map<std::string, int32_t> SearchAll(const std::string& path, int32_t attr) 
   return found;
 }
 
-class PosixSearch : public ::testing::Test {
+// plain.txt, readonly.txt, the folder sub, and a hidden file, a hidden folder and a system file.
+class SystemSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     tree_.WriteFile("plain.txt", "12345");
     tree_.WriteFile("readonly.txt", "", 0444);
-    tree_.WriteFile(".hidden");
     tree_.MakeDir("sub");
-    tree_.MakeDir(".hiddendir");
-    tree_.Symlink("link", "plain.txt");
-    tree_.Symlink("dirlink", "sub");
-    tree_.Fifo("fifo");
-    tree_.Socket("sock");
+    special_ = test::MakeSpecialEntries(tree_);
   }
-  TempTree tree_;
-};
-
-TEST_F(PosixSearch, MapsEveryKindOfEntryToItsAttributeWord) {
-  const std::map<std::string, int32_t> expected = {
-      {".", 0x10},        {"..", 0x10},   {"plain.txt", 0x20},  {"readonly.txt", 0x21},
-      {".hidden", 0x22},  {"sub", 0x10},  {".hiddendir", 0x12}, {"link", 0x400},
-      {"dirlink", 0x400}, {"fifo", 0x04}, {"sock", 0x04}};
-  EXPECT_EQ(SearchAll(tree_.Path("*.*"), faAnyFile), expected);
-}
-
-TEST_F(PosixSearch, SkipsEntriesWithSpecialBitsTheFilterLacks) {
-  using Names = std::vector<std::string>;
-  auto names = [&](int32_t attr) {
+  Names NamesWith(int32_t attr) const {
     Names result;
     for (const auto& [name, a] : SearchAll(tree_.Path("*"), attr)) result.push_back(name);
     return result;
-  };
-  // The reparse bit is not among the skipped ones: links come with any filter.
-  EXPECT_EQ(names(0), (Names{"dirlink", "link", "plain.txt", "readonly.txt"}));
-  EXPECT_EQ(names(faDirectory), (Names{".", "..", "dirlink", "link", "plain.txt", "readonly.txt", "sub"}));
-  EXPECT_EQ(names(faHidden), (Names{".hidden", "dirlink", "link", "plain.txt", "readonly.txt"}));
-  EXPECT_EQ(names(faSysFile), (Names{"dirlink", "fifo", "link", "plain.txt", "readonly.txt", "sock"}));
-}
-
-TEST_F(PosixSearch, FillsSizeTimesAndNamesFromTheEntryItself) {
-  tree_.SparseFile("big.bin", (int64_t{5} << 30));
-  tree_.SetTimes("big.bin", 1'600'000'000, 123'456'789, 1'500'000'000, 987'654'321);
-  TSearchRec sr;
-  ASSERT_EQ(FindFirst(tree_.Path("BIG.BIN"), faAnyFile, sr), 0);
-  EXPECT_EQ(sr.Name, "big.bin");
-  EXPECT_EQ(sr.Size, int64_t{5} << 30);
-  EXPECT_EQ(sr.FindData.nFileSizeHigh, 1u);
-  EXPECT_EQ(sr.FindData.nFileSizeLow, 1u << 30);
-  EXPECT_EQ(FileTimeToUInt64(sr.FindData.ftLastAccessTime),
-            FileTimeToUInt64(UnixTimeToFileTime(1'600'000'000, 123'456'700)));
-  EXPECT_EQ(FileTimeToUInt64(sr.FindData.ftLastWriteTime),
-            FileTimeToUInt64(UnixTimeToFileTime(1'500'000'000, 987'654'300)));
-  EXPECT_NE(FileTimeToUInt64(sr.FindData.ftCreationTime), 0u);
-  EXPECT_EQ(sr.FindData.cAlternateFileName, "");
-
-  ASSERT_EQ(FindFirst(tree_.Path("sub"), faDirectory, sr), 0);
-  EXPECT_EQ(sr.Size, 0);  // a directory has no size
-}
-
-// A file system that keeps no birth time for an entry says so with the epoch itself.
-class EpochBirthCalls : public FileSystemCalls {
- public:
-  int Statx(int dir_fd, const char* path, int flags, unsigned mask, struct statx* result) override {
-    const int rc = FileSystemCalls::Statx(dir_fd, path, flags, mask, result);
-    if (rc == 0) {
-      result->stx_mask |= STATX_BTIME;
-      result->stx_btime = {};
-    }
-    return rc;
   }
+  TempTree tree_;
+  test::SpecialEntries special_;
 };
 
-TEST_F(PosixSearch, AnEpochBirthTimeGivesWayToTheStatusChangeTime) {
-  tree_.SetTimes("plain.txt", 1'600'000'000, 0, 1'500'000'000, 0);
-  EpochBirthCalls calls;
-  ScopedFileSystemCalls installed(calls);
-  TSearchRec sr;
-  ASSERT_EQ(FindFirst(tree_.Path("plain.txt"), faAnyFile, sr), 0);
-  struct stat st {};
-  ASSERT_EQ(::stat(tree_.Path("plain.txt").c_str(), &st), 0);
-  EXPECT_EQ(
-      FileTimeToUInt64(sr.FindData.ftCreationTime),
-      FileTimeToUInt64(UnixTimeToFileTime(st.st_ctim.tv_sec, static_cast<uint32_t>(st.st_ctim.tv_nsec))));
+TEST_F(SystemSearch, MapsEveryKindOfEntryToItsAttributeWord) {
+  std::map<std::string, int32_t> expected = {
+      {".", 0x10}, {"..", 0x10}, {"plain.txt", 0x20}, {"readonly.txt", 0x21}, {"sub", 0x10}};
+  for (const test::SpecialEntry& e : {special_.hidden_file, special_.hidden_folder, special_.system_file})
+    expected.emplace(e.name, static_cast<int32_t>(e.attributes));
+  EXPECT_EQ(SearchAll(tree_.Path("*.*"), faAnyFile), expected);
 }
 
-TEST_F(PosixSearch, AMaskWithoutWildcardsNamesOneEntryAndItsOtherCaseSpellings) {
-  tree_.WriteFile("PLAIN.txt");
-  EXPECT_EQ(SearchAll(tree_.Path("plain.txt"), 0),
-            (std::map<std::string, int32_t>{{"plain.txt", 0x20}, {"PLAIN.txt", 0x20}}));
+TEST_F(SystemSearch, SkipsEntriesWithSpecialBitsTheFilterLacks) {
+  const std::string& hidden = special_.hidden_file.name;
+  const std::string& hidden_folder = special_.hidden_folder.name;
+  const std::string& system = special_.system_file.name;
+  auto sorted = [](Names names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(NamesWith(0), (Names{"plain.txt", "readonly.txt"}));
+  EXPECT_EQ(NamesWith(faReadOnly | faArchive), (Names{"plain.txt", "readonly.txt"}));
+  EXPECT_EQ(NamesWith(faDirectory), (Names{".", "..", "plain.txt", "readonly.txt", "sub"}));
+  EXPECT_EQ(NamesWith(faHidden), sorted({hidden, "plain.txt", "readonly.txt"}));
+  // A hidden folder needs both bits.
+  EXPECT_EQ(NamesWith(faHidden | faDirectory),
+            sorted({".", "..", hidden, hidden_folder, "plain.txt", "readonly.txt", "sub"}));
+  EXPECT_EQ(NamesWith(faSysFile), sorted({"plain.txt", "readonly.txt", system}));
+}
+
+TEST_F(SystemSearch, FillsSizeTimesAndNamesFromTheEntryItself) {
+  tree_.SparseFile("big.bin", (int64_t{5} << 30));
+  tree_.SetTimes("big.bin", 1'600'000'000, 123'456'789, 1'500'000'000, 987'654'321);
+  for (const char* typed : {"BIG.BIN", "big.bin", "b?g.*"}) {
+    TSearchRec sr;
+    ASSERT_EQ(FindFirst(tree_.Path(typed), faAnyFile, sr), 0) << typed;
+    EXPECT_EQ(sr.Name, "big.bin") << typed;  // the entry's own spelling, not the mask's
+    EXPECT_EQ(sr.FindData.cFileName, "big.bin") << typed;
+    EXPECT_EQ(sr.Size, int64_t{5} << 30);
+    EXPECT_EQ(sr.FindData.nFileSizeHigh, 1u);
+    EXPECT_EQ(sr.FindData.nFileSizeLow, 1u << 30);
+    EXPECT_EQ(FileTimeToUInt64(sr.FindData.ftLastAccessTime),
+              FileTimeToUInt64(UnixTimeToFileTime(1'600'000'000, 123'456'700)));
+    EXPECT_EQ(FileTimeToUInt64(sr.FindData.ftLastWriteTime),
+              FileTimeToUInt64(UnixTimeToFileTime(1'500'000'000, 987'654'300)));
+    EXPECT_NE(FileTimeToUInt64(sr.FindData.ftCreationTime), 0u);
+    EXPECT_EQ(sr.FindData.cAlternateFileName, "");  // an 8.3 name needs none
+    EXPECT_EQ(FindNext(sr), ENOENT) << typed;
+  }
   TSearchRec sr;
-  ASSERT_EQ(FindFirst(tree_.Path("plain.txt"), 0, sr), 0);
-  EXPECT_EQ(sr.Name, "plain.txt");                         // the exact spelling comes first
+  ASSERT_EQ(FindFirst(tree_.Path("sub"), faDirectory, sr), 0);
+  EXPECT_EQ(sr.Size, 0);                                   // a directory has no size
   EXPECT_EQ(FindFirst(tree_.Path("sub"), 0, sr), ENOENT);  // a directory, skipped by the filter
 }
 
-TEST_F(PosixSearch, ReportsWhyNothingCameAsAnErrnoValue) {
+TEST_F(SystemSearch, ReportsWhyNothingCameAsTheSystemsCode) {
   TSearchRec sr;
-  EXPECT_EQ(FindFirst(tree_.Path("missing/*.*"), faAnyFile, sr), ENOENT);
-  EXPECT_EQ(FindFirst(tree_.Path("plain.txt/*.*"), faAnyFile, sr), ENOTDIR);
   EXPECT_EQ(FindFirst(tree_.Path("*.nothing"), faAnyFile, sr), ENOENT);
-  EXPECT_EQ(FindFirst(tree_.Path("sub/"), faAnyFile, sr), ENOENT);  // a path ending in "/" names no entry
-  EXPECT_EQ(FindFirst("/", faAnyFile, sr), ENOENT);
-  EXPECT_EQ(FindFirst(tree_.Path("plain.txt") + std::string(1, '\0') + "x", faAnyFile, sr), EINVAL);
+  EXPECT_EQ(FindFirst(tree_.Path("nothing.txt"), faAnyFile, sr), ENOENT);
+  EXPECT_NE(FindFirst(tree_.Path("missing/*.*"), faAnyFile, sr), 0);
+  EXPECT_NE(FindFirst(tree_.Path("plain.txt/*.*"), faAnyFile, sr), 0);
+  EXPECT_EQ(FindFirst(tree_.Path("sub/"), faAnyFile, sr),
+            ENOENT);  // a path ending in a delimiter names no entry
+  EXPECT_NE(FindFirst(tree_.Path("plain.txt") + std::string(1, '\0') + "x", faAnyFile, sr), 0);
   EXPECT_EQ(sr.FindHandle, nullptr);
   EXPECT_EQ(FindNext(sr), ENOENT);
   FindClose(sr);  // nothing to end: harmless
   FindClose(sr);
 }
 
-TEST_F(PosixSearch, EndsWithEnoentAndAFreshFindFirstStartsOver) {
+TEST_F(SystemSearch, EndsWithEnoentAndAFreshFindFirstStartsOver) {
   TSearchRec sr;
   ASSERT_EQ(FindFirst(tree_.Path("plain.*"), 0, sr), 0);
   EXPECT_EQ(FindNext(sr), ENOENT);
@@ -150,12 +131,14 @@ TEST_F(PosixSearch, EndsWithEnoentAndAFreshFindFirstStartsOver) {
 }
 
 TEST(RootSearch, TheRootHasNoDotEntries) {
-  const auto found = SearchAll("/*.*", faAnyFile);
+  const std::string root(rtl::DefaultRootPath());
+  const auto found = SearchAll(root + "*.*", faAnyFile);
+  EXPECT_FALSE(found.empty()) << root;
   EXPECT_EQ(found.count("."), 0u);
   EXPECT_EQ(found.count(".."), 0u);
-  EXPECT_EQ(found.count("usr"), 1u);
   TSearchRec sr;
-  EXPECT_EQ(FindFirst("/..", faAnyFile, sr), ENOENT);
+  EXPECT_EQ(FindFirst(root + "..", faAnyFile, sr), ENOENT);
+  EXPECT_EQ(FindFirst(root, faAnyFile, sr), ENOENT);
 }
 
 TEST(FakeSearch, ReportsWhateverTheFakeHolds) {

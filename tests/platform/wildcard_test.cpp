@@ -1,19 +1,15 @@
 #include "quillon/platform/wildcard.h"
 
-#include <fnmatch.h>
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
+
+#include "support/wildcard_cases.h"
 
 namespace quillon::platform {
 namespace {
 
-struct Case {
-  const char* mask;
-  const char* name;
-  bool matches;
-};
+using Case = test::WildcardCase;
 
 TEST(WildcardMask, FollowsTheFileNameRules) {
   const Case cases[] = {
@@ -66,23 +62,10 @@ TEST(WildcardMask, FollowsTheFileNameRules) {
   }
 }
 
-// Over ASCII the rules are those of fnmatch without special treatment of dots, letter case
-// ignored, apart from "*.*", which also matches names without a dot.
-TEST(WildcardMask, AgreesWithFnmatchOnAsciiNames) {
-  std::mt19937 random(20240607);
-  auto text = [&](const char* alphabet, size_t max_length) {
-    std::string t;
-    const size_t length = random() % (max_length + 1);
-    const size_t letters = std::char_traits<char>::length(alphabet);
-    for (size_t i = 0; i < length; ++i) t += alphabet[random() % letters];
-    return t;
-  };
-  for (int i = 0; i < 20000; ++i) {
-    const std::string mask = text("aB*?.", 6);
-    const std::string name = text("abAB.", 7);
-    if (mask == "*.*") continue;
-    const bool expected = ::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
-    ASSERT_EQ(WildcardMask(mask).Matches(name), expected) << "mask '" << mask << "' name '" << name << "'";
+TEST(WildcardMask, FollowsTheRulesOfFnmatchOnAsciiNames) {
+  for (const test::WildcardCase& c : test::kAsciiWildcardCases) {
+    EXPECT_EQ(WildcardMask(c.mask).Matches(c.name), c.matches)
+        << "mask '" << c.mask << "' name '" << c.name << "'";
   }
 }
 

@@ -10,5 +10,11 @@ extern const int kMissingFileError;
 extern const int kFolderReadError;
 // A path that goes on below a file.
 extern const int kNotAFolderError;
+// A name given as one entry of a folder that is none ("", "a/b", "..", one holding a NUL).
+extern const int kInvalidNameError;
+// The same for "" on its own.
+extern const int kEmptyNameError;
+// A name longer than the file system keeps.
+extern const int kNameTooLongError;
 
 }  // namespace quillon::test

@@ -13,6 +13,8 @@ inline constexpr uint32_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kDir
 
 // SetFileAttributesW; false (with the reason in the returned code) when it fails.
 bool SetAttributes(const std::string& path, uint32_t attributes);
+// GetFileAttributesW: the attribute word the system keeps for `path`.
+uint32_t AttributesOf(const std::string& path);
 // MoveFileW.
 bool RenameEntry(const std::string& from, const std::string& to);
 // CreateSymbolicLinkW of a folder (unprivileged where the system allows it).

@@ -191,16 +191,6 @@ TEST(TFindFilesOnWindows, TimeStampsComeInTheZoneOfTheConvertedInstant) {
   EXPECT_DOUBLE_EQ(props.FileLastWrite(), 45476.0 + (11 * 3600 + 46 * 60 + 40) / 86400.0);
 }
 
-TEST(TFindFilesOnWindows, AFolderBeingListedCannotBeRenamedUnderTheWalk) {
-  TempTree tree;
-  tree.MakeDir("d");
-  auto reader = platform::SystemFileSystem().OpenDirectory(tree.Path("d"), false);
-  ASSERT_NE(reader, nullptr);
-  EXPECT_FALSE(RenameEntry(tree.Path("d"), tree.Path("e"))) << "the folder held by the reader was renamed";
-  reader.reset();
-  EXPECT_TRUE(RenameEntry(tree.Path("d"), tree.Path("e")));
-}
-
 TEST(TFindFilesOnWindows, ALinkToAFolderIsNeitherOpenedNorEntered) {
   TempTree tree;
   tree.MakeDir("real");

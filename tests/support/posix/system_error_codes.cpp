@@ -7,5 +7,8 @@ namespace quillon::test {
 const int kMissingFileError = ENOENT;
 const int kFolderReadError = EISDIR;  // a folder opens but cannot be read
 const int kNotAFolderError = ENOTDIR;
+const int kInvalidNameError = EINVAL;
+const int kEmptyNameError = ENOENT;
+const int kNameTooLongError = ENAMETOOLONG;
 
 }  // namespace quillon::test

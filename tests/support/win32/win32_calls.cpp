@@ -19,6 +19,10 @@ bool SetAttributes(const std::string& path, uint32_t attributes) {
   return SetFileAttributesW(Wide(path).c_str(), attributes) != 0;
 }
 
+uint32_t AttributesOf(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str());
+}
+
 bool RenameEntry(const std::string& from, const std::string& to) {
   return MoveFileW(Wide(from).c_str(), Wide(to).c_str()) != 0;
 }

@@ -1,0 +1,12 @@
+#include "support/special_entries.h"
+
+namespace quillon::test {
+
+SpecialEntries MakeSpecialEntries(const TempTree& tree) {
+  tree.WriteFile(".hidden");
+  tree.MakeDir(".hiddendir");
+  tree.Fifo("fifo");
+  return {{".hidden", 0x22}, {".hiddendir", 0x12}, {"fifo", 0x04}};
+}
+
+}  // namespace quillon::test

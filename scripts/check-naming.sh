@@ -5,6 +5,8 @@
 # Usage: scripts/check-naming.sh [--fix | --all] [BUILD_DIR]   (default build/, configured)
 # Without --fix or --all it checks the layers, the tool and the demo, whose headers the tests
 # share; parsing every test as well costs minutes on a small machine.
+# Given a Windows cross build (mingw-w64), it checks what only that build compiles, the files in
+# the win32/ folders of the same scope, parsed for the compiler's target with its C++ headers.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 FIX=""
@@ -25,8 +27,22 @@ LOG=$WORK/log
 sed 's/ -fno-gnu-unique//g' "$BUILD/compile_commands.json" >"$WORK/compile_commands.json"
 # Our own sources only (not those CMake generates in the build folder).
 FILES="^$ROOT/($SCOPE)/.*\\.cpp\$"
+CXX=$(sed -n 's/^ *"command": "\([^ ]*\) .*/\1/p' "$WORK/compile_commands.json" | head -n 1)
+TARGET=$("$CXX" -dumpmachine)
+set --
+case "$TARGET" in
+  *-mingw32)
+    # Clang brings its own compiler headers; the C++ library is the one this compiler uses
+    # (the -posix flavour has std::mutex), and clang finds mingw's C headers for the target.
+    set -- "-extra-arg=--target=$TARGET"
+    for dir in $("$CXX" -xc++ -E -v /dev/null 2>&1 | sed -n '/#include <...>/,/^End of search/s/^ \(.*\/c++.*\)/\1/p'); do
+      set -- "$@" "-extra-arg=-isystem$dir"
+    done
+    FILES="^$ROOT/($SCOPE)/(.*/)?win32/.*\\.cpp\$"
+    ;;
+esac
 run-clang-tidy-14 -quiet $FIX -p "$WORK" -j "$(nproc)" -checks='-*,readability-identifier-naming' \
-  -extra-arg=-Wno-unknown-warning-option "$FILES" >"$LOG" 2>&1 || true
+  -extra-arg=-Wno-unknown-warning-option "$@" "$FILES" >"$LOG" 2>&1 || true
 # What clang-tidy found, without its colours, each once.
 sed 's/\x1b\[[0-9;]*m//g' "$LOG" | grep "warning: invalid case style\|error:" | sort -u >"$WORK/found" || true
 [ -n "$FIX" ] && exit 0

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Cross-builds the non-visual part of the pack for 64-bit Windows (mingw-w64) and runs its tests
-# under wine, then runs the tool there as a user would: `quillon.exe find` over a tree whose
-# hidden and system files were set with attrib, and `quillon.exe crc` against the values the
-# Linux tool gives for the same files.
+# Cross-builds the non-visual part of the pack for 64-bit Windows (mingw-w64), checks the names
+# in its Windows-only sources, and runs its tests under wine, then runs the tool there as a user
+# would: `quillon.exe find` over a tree whose hidden and system files were set with attrib, and
+# `quillon.exe crc` against the values the Linux tool gives for the same files.
 #
 #   scripts/test-windows.sh [BUILD_DIR]      (default build-windows; the Linux tool is taken
 #                                             from build/, which scripts/test.sh builds first)
@@ -21,6 +21,8 @@ JOBS=$(nproc)
 "$ROOT/scripts/configure.sh" "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DQUILLON_BUILD_GUI=OFF -DQUILLON_BUILD_BENCH=OFF
 cmake --build "$BUILD" -j "$JOBS"
+# The naming convention over what only this build compiles (the win32/ folders).
+"$ROOT/scripts/check-naming.sh" "$BUILD"
 
 SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/quillon-wine.XXXXXX")
 export WINEPREFIX="$SCRATCH/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" \

@@ -19,10 +19,10 @@ constexpr ACCESS_MASK kChanging = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELE
 bool Trusted(PSID sid) {
   if (IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) return true;
   // NT SERVICE\TrustedInstaller, which owns what Windows itself installs.
-  static const wchar_t kTrustedInstaller[] =
+  static const wchar_t trusted_installer_text[] =
       L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
   PSID trusted_installer = nullptr;
-  if (!ConvertStringSidToSidW(kTrustedInstaller, &trusted_installer)) return false;
+  if (!ConvertStringSidToSidW(trusted_installer_text, &trusted_installer)) return false;
   const bool same = EqualSid(sid, trusted_installer) != FALSE;
   LocalFree(trusted_installer);
   return same;

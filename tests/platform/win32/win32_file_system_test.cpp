@@ -36,14 +36,14 @@ uint32_t ListedAttributes(DirectoryReader& reader, const std::string& name) {
 
 TEST(Win32Directory, ReportsTheAttributeWordTheSystemKeeps) {
   TempTree tree;
-  const uint32_t kTemporary = 0x100, kNotIndexed = 0x2000;
+  const uint32_t temporary = 0x100, not_indexed = 0x2000;
   const std::vector<std::pair<std::string, uint32_t>> files = {
       {"normal", kNormal},
       {"readonly", kReadOnly},
       {"hidden-system", kHidden | kSystem},
       {"everything", kReadOnly | kHidden | kSystem | kArchive},
-      {"temporary", kTemporary | kArchive},
-      {"not-indexed", kNotIndexed},
+      {"temporary", temporary | kArchive},
+      {"not-indexed", not_indexed},
   };
   for (const auto& [name, attributes] : files)
     ASSERT_TRUE(SetAttributes(tree.WriteFile(name), attributes)) << name << " " << LastError();

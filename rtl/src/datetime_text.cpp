@@ -1,7 +1,10 @@
 // Date and time texts under the framework's format letters.
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "quillon/rtl/datetime.h"
 #include "quillon/rtl/exceptions.h"
@@ -18,101 +21,264 @@ bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
   return true;
 }
 
-std::string TwoDigits(int v) {
-  std::string s = IntToStr(v);
-  return s.size() < 2 ? "0" + s : s;
+char Lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-}  // namespace
+// Appends `v` in decimal with at least `width` digits (1 to 4), zeros in front.
+void AppendNumber(std::string& out, int v, int width) {
+  if (v < 0) {  // a sign takes a place of the width of two, and "%03d" and "%04d" put it first
+    out += width >= 3 ? Format(width == 3 ? "%03d" : "%04d", {v}) : IntToStr(v);
+    return;
+  }
+  char digits[12];
+  int n = 0;
+  auto u = static_cast<unsigned>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  for (int i = n; i < width; ++i) out += '0';
+  while (n > 0) out += digits[--n];
+}
 
-std::string FormatDateTime(std::string_view format, TDateTime value, const TFormatSettings& settings) {
-  int year, month, day, hour, minute, second, msec;
-  DecodeDate(value, year, month, day);
-  DecodeTime(value, hour, minute, second, msec);
-  const bool twelve_hour =
+// A format read once into the steps that make its text, so that a format used for many values (every
+// date of a listing) is not read again for each.
+struct FormatPlan {
+  enum Kind : uint8_t {
+    kText,  // the literal `text`
+    kDay,
+    kDay2,
+    kShortDayName,
+    kLongDayName,
+    kMonth,
+    kMonth2,
+    kShortMonthName,
+    kLongMonthName,
+    kYear2,
+    kYear4,
+    kHour,
+    kHour2,
+    kMinute,
+    kMinute2,
+    kSecond,
+    kSecond2,
+    kMsec,
+    kMsec3,
+    kAmPm,
+    kDateSeparator,
+    kTimeSeparator,  // `count` of them
+  };
+  struct Step {
+    Kind kind;
+    size_t count = 1;
+    std::string text;
+  };
+  std::string format;
+  std::vector<Step> steps;
+  bool twelve_hour = false;
+  bool weekday = false;  // whether a step names the weekday
+};
+
+FormatPlan MakePlan(std::string_view format) {
+  using Kind = FormatPlan::Kind;
+  FormatPlan plan;
+  plan.format = format;
+  plan.twelve_hour =
       format.find("ampm") != std::string_view::npos || format.find("AMPM") != std::string_view::npos;
-  // Day 1 is 1 January of year 1, a Monday; the decoded date, so rounding agrees with "d".
-  const int64_t day_number = year > 0 ? static_cast<int64_t>(EncodeDate(year, month, day)) + 693594 : -1;
-  const int weekday = day_number >= 0 ? static_cast<int>(day_number % 7) : -1;
-  std::string out;
+  auto add = [&](Kind kind, size_t count = 1) { plan.steps.push_back({kind, count, {}}); };
+  auto add_text = [&](std::string_view text) {
+    if (text.empty()) return;
+    if (!plan.steps.empty() && plan.steps.back().kind == Kind::kText)
+      plan.steps.back().text.append(text);
+    else
+      plan.steps.push_back({Kind::kText, 1, std::string(text)});
+  };
   for (size_t i = 0; i < format.size();) {
     const char c = format[i];
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char lower = Lower(c);
     size_t run = 1;
-    while (i + run < format.size() && std::tolower(static_cast<unsigned char>(format[i + run])) == lower)
-      ++run;
+    while (i + run < format.size() && Lower(format[i + run]) == lower) ++run;
     if (c == '"' || c == '\'') {
       const size_t end = format.find(c, i + 1);
-      out.append(format.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+      add_text(format.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
       i = end == std::string_view::npos ? format.size() : end + 1;
       continue;
     }
     if (StartsWithNoCase(format, i, "ampm")) {
-      out += hour < 12 ? settings.TimeAMString : settings.TimePMString;
+      add(Kind::kAmPm);
       i += 4;
       continue;
     }
     switch (lower) {
       case 'd':
-        if (run == 1)
-          out += IntToStr(day);
-        else if (run == 2)
-          out += TwoDigits(day);
-        else if (weekday >= 0)
-          out += (run == 3 ? settings.ShortDayNames : settings.LongDayNames)[static_cast<size_t>(weekday)];
+        add(run == 1   ? Kind::kDay
+            : run == 2 ? Kind::kDay2
+            : run == 3 ? Kind::kShortDayName
+                       : Kind::kLongDayName);
+        plan.weekday = plan.weekday || run >= 3;
         break;
       case 'm':
-        if (run == 1)
-          out += IntToStr(month);
-        else if (run == 2)
-          out += TwoDigits(month);
-        else if (month >= 1)
-          out +=
-              (run == 3 ? settings.ShortMonthNames : settings.LongMonthNames)[static_cast<size_t>(month - 1)];
+        add(run == 1   ? Kind::kMonth
+            : run == 2 ? Kind::kMonth2
+            : run == 3 ? Kind::kShortMonthName
+                       : Kind::kLongMonthName);
         break;
       case 'y':
-        if (run <= 2)
-          out += TwoDigits(year % 100);
-        else
-          out += Format("%04d", {year});
+        add(run <= 2 ? Kind::kYear2 : Kind::kYear4);
         break;
-      case 'h': {
-        int h = hour;
-        if (twelve_hour) h = h % 12 == 0 ? 12 : h % 12;
-        out += run == 1 ? IntToStr(h) : TwoDigits(h);
+      case 'h':
+        add(run == 1 ? Kind::kHour : Kind::kHour2);
         break;
-      }
       case 'n':
-        out += run == 1 ? IntToStr(minute) : TwoDigits(minute);
+        add(run == 1 ? Kind::kMinute : Kind::kMinute2);
         break;
       case 's':
-        out += run == 1 ? IntToStr(second) : TwoDigits(second);
+        add(run == 1 ? Kind::kSecond : Kind::kSecond2);
         break;
       case 'z':
-        out += run == 1 ? IntToStr(msec) : Format("%03d", {msec});
+        add(run == 1 ? Kind::kMsec : Kind::kMsec3);
         break;
       case '/':
-        out.append(run, settings.DateSeparator);
+        add(Kind::kDateSeparator, run);
         break;
       case ':':
-        out.append(run, settings.TimeSeparator);
+        add(Kind::kTimeSeparator, run);
         break;
       default:
-        out.append(format.substr(i, run));
+        add_text(format.substr(i, run));
         break;
     }
     i += run;
   }
+  return plan;
+}
+
+// The plan of `format`, from the few this thread used last.
+const FormatPlan& PlanFor(std::string_view format) {
+  constexpr size_t kPlans = 4;  // a date and a time format at least, for DateTimeToStr
+  thread_local std::array<FormatPlan, kPlans> plans;
+  thread_local std::array<bool, kPlans> made{};
+  thread_local size_t next = 0;
+  for (size_t i = 0; i < kPlans; ++i)
+    if (made[i] && plans[i].format == format) return plans[i];
+  const size_t slot = next;
+  next = (next + 1) % kPlans;
+  plans[slot] = MakePlan(format);
+  made[slot] = true;
+  return plans[slot];
+}
+
+struct Fields {
+  int year, month, day, hour, minute, second, msec;
+};
+
+Fields Decode(TDateTime value) {
+  Fields f{};
+  DecodeDate(value, f.year, f.month, f.day);
+  DecodeTime(value, f.hour, f.minute, f.second, f.msec);
+  return f;
+}
+
+void AppendFormatted(std::string& out, const FormatPlan& plan, const Fields& f,
+                     const TFormatSettings& settings) {
+  using Kind = FormatPlan::Kind;
+  // Day 1 is 1 January of year 1, a Monday; the decoded date, so rounding agrees with "d". Past the year
+  // 9999 the date cannot be encoded, and that error stands whatever the format.
+  int weekday = -1;
+  if (f.year > 0 && (plan.weekday || f.year > 9999)) {
+    const int64_t day_number = static_cast<int64_t>(EncodeDate(f.year, f.month, f.day)) + 693594;
+    weekday = static_cast<int>(day_number % 7);
+  }
+  for (const FormatPlan::Step& step : plan.steps) {
+    switch (step.kind) {
+      case Kind::kText:
+        out += step.text;
+        break;
+      case Kind::kDay:
+        AppendNumber(out, f.day, 1);
+        break;
+      case Kind::kDay2:
+        AppendNumber(out, f.day, 2);
+        break;
+      case Kind::kShortDayName:
+        if (weekday >= 0) out += settings.ShortDayNames[static_cast<size_t>(weekday)];
+        break;
+      case Kind::kLongDayName:
+        if (weekday >= 0) out += settings.LongDayNames[static_cast<size_t>(weekday)];
+        break;
+      case Kind::kMonth:
+        AppendNumber(out, f.month, 1);
+        break;
+      case Kind::kMonth2:
+        AppendNumber(out, f.month, 2);
+        break;
+      case Kind::kShortMonthName:
+        if (f.month >= 1) out += settings.ShortMonthNames[static_cast<size_t>(f.month - 1)];
+        break;
+      case Kind::kLongMonthName:
+        if (f.month >= 1) out += settings.LongMonthNames[static_cast<size_t>(f.month - 1)];
+        break;
+      case Kind::kYear2:
+        AppendNumber(out, f.year % 100, 2);
+        break;
+      case Kind::kYear4:
+        AppendNumber(out, f.year, 4);
+        break;
+      case Kind::kHour:
+      case Kind::kHour2: {
+        int h = f.hour;
+        if (plan.twelve_hour) h = h % 12 == 0 ? 12 : h % 12;
+        AppendNumber(out, h, step.kind == Kind::kHour ? 1 : 2);
+        break;
+      }
+      case Kind::kMinute:
+        AppendNumber(out, f.minute, 1);
+        break;
+      case Kind::kMinute2:
+        AppendNumber(out, f.minute, 2);
+        break;
+      case Kind::kSecond:
+        AppendNumber(out, f.second, 1);
+        break;
+      case Kind::kSecond2:
+        AppendNumber(out, f.second, 2);
+        break;
+      case Kind::kMsec:
+        AppendNumber(out, f.msec, 1);
+        break;
+      case Kind::kMsec3:
+        AppendNumber(out, f.msec, 3);
+        break;
+      case Kind::kAmPm:
+        out += f.hour < 12 ? settings.TimeAMString : settings.TimePMString;
+        break;
+      case Kind::kDateSeparator:
+        out.append(step.count, settings.DateSeparator);
+        break;
+      case Kind::kTimeSeparator:
+        out.append(step.count, settings.TimeSeparator);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string FormatDateTime(std::string_view format, TDateTime value, const TFormatSettings& settings) {
+  std::string out;
+  AppendFormatted(out, PlanFor(format), Decode(value), settings);
   return out;
 }
 
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
-  std::string text = FormatDateTime(settings.ShortDateFormat, value, settings);
-  int hour, minute, second, msec;
-  DecodeTime(value, hour, minute, second, msec);
-  if (hour != 0 || minute != 0 || second != 0 || msec != 0) {
+  const Fields fields = Decode(value);
+  std::string text;
+  text.reserve(24);
+  AppendFormatted(text, PlanFor(settings.ShortDateFormat), fields, settings);
+  if (fields.hour != 0 || fields.minute != 0 || fields.second != 0 || fields.msec != 0) {
     text += ' ';
-    text += FormatDateTime(settings.LongTimeFormat, value, settings);
+    AppendFormatted(text, PlanFor(settings.LongTimeFormat), fields, settings);
   }
   return text;
 }

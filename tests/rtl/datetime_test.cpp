@@ -2,6 +2,8 @@
 
 #include <ctime>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "quillon/rtl/datetime.h"
 #include "quillon/rtl/exceptions.h"
@@ -119,6 +121,32 @@ TEST(FormatDateTime, NamesMonthsAndDaysInTheSettingsWords) {
   other.ShortMonthNames[6] = "Jul.";
   other.LongMonthNames[6] = "Juli";
   EXPECT_EQ(FormatDateTime("ddd dddd mmm mmmm", EncodeDate(2026, 7, 4), other), "Sa Samstag Jul. Juli");
+}
+
+TEST(FormatDateTime, EveryLetterInManyFormatsInTurn) {
+  // More formats than are kept read, each asked for twice in a row and the list twice over, so that
+  // kept, replaced and new ones all give their own text.
+  TFormatSettings c;
+  c.TimeAMString = "am";
+  c.TimePMString = "pm";
+  const TDateTime value = EncodeDate(2026, 7, 4) + EncodeTime(13, 5, 9, 7);
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"d dd ddd dddd", "4 04 Sat Saturday"},
+      {"m mm mmm mmmm", "7 07 Jul July"},
+      {"y yy yyy yyyy", "26 26 2026 2026"},
+      {"h hh n nn s ss z zzz", "13 13 5 05 9 09 7 007"},
+      {"h:nn ampm", "1:05 pm"},
+      {"mm/dd/yy hh::nn", "07/04/26 13::05"},
+      {"'d m' \"y\" x", "d m y x"},
+      {"", ""},
+  };
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& [format, text] : cases) {
+      EXPECT_EQ(FormatDateTime(format, value, c), text) << format;
+      EXPECT_EQ(FormatDateTime(format, value, c), text) << format;
+    }
+  c.DateSeparator = '-';  // a kept format takes the settings of each call
+  EXPECT_EQ(FormatDateTime("mm/dd/yy hh::nn", value, c), "07-04-26 13::05");
 }
 
 TEST(StrToDate, ParsesInTheLocaleOrder) {

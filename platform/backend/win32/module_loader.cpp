@@ -7,17 +7,19 @@
 #include "module_calls.h"
 #include "quillon/platform/resource_image.h"
 #include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/path_syntax.h"
 #include "quillon/rtl/wide_text.h"
 #include "system_modules.h"
 
 namespace quillon::platform {
 namespace {
 
-// The system's text for `error`; where it has a place for the file's name ("%1 is not a valid
-// Win32 application."), the caller names the file already.
-std::string Reason(std::uint32_t error) {
+// The system's text for `error`, the file's name where the text has a place for it ("%1 is
+// not a valid Win32 application.").
+std::string Reason(std::uint32_t error, const std::string& path) {
   std::string text = rtl::SysErrorMessage(static_cast<int>(error));
-  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, "The file");
+  if (const size_t at = text.find("%1"); at != std::string::npos)
+    text.replace(at, 2, path.substr(rtl::FilePathLength(path)));
   return text;
 }
 
@@ -26,11 +28,11 @@ TResId IdOf(const win32::ResourceKey& key) {
   return TResId(rtl::Utf8FromWide(key.Text));
 }
 
-std::optional<std::vector<uint8_t>> ImageOf(void* module, std::string& why) {
+std::optional<std::vector<uint8_t>> ImageOf(void* module, const std::string& path, std::string& why) {
   std::vector<win32::ModuleResource> resources;
   std::uint32_t error = 0;
   if (!win32::ModuleResources(module, resources, error)) {
-    why = Reason(error);
+    why = Reason(error, path);
     return std::nullopt;
   }
   TResourceWriter image;
@@ -49,7 +51,7 @@ void* SystemLoadModule(const std::string& path, std::string& why) {
   }
   std::uint32_t error = 0;
   void* module = win32::LoadModuleFile(wide, win32::ModuleUse::kRun, error);
-  if (!module) why = Reason(error);
+  if (!module) why = Reason(error, path);
   return module;
 }
 
@@ -75,7 +77,7 @@ bool SystemModuleOf(const void* address, HMODULE& module, std::string* file) {
 
 std::optional<std::vector<uint8_t>> SystemOwnResources(HMODULE module) {
   std::string why;
-  return ImageOf(reinterpret_cast<void*>(module), why);
+  return ImageOf(reinterpret_cast<void*>(module), {}, why);
 }
 
 std::optional<std::vector<uint8_t>> ReadModuleResources(const std::string& path, std::string* error) {
@@ -88,10 +90,10 @@ std::optional<std::vector<uint8_t>> ReadModuleResources(const std::string& path,
     std::uint32_t code = 0;
     void* module = win32::LoadModuleFile(wide, win32::ModuleUse::kResourcesOnly, code);
     if (module) {
-      image = ImageOf(module, why);
+      image = ImageOf(module, path, why);
       win32::ReleaseModule(module);
     } else {
-      why = Reason(code);
+      why = Reason(code, path);
     }
   }
   if (!image && error) *error = path + ": " + why;

@@ -1,8 +1,12 @@
 // quillon package-info: what a package file carries, read from its resources without
 // loading it: description, required package, units, flags, version and every resource.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "commands.h"
 #include "messages.h"
@@ -10,6 +14,7 @@
 #include "quillon/platform/modules.h"
 #include "quillon/platform/package_info.h"
 #include "quillon/platform/resource_image.h"
+#include "quillon/rtl/path_syntax.h"
 
 namespace quillon::cli {
 namespace {
@@ -95,16 +100,42 @@ std::string ResourceLine(const TResourceEntry& e) {
   return line;
 }
 
+// The resources in the order the system's resource directory keeps them, whatever order the
+// file held them in, so that a package lists alike on every system: by type, then name, then
+// language; texts before numbers, texts without regard to letter case.
+auto SortKey(const TResId& id) {
+  std::string text = id.IsOrdinal() ? std::string() : id.Name();
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return std::make_tuple(id.IsOrdinal(), id.IsOrdinal() ? id.Ordinal() : uint16_t{0}, text);
+}
+std::vector<const TResourceEntry*> InDirectoryOrder(const platform::TResourceImage& image) {
+  std::vector<const TResourceEntry*> entries;
+  for (const TResourceEntry& e : image.Entries()) entries.push_back(&e);
+  std::stable_sort(entries.begin(), entries.end(), [](const TResourceEntry* a, const TResourceEntry* b) {
+    return std::make_tuple(SortKey(a->Type), SortKey(a->Name), a->Language) <
+           std::make_tuple(SortKey(b->Type), SortKey(b->Name), b->Language);
+  });
+  return entries;
+}
+
+// A resource name a file may take inside DIR: no delimiter of either system, no drive colon,
+// no leading dot.
+bool PlainFileName(const std::string& name) {
+  return !name.empty() && !name.starts_with(".") && name.find_first_of("/\\:") == std::string::npos;
+}
+
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
+  std::ofstream out(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
 int Extract(const platform::TResourceImage& image, const std::string& dir) {
   for (const TResourceEntry& e : image.Entries()) {
+    if (!PlainFileName(e.Name.ToString())) continue;
     std::vector<uint8_t> file;
-    std::string name = dir + "/" + e.Name.ToString();
+    std::string name = rtl::IncludeTrailingPathDelimiter(dir) + e.Name.ToString();
     if (e.Type.Matches(platform::RT_BITMAP)) {
       file = platform::BmpFileOf(e.Data);
       name += ".bmp";
@@ -117,8 +148,6 @@ int Extract(const platform::TResourceImage& image, const std::string& dir) {
     } else {
       continue;
     }
-    // A resource name cannot lead out of DIR: names with a slash or a leading dot are skipped.
-    if (e.Name.ToString().find('/') != std::string::npos || e.Name.ToString().starts_with(".")) continue;
     if (file.empty() || !WriteBytes(name, file)) {
       Report(kSpec.name, "cannot write " + Quoted(name));
       return 1;
@@ -170,7 +199,7 @@ int RunPackageInfo(Args raw_args) {
   const platform::TLanguageModule language = platform::LoadLanguageModule(path);
   if (language.Resources) std::printf("Language module: %s\n", language.FileName.c_str());
   std::printf("Resources:\n");
-  for (const TResourceEntry& e : image->Entries()) std::printf("%s\n", ResourceLine(e).c_str());
+  for (const TResourceEntry* e : InDirectoryOrder(*image)) std::printf("%s\n", ResourceLine(*e).c_str());
 
   int status = 0;
   if (const std::optional<std::string_view> dir = args.Value("extract"))

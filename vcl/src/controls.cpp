@@ -94,18 +94,24 @@ class ClickWatcher final : public QObject {
 };
 
 // Watches a container's widget: a resize (by Qt, a layout of a host program, or the window manager)
-// places the children again.
-class ResizeWatcher final : public QObject {
+// places the children again, and the polish before the widget is first shown or drawn makes the
+// widgets of the controls inside it. `seen` returns true to keep the event from the widget.
+class WidgetWatcher final : public QObject {
  public:
-  ResizeWatcher(QObject* parent, std::function<void()> resized)
-      : QObject(parent), resized_(std::move(resized)) {}
+  WidgetWatcher(QObject* parent, std::function<bool(QEvent::Type)> seen)
+      : QObject(parent), seen_(std::move(seen)) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize && watched == parent()) CallGuarded(nullptr, resized_);
-    return false;
+    const QEvent::Type type = event->type();
+    if (watched != parent() || (type != QEvent::Resize && type != QEvent::PolishRequest &&
+                                type != QEvent::Polish && type != QEvent::Show))
+      return false;
+    bool keep = false;
+    CallGuarded(nullptr, [&] { keep = seen_(type); });
+    return keep;
   }
 
  private:
-  std::function<void()> resized_;
+  std::function<bool(QEvent::Type)> seen_;
 };
 
 // Raises a control's input events for what happens in one of its widgets.
@@ -221,9 +227,12 @@ const rtl::TClass& TControl::StaticClass() {
   return cls;
 }
 
+TControl::TControl(rtl::TComponent* AOwner) : TControl(AOwner, nullptr) {}
+
 TControl::TControl(rtl::TComponent* AOwner, QWidget* widget)
     : rtl::TComponent(AOwner),
       widget_(widget),
+      widget_made_(widget != nullptr),
       font_(std::make_unique<TFont>()),
       constraints_(std::make_unique<TSizeConstraints>()) {
   constraints_->OnChange = [this] { ApplyConstraints(); };
@@ -241,7 +250,7 @@ TControl::~TControl() {
   parent_ = nullptr;
   font_->OnChange = nullptr;
   constraints_->OnChange = nullptr;
-  if (ClickWatcher* watcher = ClickWatcher::Current(); watcher && watches_clicks_)
+  if (ClickWatcher* watcher = ClickWatcher::Current(); watcher && watched_widget_)
     watcher->Forget(watched_widget_, this);
   delete widget_.data();
 }
@@ -260,20 +269,81 @@ void TControl::SetParent(TWinControl* AParent) {
     if (p == this) throw rtl::Exception("A control cannot be its own parent");
   if (parent_) parent_->RemoveControl(this);
   parent_ = AParent;
-  if (widget_) widget_->setParent(parent_ ? parent_->ClientWidget() : nullptr);
-  if (parent_) {
-    parent_->InsertControl(this);
-    anchor_bounds_ = bounds_;
-    anchor_parent_ = {parent_->ClientWidth(), parent_->ClientHeight()};
-    ParentFontChanged();
-    ParentColorChanged();
-    ParentShowHintChanged();
-    ParentBiDiModeChanged();
-    ApplyBounds(bounds_);
+  if (!parent_) {
+    if (widget_) widget_->setParent(nullptr);
+    return;
+  }
+  widgets_made_ = false;  // the widget is placed in the new parent's below
+  parent_->InsertControl(this);
+  anchor_bounds_ = bounds_;
+  anchor_parent_ = {parent_->ClientWidth(), parent_->ClientHeight()};
+  ParentFontChanged();
+  ParentColorChanged();
+  ParentShowHintChanged();
+  ParentBiDiModeChanged();
+  // A control that has a widget makes those of the window it joins, so that Qt stacks them in the
+  // controls' order; one that has none waits for the window's, unless they are made.
+  if (parent_->widgets_made_)
+    MakeWidgets();
+  else if (widget_made_)
+    WidgetsNeeded();
+  ApplyBounds(bounds_);
+  ApplyVisible();
+  if (align_ != TAlign::alNone) parent_->Realign();
+  // Placed in a parent, a windowed control gets its window.
+  if (auto* self = dynamic_cast<TWinControl*>(this)) self->HandleNeeded();
+}
+
+TControl* TControl::Root() {
+  TControl* top = this;
+  while (top->parent_) top = top->parent_;
+  return top;
+}
+
+void TControl::WidgetsNeeded() {
+  // A control placed in a window whose widgets are made has its own, so the parent of one without
+  // has none either: the window is made from the highest control that lacks them.
+  TControl* top = this;
+  while (top->parent_ && !top->parent_->widgets_made_) top = top->parent_;
+  top->MakeWidgets();
+  if (auto* window = dynamic_cast<TWinControl*>(Root())) window->ApplyTabOrder();
+}
+
+void TControl::MakeWidgets() {
+  if (widgets_made_) return;
+  widgets_made_ = true;
+  if (!widget_made_) {
+    widget_made_ = true;
+    widget_ = CreateWidget();
+    if (widget_) ApplyWidgetValues();
+  }
+  if (widget_ && parent_) {
+    QWidget* holder = parent_->ClientWidget();
+    if (widget_->parentWidget() != holder) widget_->setParent(holder);
+    if (Loading())
+      geometry_pending_ = true;  // placed once the form is read, as ApplyBounds does
+    else
+      ApplyGeometry();
     ApplyVisible();
-    if (align_ != TAlign::alNone) parent_->Realign();
-    // Placed in a parent, a windowed control gets its window.
-    if (auto* self = dynamic_cast<TWinControl*>(this)) self->HandleNeeded();
+  }
+  if (auto* self = dynamic_cast<TWinControl*>(this))
+    for (size_t i = 0; i < self->controls_.size(); ++i) self->controls_[i]->MakeWidgets();
+}
+
+void TControl::ApplyWidgetValues() {
+  // What a widget of its own would have had from the start is left as Qt makes it.
+  FontToWidget();
+  ColorToWidget();
+  if (cursor_ != crDefault) ApplyCursor();
+  if (!enabled_) widget_->setEnabled(false);
+  HintToWidget();
+  if (parent_ || !parent_bidi_mode_) BiDiModeToWidget();
+  const TSizeConstraints& c = *constraints_;
+  if (c.MinWidth() || c.MinHeight() || c.MaxWidth() || c.MaxHeight()) ConstraintsToWidget();
+  if (watches_clicks_) WatchClicks();
+  if (auto* self = dynamic_cast<TWinControl*>(this)) {
+    self->WatchWidget();
+    widget_->setFocusPolicy(self->tab_stop_ ? Qt::StrongFocus : Qt::NoFocus);
   }
 }
 
@@ -348,9 +418,10 @@ void TControl::SetVisible(bool v) {
 void TControl::ApplyVisible() {
   if (!widget_ || !parent_) return;
   // A child that is not hidden shows with its parent: showing it on its own, the costliest step of
-  // placing a label, is only needed where the parent is on screen already.
+  // placing a label, is only needed where the parent is on screen already. A widget outside its
+  // parent's (the parent's went away) would show as a window of its own.
   const QWidget* holder = widget_->parentWidget();
-  if (visible_ && !widget_->isHidden() && holder && !holder->isVisible()) return;
+  if (!holder || (visible_ && !widget_->isHidden() && !holder->isVisible())) return;
   widget_->setVisible(visible_);
 }
 
@@ -374,14 +445,7 @@ void TControl::ParentFontChanged() {
 }
 
 void TControl::FontChanged() {
-  if (!widget_) return;
-  widget_->setFont(font_->ToQFont());
-  if (font_->Color() != clWindowText) {
-    QPalette palette = widget_->palette();
-    palette.setColor(QPalette::WindowText, ColorToQColor(font_->Color()));
-    palette.setColor(QPalette::Text, ColorToQColor(font_->Color()));
-    widget_->setPalette(palette);
-  }
+  FontToWidget();
   AdjustSize();
   if (auto* self = dynamic_cast<TWinControl*>(this))
     for (TControl* child : self->controls_) child->ParentFontChanged();
@@ -406,7 +470,24 @@ void TControl::ParentColorChanged() {
   ColorChanged();
 }
 
+void TControl::FontToWidget() {
+  if (!widget_) return;
+  widget_->setFont(font_->ToQFont());
+  if (font_->Color() != clWindowText) {
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::WindowText, ColorToQColor(font_->Color()));
+    palette.setColor(QPalette::Text, ColorToQColor(font_->Color()));
+    widget_->setPalette(palette);
+  }
+}
+
 void TControl::ColorChanged() {
+  ColorToWidget();
+  if (auto* self = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : self->controls_) child->ParentColorChanged();
+}
+
+void TControl::ColorToWidget() {
   // The desktop's own colours are left to its style; only fixed colours are painted in.
   if (widget_ && !IsSystemColor(color_)) {
     QPalette palette = widget_->palette();
@@ -414,8 +495,6 @@ void TControl::ColorChanged() {
     widget_->setPalette(palette);
     widget_->setAutoFillBackground(true);
   }
-  if (auto* self = dynamic_cast<TWinControl*>(this))
-    for (TControl* child : self->controls_) child->ParentColorChanged();
 }
 
 void TControl::SetText(std::string v) {
@@ -443,14 +522,14 @@ void TControl::HandleHandlerError() {
 }
 
 void TControl::WatchClicks() {
+  watches_clicks_ = true;
   if (!widget_) return;
   ClickWatcher::Instance().Watch(widget_, this);
-  watches_clicks_ = true;
   watched_widget_ = widget_;
 }
 
 void TControl::BringToFront() {
-  if (widget_) widget_->raise();
+  if (QWidget* widget = Widget()) widget->raise();
 }
 
 void TControl::Loaded() {
@@ -506,12 +585,15 @@ void TControl::ParentShowHintChanged() {
 }
 
 void TControl::ApplyHint() {
-  if (widget_) {
-    QString tip = show_hint_ ? QString::fromStdString(hint_) : QString();
-    if (tip != widget_->toolTip()) widget_->setToolTip(std::move(tip));
-  }
+  HintToWidget();
   if (auto* self = dynamic_cast<TWinControl*>(this))
     for (TControl* child : self->controls_) child->ParentShowHintChanged();
+}
+
+void TControl::HintToWidget() {
+  if (!widget_) return;
+  QString tip = show_hint_ ? QString::fromStdString(hint_) : QString();
+  if (tip != widget_->toolTip()) widget_->setToolTip(std::move(tip));
 }
 
 void TControl::SetBiDiMode(TBiDiMode v) {
@@ -532,13 +614,22 @@ void TControl::ParentBiDiModeChanged() {
 }
 
 void TControl::ApplyBiDiMode() {
-  if (widget_)
-    widget_->setLayoutDirection(bidi_mode_ == TBiDiMode::bdLeftToRight ? Qt::LeftToRight : Qt::RightToLeft);
+  BiDiModeToWidget();
   if (auto* self = dynamic_cast<TWinControl*>(this))
     for (TControl* child : self->controls_) child->ParentBiDiModeChanged();
 }
 
+void TControl::BiDiModeToWidget() {
+  if (widget_)
+    widget_->setLayoutDirection(bidi_mode_ == TBiDiMode::bdLeftToRight ? Qt::LeftToRight : Qt::RightToLeft);
+}
+
 void TControl::ApplyConstraints() {
+  ConstraintsToWidget();
+  SetBounds(bounds_.Left, bounds_.Top, bounds_.Width, bounds_.Height);
+}
+
+void TControl::ConstraintsToWidget() {
   if (!widget_) return;
   const TSizeConstraints& c = *constraints_;
   // A window's widget is its client area; the limits are of its frame (a form's bounds).
@@ -548,7 +639,6 @@ void TControl::ApplyConstraints() {
   widget_->setMinimumSize(std::max(0, c.MinWidth() - frame_width), std::max(0, c.MinHeight() - frame_height));
   widget_->setMaximumSize(c.MaxWidth() > 0 ? std::max(0, c.MaxWidth() - frame_width) : QWIDGETSIZE_MAX,
                           c.MaxHeight() > 0 ? std::max(0, c.MaxHeight() - frame_height) : QWIDGETSIZE_MAX);
-  SetBounds(bounds_.Left, bounds_.Top, bounds_.Width, bounds_.Height);
 }
 
 const rtl::TPropInfo& FindPublishable(std::initializer_list<const rtl::TClass*> sources,
@@ -663,10 +753,30 @@ const rtl::TClass& TWinControl::StaticClass() {
   return cls;
 }
 
+TWinControl::TWinControl(rtl::TComponent* AOwner) : TControl(AOwner) {}
+
 TWinControl::TWinControl(rtl::TComponent* AOwner, QWidget* widget) : TControl(AOwner, widget) {
-  if (widget) {
-    resize_watcher_ = new ResizeWatcher(widget, [this] { WidgetResized(); });
-    widget->installEventFilter(resize_watcher_);
+  if (widget) WatchWidget();
+}
+
+void TWinControl::WatchWidget() {
+  widget_watcher_ = new WidgetWatcher(widget_, [this](QEvent::Type type) { return WidgetEvent(type); });
+  widget_->installEventFilter(widget_watcher_);
+}
+
+bool TWinControl::WidgetEvent(QEvent::Type type) {
+  switch (type) {
+    case QEvent::Resize:
+      WidgetResized();
+      return false;
+    case QEvent::PolishRequest:
+      // The event loop polishes every new widget: a window that is neither shown nor drawn keeps its
+      // controls without widgets until it is.
+      return !widgets_made_ && !controls_.empty();
+    default:  // polished or shown: it is about to be drawn
+      if (!widgets_made_) MakeWidgets();
+      ApplyTabOrder();
+      return false;
   }
 }
 
@@ -677,8 +787,8 @@ TWinControl::~TWinControl() {
   // would be searched for in its parent's list of Qt children, in time growing with the square of
   // their number.
   destroying_ = true;
-  if (QWidget* widget = Widget()) {
-    if (resize_watcher_) widget->removeEventFilter(resize_watcher_);
+  if (QWidget* widget = widget_) {
+    if (widget_watcher_) widget->removeEventFilter(widget_watcher_);
     delete widget;
   }
   while (!controls_.empty()) delete controls_.back();
@@ -713,7 +823,7 @@ void TWinControl::RemoveControl(TControl* child) {
 
 void TWinControl::TabOrderChanged() {
   tab_numbers_stale_ = true;
-  tab_chain_stale_ = true;
+  Window()->tab_chain_stale_ = true;
 }
 
 std::vector<TWinControl*> TWinControl::TabList() const {
@@ -755,19 +865,30 @@ void TWinControl::SetTabOrder(int32_t v) {
   const auto place = static_cast<size_t>(std::clamp<int32_t>(v, 0, static_cast<int32_t>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), this);
   for (size_t i = 0; i < list.size(); ++i) list[i]->tab_order_ = static_cast<int32_t>(i);
+  Parent()->TabOrderChanged();
   Parent()->tab_numbers_stale_ = false;
-  Parent()->tab_chain_stale_ = true;
   Parent()->ApplyTabOrder();
 }
 
 void TWinControl::ApplyTabOrder() {
-  // Once for all the children a stored form placed, not again for each of them.
-  if (!tab_chain_stale_) return;
-  tab_chain_stale_ = false;
-  const auto list = TabList();
-  for (size_t i = 0; i + 1 < list.size(); ++i)
-    if (list[i]->Widget() && list[i + 1]->Widget())
-      QWidget::setTabOrder(list[i]->Widget(), list[i + 1]->Widget());
+  // Once for the whole window when a stored form was read or its widgets were made, not again for each
+  // control. The chain is linked anew from the window's top, one focusable widget after the other: Qt
+  // moves only the second widget of a pair, and leaves alone a pair whose first widget takes no focus
+  // (a panel), so linking each container's own children would leave the containers' blocks unordered.
+  TWinControl* window = Window();
+  if (!window->tab_chain_stale_ || !window->widgets_made_ || window->Loading()) return;
+  window->tab_chain_stale_ = false;
+  std::vector<QWidget*> chain;
+  if (window->widget_ && window->widget_->focusPolicy() != Qt::NoFocus) chain.push_back(window->widget_);
+  window->AppendFocusChain(chain);
+  for (size_t i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+void TWinControl::AppendFocusChain(std::vector<QWidget*>& chain) const {
+  for (const TWinControl* w : TabList()) {
+    if (w->widget_ && w->widget_->focusPolicy() != Qt::NoFocus) chain.push_back(w->widget_);
+    w->AppendFocusChain(chain);
+  }
 }
 
 void TWinControl::InitTabStop(bool v) {
@@ -777,15 +898,15 @@ void TWinControl::InitTabStop(bool v) {
 
 void TWinControl::SetTabStop(bool v) {
   tab_stop_ = v;
-  if (Widget()) Widget()->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
+  if (widget_) widget_->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 bool TWinControl::Focused() const {
-  return Widget() && Widget()->hasFocus();
+  return widget_ && widget_->hasFocus();
 }
 
 void TWinControl::SetFocus() {
-  if (Widget()) Widget()->setFocus(Qt::OtherFocusReason);
+  if (QWidget* widget = Widget()) widget->setFocus(Qt::OtherFocusReason);
 }
 
 void TWinControl::BoundsChanged() {
@@ -794,7 +915,7 @@ void TWinControl::BoundsChanged() {
 
 void TWinControl::WidgetResized() {
   // A host program's layout may size the widget: the control's bounds follow what it did.
-  QWidget* w = Widget();
+  QWidget* w = widget_;
   if (w && !w->isWindow() && !aligning_) {
     const TBounds now{w->x(), w->y(), w->width(), w->height()};
     if (!(now == BoundsRect())) {
@@ -875,7 +996,6 @@ const rtl::TClass& TWinControl::PublishableProperties() {
 
 void TWinControl::Loaded() {
   TControl::Loaded();
-  if (Parent()) Parent()->ApplyTabOrder();
   ApplyTabOrder();
   last_client_ = {ClientWidth(), ClientHeight()};
   Realign();

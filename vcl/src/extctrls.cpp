@@ -21,31 +21,36 @@ const rtl::TClass& TPanel::StaticClass() {
   return cls;
 }
 
-TPanel::TPanel(rtl::TComponent* AOwner) : TWinControl(AOwner, new QFrame) {
-  // The caption sits behind the children, centred in the panel.
-  caption_ = new QLabel(FrameWidget());
-  caption_->setAlignment(Qt::AlignCenter);
-  caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  caption_->lower();
+TPanel::TPanel(rtl::TComponent* AOwner) : TWinControl(AOwner) {
   InitTabStop(false);
-  ApplyBevel();
   SetBounds(0, 0, 185, 41);
   WatchClicks();
 }
 
+QWidget* TPanel::CreateWidget() {
+  auto* frame = new QFrame;
+  // The caption sits behind the children, centred in the panel.
+  caption_ = new QLabel(QString::fromStdString(Caption()), frame);
+  caption_->setAlignment(Qt::AlignCenter);
+  caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  caption_->setGeometry(0, 0, Width(), Height());
+  ApplyBevel(frame);
+  return frame;
+}
+
 void TPanel::SetBevelOuter(TBevelCut v) {
   bevel_outer_ = v;
-  ApplyBevel();
+  ApplyBevel(static_cast<QFrame*>(ExistingWidget()));
 }
 
 void TPanel::SetBevelInner(TBevelCut v) {
   bevel_inner_ = v;
-  ApplyBevel();
+  ApplyBevel(static_cast<QFrame*>(ExistingWidget()));
 }
 
 void TPanel::SetBevelWidth(int32_t v) {
   bevel_width_ = std::clamp(v, 0, kMaxCoordinate);
-  ApplyBevel();
+  ApplyBevel(static_cast<QFrame*>(ExistingWidget()));
 }
 
 int32_t TPanel::BorderPixels() const {
@@ -55,8 +60,7 @@ int32_t TPanel::BorderPixels() const {
   return n;
 }
 
-void TPanel::ApplyBevel() {
-  QFrame* frame = FrameWidget();
+void TPanel::ApplyBevel(QFrame* frame) const {
   if (!frame) return;
   const TBevelCut shown = bevel_outer_ != TBevelCut::bvNone ? bevel_outer_ : bevel_inner_;
   switch (shown) {

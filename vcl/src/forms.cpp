@@ -69,7 +69,7 @@ const rtl::TClass& TForm::StaticClass() {
 }
 
 TForm::TForm(rtl::TComponent* AOwner) : TWinControl(AOwner, new detail::FormWindow) {
-  static_cast<detail::FormWindow*>(Widget())->SetForm(this);
+  static_cast<detail::FormWindow*>(ExistingWidget())->SetForm(this);
   InitVisible(false);
   InitTabStop(false);
   InitOwnFont();
@@ -78,7 +78,7 @@ TForm::TForm(rtl::TComponent* AOwner) : TWinControl(AOwner, new detail::FormWind
 
 TForm::~TForm() {
   if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
-  if (auto* w = static_cast<detail::FormWindow*>(Widget())) w->SetForm(nullptr);
+  if (auto* w = static_cast<detail::FormWindow*>(ExistingWidget())) w->SetForm(nullptr);
 }
 
 void TForm::ReadForm(std::string_view text) {
@@ -87,7 +87,7 @@ void TForm::ReadForm(std::string_view text) {
 }
 
 void TForm::TextChanged() {
-  if (Widget()) Widget()->setWindowTitle(QString::fromStdString(Caption()));
+  if (QWidget* w = ExistingWidget()) w->setWindowTitle(QString::fromStdString(Caption()));
 }
 
 void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
@@ -95,31 +95,32 @@ void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeig
 }
 
 void TForm::BoundsChanged() {
-  if (Widget() && !syncing_) {
-    Widget()->move(Left(), Top());
-    Widget()->resize(ClientWidth(), ClientHeight());
+  if (QWidget* w = ExistingWidget(); w && !syncing_) {
+    w->move(Left(), Top());
+    w->resize(ClientWidth(), ClientHeight());
   }
   TWinControl::BoundsChanged();
 }
 
 void TForm::SetWindowState(TWindowState v) {
   window_state_ = v;
-  if (!Widget() || !Visible() || Loading()) return;
+  QWidget* w = ExistingWidget();
+  if (!w || !Visible() || Loading()) return;
   switch (v) {
     case TWindowState::wsNormal:
-      Widget()->showNormal();
+      w->showNormal();
       break;
     case TWindowState::wsMinimized:
-      Widget()->showMinimized();
+      w->showMinimized();
       break;
     case TWindowState::wsMaximized:
-      Widget()->showMaximized();
+      w->showMaximized();
       break;
   }
 }
 
 void TForm::PlaceWindow() {
-  if (placed_ || !Widget()) return;
+  if (placed_ || !ExistingWidget()) return;
   placed_ = true;
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
@@ -139,7 +140,7 @@ void TForm::PlaceWindow() {
 }
 
 void TForm::VisibleChanged() {
-  QWidget* w = Widget();
+  QWidget* w = ExistingWidget();
   if (!w) return;
   if (!Visible()) {
     w->hide();
@@ -162,12 +163,12 @@ void TForm::VisibleChanged() {
 void TForm::Show() {
   if (!Visible())
     SetVisible(true);
-  else if (Widget())
-    Widget()->raise();
+  else if (QWidget* w = ExistingWidget())
+    w->raise();
 }
 
 void TForm::Close() {
-  if (Widget()) Widget()->close();
+  if (QWidget* w = ExistingWidget()) w->close();
 }
 
 void TForm::WindowShown() {
@@ -185,7 +186,7 @@ void TForm::WindowClosed() {
 }
 
 void TForm::WindowGeometryChanged() {
-  QWidget* w = Widget();
+  QWidget* w = ExistingWidget();
   if (!w || syncing_) return;
   if (w->isMaximized())
     window_state_ = TWindowState::wsMaximized;

@@ -1,8 +1,8 @@
 #include "quillon/vcl/stdctrls.h"
 
+#include <qdrawutil.h>
 #include <QFontMetrics>
 #include <QPainter>
-#include <qdrawutil.h>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
@@ -52,13 +52,19 @@ const rtl::TClass& TLabel::StaticClass() {
   return cls;
 }
 
-TLabel::TLabel(rtl::TComponent* AOwner) : TControl(AOwner, new QLabel) {
-  LabelWidget()->setTextFormat(Qt::PlainText);
-  LabelWidget()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  LabelWidget()->setContentsMargins(0, 0, 0, 0);
+TLabel::TLabel(rtl::TComponent* AOwner) : TControl(AOwner) {
   SetParentColor(true);
   SetBounds(0, 0, 65, 17);
   WatchClicks();
+}
+
+QWidget* TLabel::CreateWidget() {
+  auto* label = new QLabel;
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setContentsMargins(0, 0, 0, 0);
+  label->setText(ToQ(Caption()));
+  return label;
 }
 
 void TLabel::SetAutoSize(bool v) {
@@ -67,12 +73,12 @@ void TLabel::SetAutoSize(bool v) {
 }
 
 void TLabel::TextChanged() {
-  LabelWidget()->setText(ToQ(Caption()));
+  if (auto* label = static_cast<QLabel*>(ExistingWidget())) label->setText(ToQ(Caption()));
 }
 
 void TLabel::AdjustSize() {
-  if (!auto_size_ || Loading() || !Widget()) return;
-  const QFontMetrics metrics(Widget()->font());
+  if (!auto_size_ || Loading()) return;
+  const QFontMetrics metrics(Font()->ToQFont());  // the widget's font, made or not
   const int width = metrics.horizontalAdvance(ToQ(Caption()));
   SetBounds(Left(), Top(), width, metrics.height());
 }
@@ -88,14 +94,19 @@ const rtl::TClass& TButton::StaticClass() {
   return cls;
 }
 
-TButton::TButton(rtl::TComponent* AOwner) : TWinControl(AOwner, new QPushButton) {
+TButton::TButton(rtl::TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 75, 25);
   InitTabStop(true);
-  QObject::connect(ButtonWidget(), &QPushButton::clicked, ButtonWidget(), [this] { Click(); });
+}
+
+QWidget* TButton::CreateWidget() {
+  auto* button = new QPushButton(ToQ(Caption()));
+  QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
+  return button;
 }
 
 void TButton::TextChanged() {
-  ButtonWidget()->setText(ToQ(Caption()));
+  if (auto* button = static_cast<QPushButton*>(ExistingWidget())) button->setText(ToQ(Caption()));
 }
 
 // ---- TEdit ----------------------------------------------------------------------------------------
@@ -112,20 +123,29 @@ const rtl::TClass& TEdit::StaticClass() {
   return cls;
 }
 
-TEdit::TEdit(rtl::TComponent* AOwner) : TWinControl(AOwner, new QLineEdit) {
+TEdit::TEdit(rtl::TComponent* AOwner) : TWinControl(AOwner) {
   SetColor(clWindow);
   SetBounds(0, 0, 121, 21);
   InitTabStop(true);
-  QObject::connect(EditWidget(), &QLineEdit::textChanged, EditWidget(), [this](const QString& text) {
+}
+
+QWidget* TEdit::CreateWidget() {
+  // The text goes in before the edit box reports changes: making the widget changes nothing.
+  auto* edit = new QLineEdit(ToQ(Caption()));
+  edit->setCursorPosition(0);
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString& text) {
     if (!from_widget_) StoreText(text.toStdString());
     CallEvent(on_change_);
   });
+  return edit;
 }
 
 void TEdit::TextChanged() {
+  auto* edit = static_cast<QLineEdit*>(ExistingWidget());
+  if (!edit) return;
   from_widget_ = true;
-  EditWidget()->setText(ToQ(Caption()));
-  EditWidget()->setCursorPosition(0);  // a text set by the program shows from its start
+  edit->setText(ToQ(Caption()));
+  edit->setCursorPosition(0);  // a text set by the program shows from its start
   from_widget_ = false;
 }
 
@@ -142,19 +162,25 @@ const rtl::TClass& TGroupBox::StaticClass() {
   return cls;
 }
 
-TGroupBox::TGroupBox(rtl::TComponent* AOwner) : TWinControl(AOwner, new ClassicGroupBox) {
+TGroupBox::TGroupBox(rtl::TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 185, 105);
   InitTabStop(false);
   WatchClicks();
 }
 
+QWidget* TGroupBox::CreateWidget() {
+  auto* box = new ClassicGroupBox;
+  box->setTitle(ToQ(Caption()));
+  return box;
+}
+
 void TGroupBox::TextChanged() {
-  GroupBoxWidget()->setTitle(ToQ(Caption()));
+  if (auto* box = static_cast<QGroupBox*>(ExistingWidget())) box->setTitle(ToQ(Caption()));
 }
 
 TBounds TGroupBox::AlignArea() const {
   // Inside the frame, below the caption, as the framework places aligned children of a group box.
-  const int caption = Widget() ? QFontMetrics(Widget()->font()).height() : 13;
+  const int caption = QFontMetrics(Font()->ToQFont()).height();
   return {2, caption, std::max(0, ClientWidth() - 4), std::max(0, ClientHeight() - caption - 2)};
 }
 

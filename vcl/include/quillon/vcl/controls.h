@@ -3,6 +3,7 @@
 // and windowed controls that hold other controls and place them by Align and Anchors.
 #pragma once
 
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -119,15 +120,26 @@ class QUILLON_VCL_EXPORT TSizeConstraints : public rtl::TPersistent {
 
 // A visual component: wraps one QWidget, which it creates, owns and hands out (Widget), so that a Qt
 // program can embed it. Its bounds are in the parent's client coordinates, in pixels at 96 per inch.
+//
+// The control holds every value itself and makes its widget only when the widget is first needed, as
+// the framework makes window handles: a form of many controls is read without a widget for each. The
+// widgets of a window (a control without a parent and every control inside it) are made together, in
+// the order of the controls, when the window's widget is about to be shown or drawn (Qt polishes it),
+// or when any of them is asked for (Widget, Handle, the kinds' typed widgets). A control placed in a
+// window whose widgets are made gets its own at once.
 class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   QUILLON_CLASS(TControl)
 
  public:
   ~TControl() override;
 
-  // The wrapped widget; nullptr only if Qt deleted it (its Qt parent went away), after which the control
-  // keeps its values but shows nothing.
-  QWidget* Widget() const { return widget_; }
+  // The wrapped widget, made with those of its window if they are not made yet, inside its parent's
+  // widget and with every value the control holds. nullptr only if Qt deleted it (its Qt parent went
+  // away), after which the control keeps its values but shows nothing.
+  QWidget* Widget() const {
+    if (!widgets_made_) const_cast<TControl*>(this)->WidgetsNeeded();
+    return widget_;
+  }
 
   // The windowed control that holds this one (nullptr: none). Setting it moves the widget into the
   // parent's widget and places the control there; the old parent loses it.
@@ -261,8 +273,18 @@ class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   void Loaded() override;
 
  protected:
-  // `widget` is the control's own new widget (without a parent); the control owns it from here on.
+  // A control whose widget CreateWidget makes when it is first needed.
+  explicit TControl(rtl::TComponent* AOwner);
+  // `widget` is the control's own new widget (without a parent), for kinds that need theirs from the
+  // start; the control owns it from here on, and placing the control in a parent makes the widgets of
+  // the parent's window.
   TControl(rtl::TComponent* AOwner, QWidget* widget);
+
+  // Makes the kind's widget, without a parent, holding the kind's own values (its text, its frame); the
+  // base then gives it the values every control has (font, colours, bounds, visibility, cursor, hint).
+  virtual QWidget* CreateWidget() { return new QWidget; }
+  // The widget if it has been made, without making it: what a kind's setters update.
+  QWidget* ExistingWidget() const { return widget_; }
 
   // Hooks for the kinds of control: the text, font or colour changed; the widget was given new bounds.
   virtual void TextChanged() {}
@@ -308,17 +330,32 @@ class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
 
  private:
   friend class TWinControl;
+  // Makes the widgets of the window this control is in, from the highest control that lacks them.
+  void WidgetsNeeded();
+  // Makes this control's widget if it has none, places it in the parent's widget, and does the same for
+  // every control inside it, in their order (so Qt stacks and chains them as they were placed).
+  void MakeWidgets();
+  // The control's values on its new widget.
+  void ApplyWidgetValues();
+  TControl* Root();
   void ParentFontChanged();
   void ParentColorChanged();
+  void FontToWidget();
+  void ColorToWidget();
   void ApplyCursor();
   void ApplyVisible();
   void ApplyConstraints();
+  void ConstraintsToWidget();
   void ApplyHint();
+  void HintToWidget();
   void ApplyBiDiMode();
+  void BiDiModeToWidget();
   void ParentShowHintChanged();
   void ParentBiDiModeChanged();
 
   QPointer<QWidget> widget_;
+  bool widget_made_ = false;   // made once: a widget that Qt deleted is not made again
+  bool widgets_made_ = false;  // this control's widget and those of the controls inside it are in place
   bool watches_clicks_ = false;
   const QObject* watched_widget_ = nullptr;  // where WatchClicks watches, even once Qt deleted it
   TWinControl* parent_ = nullptr;
@@ -394,6 +431,7 @@ class QUILLON_VCL_EXPORT TWinControl : public TControl {
 
   // The control's window is made (CreateWnd) when the control is placed in a parent, or
   // when it is asked for here; RecreateWnd makes it again, which runs CreateWnd once more.
+  // Handle is the widget, made as Widget makes it.
   bool HandleAllocated() const { return window_made_; }
   void HandleNeeded();
   QWidget* Handle() {
@@ -428,6 +466,7 @@ class QUILLON_VCL_EXPORT TWinControl : public TControl {
   static const rtl::TClass& PublishableProperties();
 
  protected:
+  explicit TWinControl(rtl::TComponent* AOwner);
   TWinControl(rtl::TComponent* AOwner, QWidget* widget);
   // The kind's own TabStop (buttons and edit boxes take the focus, panels do not); stored forms hold
   // TabStop only where it differs.
@@ -446,17 +485,26 @@ class QUILLON_VCL_EXPORT TWinControl : public TControl {
 
  private:
   friend class TControl;
+  // Watches the control's widget: resizes, and the polish and show that need the children's widgets.
+  void WatchWidget();
+  // What the watcher saw; true keeps the event from the widget.
+  bool WidgetEvent(QEvent::Type type);
+  // The control at the top of this one's window: the highest parent, or this control.
+  TWinControl* Window() { return static_cast<TWinControl*>(Root()); }
   void WidgetResized();
   void InsertControl(TControl* child);
   void RemoveControl(TControl* child);
   // The windowed children in focus order.
   std::vector<TWinControl*> TabList() const;
-  // A child came, went or was given a place: the numbers and the widgets' focus chain are due again.
+  // A child came, went or was given a place: the numbers and the window's focus chain are due again.
   void TabOrderChanged();
   // Numbers the windowed children 0, 1, ... in focus order, when a change left gaps or ties.
   void NumberTabOrder() const;
-  // Puts the children's widgets in Qt's focus chain in focus order, when it changed.
+  // Puts the widgets of the window this control is in into Qt's focus chain in focus order, when it
+  // changed and the window's widgets are made and read.
   void ApplyTabOrder();
+  // The focusable widgets of this control and of the controls inside it, depth first in focus order.
+  void AppendFocusChain(std::vector<QWidget*>& chain) const;
 
   std::vector<TControl*> controls_;
   // The place in the parent's focus order; while reading, the stored value, or with gaps and ties once
@@ -470,7 +518,7 @@ class QUILLON_VCL_EXPORT TWinControl : public TControl {
   bool aligning_ = false;
   bool destroying_ = false;
   TExtent last_client_;
-  QObject* resize_watcher_ = nullptr;
+  QObject* widget_watcher_ = nullptr;
   bool window_made_ = false;
   bool listens_to_device_changes_ = false;
   bool ctl3d_ = true;

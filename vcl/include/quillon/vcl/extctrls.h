@@ -30,12 +30,13 @@ class QUILLON_VCL_EXPORT TPanel : public TWinControl {
   void SetBevelWidth(int32_t v);
 
  protected:
+  QWidget* CreateWidget() override;
   void TextChanged() override;
   void BoundsChanged() override;
   TBounds AlignArea() const override;
 
  private:
-  void ApplyBevel();
+  void ApplyBevel(QFrame* frame) const;
   int32_t BorderPixels() const;
 
   TBevelCut bevel_outer_ = TBevelCut::bvRaised;

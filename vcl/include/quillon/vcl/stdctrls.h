@@ -24,6 +24,7 @@ class QUILLON_VCL_EXPORT TLabel : public TControl {
   void SetAutoSize(bool v);
 
  protected:
+  QWidget* CreateWidget() override;
   void TextChanged() override;
   void AdjustSize() override;
 
@@ -40,6 +41,7 @@ class QUILLON_VCL_EXPORT TButton : public TWinControl {
   QPushButton* ButtonWidget() const { return static_cast<QPushButton*>(Widget()); }
 
  protected:
+  QWidget* CreateWidget() override;
   void TextChanged() override;
 };
 
@@ -55,6 +57,7 @@ class QUILLON_VCL_EXPORT TEdit : public TWinControl {
   void SetOnChange(rtl::TNotifyEvent e) { on_change_ = std::move(e); }
 
  protected:
+  QWidget* CreateWidget() override;
   void TextChanged() override;
 
  private:
@@ -71,6 +74,7 @@ class QUILLON_VCL_EXPORT TGroupBox : public TWinControl {
   QGroupBox* GroupBoxWidget() const { return static_cast<QGroupBox*>(Widget()); }
 
  protected:
+  QWidget* CreateWidget() override;
   void TextChanged() override;
   TBounds AlignArea() const override;
 };

@@ -54,7 +54,7 @@ class TBackgroundSearch {
   // duration must pass before the next: the view lays out every row it shows at each, so with many rows
   // the counts come less often.
   static constexpr std::chrono::milliseconds kShortestInterval{30};
-  static constexpr int kIntervalPerHandOver = 4;
+  static constexpr int kIntervalPerHandOver = 8;
 
  private:
   void Join();

@@ -52,7 +52,7 @@ char* TFoundRows::Reserve(size_t bytes) {
   bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
   if (bytes > free_left_) {
     const size_t size = std::max(bytes, kChunkBytes);
-    chunks_.push_back(std::make_unique<char[]>(size));
+    chunks_.push_back(std::unique_ptr<char[]>(new char[size]));  // not zeroed: only bytes written are read
     bytes_reserved_ += size;
     free_ = chunks_.back().get();
     free_left_ = size;

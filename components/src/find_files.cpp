@@ -106,16 +106,17 @@ class KeepingSink final : public detail::TreeWalk::Sink {
     next_ = std::make_unique<TFoundFile>();
     return *next_;
   }
-  bool Accept(std::string_view, std::string_view, TFoundFile*) override { return AcceptRecord(next_); }
-  bool AcceptRecord(std::unique_ptr<TFoundFile>& record) override {
-    names_.Add(record->FullName);
-    files_.Add(std::move(record));
+  bool Accept(std::string_view, std::string_view, TFoundFile*) override {
+    names_.Add(next_->FullName);
+    files_.Add(std::move(next_));
     return true;
   }
   bool KeepsPaths() const override { return true; }
-  bool AcceptKept(std::unique_ptr<TFoundFile>& record, std::string& path) override {
-    names_.Add(std::move(path));
-    files_.Add(std::move(record));
+  // The paths go first: should the records fail to follow, Execute drops those left over.
+  bool AcceptBlock(const std::shared_ptr<FoundFileBlock>& block, size_t first, size_t count,
+                   std::vector<std::string>& paths) override {
+    for (std::string& path : paths) names_.Add(std::move(path));
+    files_.AddBlock(block, first, count);
     return true;
   }
 
@@ -131,10 +132,6 @@ class VisitingSink final : public detail::TreeWalk::Sink {
   TFoundFile& NextRecord() override { return record_; }
   bool Accept(std::string_view path, std::string_view name, TFoundFile* record) override {
     return visit_(FoundEntry{path, name, record});
-  }
-  // A record the parallel walk filled is handed on as it is, not copied first.
-  bool AcceptRecord(std::unique_ptr<TFoundFile>& record) override {
-    return visit_(FoundEntry{record->FullName, record->Name, record.get()});
   }
 
  private:

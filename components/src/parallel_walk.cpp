@@ -51,8 +51,9 @@ constexpr size_t kMaxSplitDepth = 48;
 
 // Entries a worker accepted, handed over together. The paths of a walk that does not examine
 // share one text, so an entry costs no allocation of its own; a walk that examines hands over
-// its records and, for a sink that keeps paths, a copy of each made here, where the record is
-// still in the worker's cache, rather than on the calling thread, which all entries pass.
+// its records, made in blocks that each worker fills from unit to unit, and, for a sink that
+// keeps paths, a copy of each path made here, where the record is still in the worker's
+// cache, rather than on the calling thread, which all entries pass.
 struct Batch {
   struct Path {
     uint32_t end;      // in `text`; the path begins where the one before it ends
@@ -60,10 +61,12 @@ struct Batch {
   };
   std::string text;
   std::vector<Path> paths;
-  std::vector<std::unique_ptr<TFoundFile>> records;
+  std::shared_ptr<FoundFileBlock> block;  // holds its records from `first` on
+  size_t first = 0;
+  size_t records = 0;
   std::vector<std::string> kept_paths;  // one per record, for a sink that keeps paths
 
-  size_t Size() const { return paths.size() + records.size(); }
+  size_t Size() const { return paths.size() + records; }
 };
 
 struct Unit {
@@ -104,6 +107,7 @@ struct Shared {
   std::condition_variable items;  // a unit has entries, or is done
   std::condition_variable space;  // a unit has room again, or the walk stopped
   std::set<Unit*, Earlier> waiting;
+  std::atomic<size_t> waiting_count{0};  // waiting.size(), for looks without the lock
   unsigned threads = 1;
   Unit* head = nullptr;  // the taken unit the calling thread hands out now; exempt from `budget`
   size_t buffered = 0;   // the entries in every unit's `items`
@@ -121,23 +125,28 @@ struct Shared {
 // What a worker accepts for a unit, kept until the calling thread takes it.
 class BufferSink final : public TreeWalk::Sink {
  public:
-  BufferSink(Shared& shared, Unit& unit, bool keeps_paths)
-      : shared_(shared), unit_(unit), keeps_paths_(keeps_paths) {}
+  // `records`: the block this worker makes records in, kept from unit to unit.
+  BufferSink(Shared& shared, Unit& unit, bool keeps_paths, std::shared_ptr<FoundFileBlock>& records)
+      : shared_(shared), unit_(unit), keeps_paths_(keeps_paths), records_(records) {}
 
   TFoundFile& NextRecord() override {
-    next_ = std::make_unique<TFoundFile>();
-    return *next_;
+    if (!records_ || records_->Full()) records_ = std::make_shared<FoundFileBlock>(kBatch);
+    return records_->Next();
   }
 
   bool Accept(std::string_view path, std::string_view name, TFoundFile* record) override {
     if (record != nullptr) {
-      if (batch_.records.empty()) {
-        // Grown once: each growth would be one more block freed on the calling thread.
-        batch_.records.reserve(kBatch);
-        if (keeps_paths_) batch_.kept_paths.reserve(kBatch);
+      if (batch_.records == 0) {
+        batch_.block = records_;
+        batch_.first = records_->Size();
+        // Grown once: each growth would be one more allocation freed on the calling thread.
+        if (keeps_paths_) batch_.kept_paths.reserve(kBatch - batch_.first);
       }
       if (keeps_paths_) batch_.kept_paths.emplace_back(path);
-      batch_.records.push_back(std::move(next_));
+      records_->Keep();
+      ++batch_.records;
+      // A batch's records lie in one block.
+      if (records_->Full()) return Flush();
     } else {
       if (batch_.paths.empty()) batch_.paths.reserve(kBatch);
       batch_.text.append(path);
@@ -154,9 +163,21 @@ class BufferSink final : public TreeWalk::Sink {
   // taking from this unit now, while the units ahead hold their budget; false once the walk
   // stopped. The unit being handed out never waits on the budget, so the walk always moves.
   bool Flush() {
-    const size_t size = batch_.Size();
-    if (size == 0) return !Stopped();
+    if (batch_.Size() == 0) return !Stopped();
     std::unique_lock<std::mutex> hold(shared_.lock);
+    const bool handed = FlushHeld(hold);
+    // Only the calling thread waits for entries, and only for the unit it hands out.
+    const bool wanted = &unit_ == shared_.head;
+    hold.unlock();
+    if (wanted) shared_.items.notify_one();
+    return handed;
+  }
+
+  // Flush with the lock held already (and held again on return), leaving it to the caller to
+  // wake the calling thread.
+  bool FlushHeld(std::unique_lock<std::mutex>& hold) {
+    const size_t size = batch_.Size();
+    if (size == 0) return !shared_.stopped;
     const auto room = [&] {
       if (shared_.stopped) return true;
       if (unit_.held >= kUnitCapacity) return false;
@@ -181,10 +202,6 @@ class BufferSink final : public TreeWalk::Sink {
     shared_.buffered += size;
     if (ParallelWalk::Probe* watcher = probe.load())
       watcher->Held(shared_.buffered - (shared_.head != nullptr ? shared_.head->held : 0));
-    // Only the calling thread waits for entries, and only for the unit it hands out.
-    const bool wanted = &unit_ == shared_.head;
-    hold.unlock();
-    if (wanted) shared_.items.notify_one();
     batch_ = Batch{};
     return true;
   }
@@ -194,7 +211,7 @@ class BufferSink final : public TreeWalk::Sink {
   Unit& unit_;
   bool keeps_paths_;
   Batch batch_;
-  std::unique_ptr<TFoundFile> next_;
+  std::shared_ptr<FoundFileBlock>& records_;
 };
 
 }  // namespace
@@ -237,7 +254,7 @@ class Walk {
     // The start is listed before any thread is started, so a tree without subdirectories
     // costs no thread at all.
     dates_.resize(shared_.threads);
-    if (!Execute(root, sink_, dates_[0])) return false;
+    if (!ExecuteHere(root)) return false;
     if (root.children.empty()) return true;
     std::vector<std::pair<Unit*, size_t>> stack{{&root, 0}};
     if (alone_for.count() > 0) {
@@ -314,8 +331,9 @@ class Walk {
     if (unit.state == Unit::State::kWaiting) {
       unit.state = Unit::State::kMine;
       shared_.waiting.erase(&unit);
+      shared_.waiting_count.store(shared_.waiting.size(), std::memory_order_relaxed);
       hold.unlock();
-      return Execute(unit, sink_, dates_[0]);
+      return ExecuteHere(unit);
     }
     // Its worker may be waiting on the budget, which no longer applies to it.
     shared_.head = &unit;
@@ -352,80 +370,121 @@ class Walk {
         return false;
       begin = path.end;
     }
-    for (size_t i = 0; i < batch.records.size(); ++i) {
-      const bool go_on = batch.kept_paths.empty() ? sink_.AcceptRecord(batch.records[i])
-                                                  : sink_.AcceptKept(batch.records[i], batch.kept_paths[i]);
-      if (!go_on) return false;
-    }
-    return true;
+    return batch.records == 0 || sink_.AcceptBlock(batch.block, batch.first, batch.records, batch.kept_paths);
   }
 
-  // A worker thread: takes waiting units until the walk is over.
+  // A worker thread: takes waiting units until the walk is over. Ending one unit and taking
+  // the next is one stay under the lock, and whom that wakes is woken once it is let go, so
+  // a worker passing from folder to folder holds the lock as little as it can.
   void Work(LocalDateConverter& dates) {
+    struct Wakes {
+      Shared& shared;
+      bool consumer = false;  // the calling thread waits for the unit just done
+      size_t workers = 0;     // idle workers that may take the units it left waiting
+      void Send() {
+        if (consumer) shared.items.notify_one();
+        for (; workers > 0; --workers) shared.work.notify_one();
+        consumer = false;
+      }
+    } wakes{shared_};
+    std::shared_ptr<FoundFileBlock> records;
+    const auto ready = [&] {
+      return shared_.finished || (!shared_.waiting.empty() && shared_.ahead < shared_.ahead_limit);
+    };
+    std::unique_lock<std::mutex> hold(shared_.lock);
     for (;;) {
-      std::unique_lock<std::mutex> hold(shared_.lock);
-      ++shared_.idle;
-      shared_.work.wait(hold, [&] {
-        return shared_.finished || (!shared_.waiting.empty() && shared_.ahead < shared_.ahead_limit);
-      });
-      --shared_.idle;
-      if (shared_.finished) return;
+      if (!ready()) {
+        // Nobody may wait on what this worker owes before it sleeps.
+        hold.unlock();
+        wakes.Send();
+        hold.lock();
+        ++shared_.idle;
+        shared_.work.wait(hold, ready);
+        --shared_.idle;
+      }
+      if (shared_.finished) {
+        hold.unlock();
+        wakes.Send();
+        return;
+      }
       // The first waiting unit is, most often, the one the calling thread needs next: it
       // walks that one itself, while the workers take the units after it.
       auto taken = shared_.waiting.begin();
       if (shared_.waiting.size() >= 2) ++taken;
       Unit& unit = **taken;
       shared_.waiting.erase(taken);
+      shared_.waiting_count.store(shared_.waiting.size(), std::memory_order_relaxed);
       unit.state = Unit::State::kTaken;
       ++shared_.ahead;
+      // Another idle worker may take what this one leaves waiting.
+      if (wakes.workers > 0) --wakes.workers;
       hold.unlock();
-      BufferSink sink(shared_, unit, keeps_paths_);
+      wakes.Send();
+
+      BufferSink sink(shared_, unit, keeps_paths_, records);
+      std::vector<std::unique_ptr<Unit>> children;
       std::exception_ptr error;
+      bool go_on = false;
       try {
-        if (Execute(unit, sink, dates)) sink.Flush();
+        go_on = Execute(unit, sink, dates, children);
       } catch (...) {
         // Handed out after the entries found before it, as the sequential walk would.
         error = std::current_exception();
+      }
+      hold.lock();
+      if (go_on || error) {
         try {
-          sink.Flush();
+          sink.FlushHeld(hold);
         } catch (...) {  // out of memory: the error stands for what is lost with it
+          if (!error) error = std::current_exception();
         }
       }
-      bool wanted = false;
-      {
-        std::lock_guard<std::mutex> done(shared_.lock);
-        unit.error = error;
-        unit.done = true;
-        wanted = &unit == shared_.head;
-      }
-      if (wanted) shared_.items.notify_one();
+      // A unit that failed hands out nothing after its error.
+      if (error) children.clear();
+      wakes.workers = Publish(unit, std::move(children));
+      unit.error = error;
+      unit.done = true;
+      wakes.consumer = &unit == shared_.head;
     }
   }
 
-  // Walks one unit into `sink`: opens it, then lists it alone or walks it whole. False when
-  // the sink stopped the walk.
-  bool Execute(Unit& unit, TreeWalk::Sink& sink, LocalDateConverter& dates) {
+  // Walks a unit on the calling thread, straight into the sink, and publishes its subunits.
+  bool ExecuteHere(Unit& unit) {
+    std::vector<std::unique_ptr<Unit>> children;
+    if (!Execute(unit, sink_, dates_[0], children)) return false;
+    size_t takers = 0;
+    {
+      const std::unique_lock<std::mutex> hold(shared_.lock);
+      takers = Publish(unit, std::move(children));
+    }
+    // Waking only as many as there is work for: a broadcast per folder costs more than the
+    // folder.
+    for (size_t i = 0; i < takers; ++i) shared_.work.notify_one();
+    return true;
+  }
+
+  // Walks one unit into `sink`: opens it, then lists it alone, leaving its subunits in
+  // `children`, or walks it whole. False when the sink stopped the walk.
+  bool Execute(Unit& unit, TreeWalk::Sink& sink, LocalDateConverter& dates,
+               std::vector<std::unique_ptr<Unit>>& children) {
     TreeWalk walk(attr_mask_, mask_, examine_, sink, max_open_, &dates);
     if (!unit.examine.empty()) {
       const bool go_on = walk.Examine(*unit.parent, unit.prefix, unit.examine);
       unit.parent.reset();
-      Done(unit, {});
       return go_on;
     }
     std::unique_ptr<DirectoryReader> reader = std::move(unit.reader);
     if (!reader) {
       reader = unit.parent->OpenChild(unit.name);
       unit.parent.reset();
-      if (!reader) return Done(unit, {});  // cannot be read: skipped
+      if (!reader) return true;  // cannot be read: skipped
       // Leads back up the tree (a bind mount): not entered.
       if (reader->MayBeMountRoot() &&
           std::find(unit.ancestors->begin(), unit.ancestors->end(), reader->Id()) != unit.ancestors->end())
-        return Done(unit, {});
+        return true;
     }
     if (!ShouldSplit(unit)) {
-      const bool go_on = walk.RunFrom(std::move(reader), unit.prefix, *unit.ancestors);
-      Done(unit, {});
-      return go_on;
+      return walk.RunFrom(std::move(reader), unit.prefix, *unit.ancestors);
     }
     // A large directory's entries beyond the first are examined in parts, on any thread: they
     // come first among its subunits, so they are handed out in listing order before the
@@ -435,8 +494,7 @@ class Walk {
     if (!walk.ListOne(*reader, unit.prefix, subdirectories, examine_ ? &deferred : nullptr,
                       kExaminedWhileListing))
       return false;
-    std::vector<std::unique_ptr<Unit>> children;
-    if (subdirectories.empty() && deferred.empty()) return Done(unit, {});
+    if (subdirectories.empty() && deferred.empty()) return true;
     const auto add_child = [&] {
       auto child = std::make_unique<Unit>();
       child->depth = unit.depth + 1;
@@ -464,23 +522,19 @@ class Walk {
       child->name = std::move(name);
       child->ancestors = ancestors;
     }
-    return Done(unit, std::move(children));
+    return true;
   }
 
-  // Publishes a unit's subunits in the queue, and wakes workers that may take them.
-  bool Done(Unit& unit, std::vector<std::unique_ptr<Unit>> children) {
+  // Publishes a unit's subunits in the queue, under the lock; returns how many idle workers
+  // may take them.
+  size_t Publish(Unit& unit, std::vector<std::unique_ptr<Unit>> children) {
     size_t takers = 0;
-    {
-      std::lock_guard<std::mutex> hold(shared_.lock);
-      if (shared_.ahead < shared_.ahead_limit)
-        takers = std::min({children.size(), shared_.idle, shared_.ahead_limit - shared_.ahead});
-      for (const auto& child : children) shared_.waiting.insert(child.get());
-      unit.children = std::move(children);
-    }
-    // Waking only as many as there is work for: a broadcast per folder costs more than the
-    // folder.
-    for (size_t i = 0; i < takers; ++i) shared_.work.notify_one();
-    return true;
+    if (shared_.ahead < shared_.ahead_limit)
+      takers = std::min({children.size(), shared_.idle, shared_.ahead_limit - shared_.ahead});
+    for (const auto& child : children) shared_.waiting.insert(child.get());
+    shared_.waiting_count.store(shared_.waiting.size(), std::memory_order_relaxed);
+    unit.children = std::move(children);
+    return takers;
   }
 
   // Splits while the workers would otherwise run short of units.
@@ -488,8 +542,8 @@ class Walk {
     if (unit.depth == 0) return true;
     if (unit.depth >= kMaxSplitDepth) return false;
     if (shared_.alone) return true;
-    std::lock_guard<std::mutex> hold(shared_.lock);
-    return shared_.waiting.size() < std::max<size_t>(64, size_t{shared_.threads} * 16);
+    return shared_.waiting_count.load(std::memory_order_relaxed) <
+           std::max<size_t>(64, size_t{shared_.threads} * 16);
   }
 
   uint32_t attr_mask_;

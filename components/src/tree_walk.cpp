@@ -41,10 +41,13 @@ void Fill(TFoundFile& file, std::string_view path, std::string_view name, EntryD
 
 }  // namespace
 
-bool TreeWalk::Sink::AcceptRecord(std::unique_ptr<TFoundFile>& record) {
-  TFoundFile& next = NextRecord();
-  next.Assign(record.get());
-  return Accept(next.FullName, next.Name, &next);
+bool TreeWalk::Sink::AcceptBlock(const std::shared_ptr<FoundFileBlock>& block, size_t first, size_t count,
+                                 std::vector<std::string>&) {
+  for (size_t i = first; i < first + count; ++i) {
+    TFoundFile& record = block->At(i);
+    if (!Accept(record.FullName, record.Name, &record)) return false;
+  }
+  return true;
 }
 
 TreeWalk::TreeWalk(uint32_t attr_mask, std::string_view mask, bool examine, Sink& sink, size_t max_open,

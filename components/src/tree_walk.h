@@ -37,16 +37,15 @@ class TreeWalk {
     // `path` is the entry's full path, which ends in `name`; `record` is the one NextRecord
     // gave, filled, or null in a walk that does not examine. False stops the walk at once.
     virtual bool Accept(std::string_view path, std::string_view name, TFoundFile* record) = 0;
-    // Takes a record filled elsewhere (the parallel walk's buffers); by default copied into
-    // NextRecord's and accepted.
-    virtual bool AcceptRecord(std::unique_ptr<TFoundFile>& record);
     // True for a sink that keeps each record's path apart from the record: the parallel
-    // walk's workers then copy it and hand the copy to AcceptKept with the record.
+    // walk's workers then copy it and hand the copies to AcceptBlock with the records.
     virtual bool KeepsPaths() const { return false; }
-    // Takes a record filled elsewhere with a copy of its path, which it may move from.
-    virtual bool AcceptKept(std::unique_ptr<TFoundFile>& record, std::string& /*path*/) {
-      return AcceptRecord(record);
-    }
+    // Takes `count` records filled elsewhere (the parallel walk's buffers), those of `block`
+    // from `first` on, with a copy of each one's path for a sink that keeps paths, which it
+    // may move from. By default each record is accepted as it stands (a sink that keeps what
+    // Accept gives must copy it then).
+    virtual bool AcceptBlock(const std::shared_ptr<FoundFileBlock>& block, size_t first, size_t count,
+                             std::vector<std::string>& paths);
     // Asked before each directory is listed: true ends the walk as a false Accept does.
     virtual bool Stopped() const { return false; }
   };
@@ -125,7 +124,7 @@ class TreeWalk {
   size_t max_open_;
   LocalDateConverter own_dates_;
   LocalDateConverter& to_date_;  // own_dates_ or the one given
-  std::string path_;  // the directory being listed, ending in "/"
+  std::string path_;             // the directory being listed, ending in "/"
   std::vector<Frame> stack_;
   std::vector<platform::DirectoryId> outer_ancestors_;  // above the directory RunFrom began in
   size_t held_ = 0;                                     // frames whose reader is open

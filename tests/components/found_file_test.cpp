@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,46 @@ TEST_F(TFoundFileListTest, AssignFromNothingOrARecordFailsAndChangesNothing) {
     EXPECT_EQ(e.Message(), "Cannot assign a TFoundFile to a TFoundFileList");
   }
   EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// Records made in a block sit in the list beside records made alone, and every list operation
+// treats both alike; the block lives as long as anything holds one of its records.
+TEST_F(TFoundFileListTest, RecordsOfABlockMixWithRecordsMadeAlone) {
+  auto block = std::make_shared<FoundFileBlock>(4);
+  for (const char* name : {"skipped", "b1", "b2", "b3"}) {
+    TFoundFile& record = block->Next();
+    record.Name = name;
+    record.FullName = std::string("/a/long/enough/path/to/leave/the/short/text/") + name;
+    block->Keep();
+  }
+  EXPECT_TRUE(block->Full());
+  const std::weak_ptr<FoundFileBlock> watch = block;
+  {
+    TFoundFileList list;
+    Fill(list);
+    list.AddBlock(block, 1, 3);
+    list.Add(std::make_unique<TracedFile>("d", freed_));
+    block.reset();  // the list holds it now
+    EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"a", "b", "c", "b1", "b2", "b3", "d"}));
+    EXPECT_EQ(list.Items(4)->FullName, "/a/long/enough/path/to/leave/the/short/text/b2");
+
+    TFoundFile* const b1 = list.Items(3);
+    list.Delete(3);
+    EXPECT_TRUE(b1->Name.empty() && b1->FullName.empty());         // its texts are given up at once
+    list.SetItem(3, std::make_unique<TracedFile>("new", freed_));  // over b2
+    list.SetItem(4, std::unique_ptr<TFoundFile>(list.Items(4)));   // the block's record it holds: no change
+    EXPECT_TRUE(freed_.empty());
+    EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"a", "b", "c", "new", "b3", "d"}));
+
+    TFoundFileList copy;
+    copy.Assign(&list);
+    EXPECT_NE(copy.Items(4), list.Items(4));
+    ExpectSameFields(*copy.Items(4), *list.Items(4));
+    list.Clear();
+    EXPECT_EQ(freed_, (std::vector<std::string>{"d", "new", "c", "b", "a"}));
+    EXPECT_TRUE(watch.expired());  // the copies share nothing with it
+    EXPECT_EQ(copy.Items(4)->Name, "b3");
+  }
 }
 
 }  // namespace

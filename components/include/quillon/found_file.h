@@ -2,9 +2,11 @@
 // such records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quillon/components_export.h"
 #include "quillon/rtl/datetime.h"
@@ -48,6 +50,38 @@ class QUILLON_COMPONENTS_EXPORT TFoundFile : public rtl::TPersistent {
   void Clear();
 };
 
+// Records made side by side in one allocation and freed together: a search that makes a
+// record per entry costs one allocation per few hundred records instead of one each. One
+// thread makes the records; once it has handed some over (through a lock), others may read
+// and change those while it makes more.
+class QUILLON_COMPONENTS_EXPORT FoundFileBlock {
+ public:
+  // Room for `capacity` records; none made yet.
+  explicit FoundFileBlock(size_t capacity);
+  ~FoundFileBlock();  // destroys every record made in it
+  FoundFileBlock(const FoundFileBlock&) = delete;
+  FoundFileBlock& operator=(const FoundFileBlock&) = delete;
+
+  // The record to fill next: made when first asked for, and the same one until Keep.
+  // Only while Full() is false.
+  TFoundFile& Next();
+  // Keeps the record Next gave as the block's next one.
+  void Keep() { ++kept_; }
+  bool Full() const { return kept_ == capacity_; }
+  // Records kept so far, in the order kept.
+  size_t Size() const { return kept_; }
+  TFoundFile& At(size_t index) const { return records_.get()[index]; }
+
+ private:
+  struct FreeStorage {
+    void operator()(TFoundFile* records) const;
+  };
+  std::unique_ptr<TFoundFile, FreeStorage> records_;
+  size_t capacity_;
+  size_t made_ = 0;  // records constructed: those kept, and perhaps one more
+  size_t kept_ = 0;
+};
+
 // An ordered list that owns its records: it frees every record it holds when the record is
 // replaced, deleted or cleared, and when the list is destroyed.
 class QUILLON_COMPONENTS_EXPORT TFoundFileList : public rtl::TPersistent {
@@ -73,6 +107,10 @@ class QUILLON_COMPONENTS_EXPORT TFoundFileList : public rtl::TPersistent {
 
   // Appends `Item`, takes ownership of it, and returns its position.
   int32_t Add(std::unique_ptr<TFoundFile> Item);
+  // Appends the `count` records of `block` from `first` on, in its order, and holds the block
+  // until the list is cleared or destroyed: a record of it that is replaced or deleted gives
+  // up its texts at once, its place in the block with the block.
+  void AddBlock(const std::shared_ptr<FoundFileBlock>& block, size_t first, size_t count);
   // Frees every record, from the last to the first, and empties the list.
   void Clear();
   // Frees the record at `Index` and closes the gap; the index error outside 0..Count-1.
@@ -85,7 +123,12 @@ class QUILLON_COMPONENTS_EXPORT TFoundFileList : public rtl::TPersistent {
   void Assign(const rtl::TPersistent* Source) override;
 
  private:
-  rtl::TList list_;  // of TFoundFile*, owned
+  // Gives up a record that the list no longer holds.
+  void Free(int32_t index, TFoundFile* record);
+
+  rtl::TList list_;             // of TFoundFile*, owned alone or through a block
+  std::vector<bool> in_block_;  // per record: whether one of blocks_ holds it
+  std::vector<std::shared_ptr<FoundFileBlock>> blocks_;
 };
 
 }  // namespace quillon

@@ -53,3 +53,21 @@ function(quillon_module_resources target)
     target_sources(${target} PRIVATE ${_object})
   endif()
 endfunction()
+
+# quillon_module_exports(<target>): the program or framework package <target> shows its names to
+# the modules it loads, which link to them (a package to the test program, Trovix5 to vcl50). On
+# Windows it exports its own names only, not those of the compiler's run-time, which every
+# module carries itself (an import of them would define them twice there); a program exports
+# every name, as a DLL that marks none does.
+function(quillon_module_exports target)
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "EXECUTABLE")
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+  if(QUILLON_SYSTEM STREQUAL "win32")
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,libgcc_eh.a:libgcc.a:libstdc++.a:libwinpthread.a:libmingwex.a)
+    if(_type STREQUAL "EXECUTABLE")
+      target_link_options(${target} PRIVATE -Wl,--export-all-symbols)
+    endif()
+  endif()
+endfunction()

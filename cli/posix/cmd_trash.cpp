@@ -206,21 +206,14 @@ int RunEmpty(Args raw_args) {
   Filter filter;
   if (const std::optional<int> done = ReadFilter(kEmpty, args, filter)) return *done;
   int status = 0;
-  for (const platform::TrashedItem& item : Everything()) {
+  for (const platform::TrashFolder& trash : platform::AllTrashes()) {
+    std::vector<platform::TrashedItem> items = platform::ListTrash(trash.folder, trash.topdir);
     // By age, only what has a readable date; otherwise everything, strays included.
-    if (!filter.Admits(item)) continue;
-    if (!item.files_path.empty()) {
-      const std::string source = PlainSource(item.files_path);
-      TOpFlag flags;
-      flags.Include(TOperationFlag::ofNoConfimation);
-      std::string why = "cannot give the trashed item a plain name";
-      if (source.empty() || !RunQuietly(TFileOperation::oDelete, flags, source, "", why)) {
-        Report(kEmpty.name, "cannot delete " + Quoted(item.files_path) + ": " + why);
-        status = 1;
-        continue;
-      }
+    std::erase_if(items, [&](const platform::TrashedItem& item) { return !filter.Admits(item); });
+    for (const platform::TrashDeletionFailure& failure : platform::EmptyTrash(trash, items)) {
+      Report(kEmpty.name, "cannot delete " + Quoted(failure.path) + ": " + Lowered(failure.reason));
+      status = 1;
     }
-    RemoveInfo(item);
   }
   return status;
 }

@@ -18,20 +18,57 @@ std::string DeleteWhat(const std::string& path) {
   return "cannot delete '" + ShortPath(path) + "'";
 }
 
-bool RemoveJob(Context& ctx, const FileJob& job) {
-  if (ctx.os.UnlinkAt(job.source.dir(), job.source.name.c_str(), 0) != 0)
-    return ctx.Fail(job.source.path, errno, DeleteWhat(job.source.path));
+// Removes one file of a tree; with a watcher, a failure is its item's and the removal goes
+// on, and a file that is a `whole` item is then gone.
+bool RemoveJob(Context& ctx, RemovalWatcher* watcher, const FileJob& job, bool whole) {
+  if (ctx.os.UnlinkAt(job.source.dir(), job.source.name.c_str(), 0) != 0) {
+    if (!watcher) return ctx.Fail(job.source.path, errno, DeleteWhat(job.source.path));
+    watcher->Failed(job.item, job.source.path, errno, DeleteWhat(job.source.path));
+    return true;
+  }
   ctx.FinishItems(1, 0);
+  if (watcher && whole) watcher->Gone(job.item);
   return true;
 }
 
+}  // namespace
+
 // Removes what the walk meets: files as they come, folders once they are empty. A removal
 // for good (not a quiet one) hands its files to workers (tree_workers.h), and each folder
-// goes once its files and the folders in it are gone.
+// goes once its files and the folders in it are gone. With a watcher it removes several
+// items and goes on past failures, which are each item's.
 class Remover final : public TreeVisitor {
  public:
-  Remover(Context& ctx, bool quiet) : ctx_(ctx), quiet_(quiet) {
-    if (!quiet && ctx.threads != 1) workers_ = std::make_unique<TreeWorkers>(ctx, RemoveJob);
+  Remover(Context& ctx, bool quiet, RemovalWatcher* watcher = nullptr)
+      : ctx_(ctx), quiet_(quiet), watcher_(watcher) {
+    if (watcher) loose_files_ = std::make_shared<FolderFiles>();
+    if (!quiet && ctx.threads != 1)
+      workers_ = std::make_unique<TreeWorkers>(
+          ctx, [watcher, loose = loose_files_.get()](Context& c, const FileJob& job) {
+            return RemoveJob(c, watcher, job, job.folder.get() == loose);
+          });
+  }
+
+  // With a watcher: removes item `index`, a file now or on a worker, or a folder's tree.
+  void RemoveItem(std::size_t index, const Spot& item, const struct stat& item_stat) {
+    item_ = index;
+    if (S_ISDIR(item_stat.st_mode)) {
+      WalkTree(ctx_, item, item_stat, *this);
+      return;
+    }
+    ctx_.StartItem(item.path);
+    FileJob job{item, item_stat, {}, false, loose_files_, nullptr, index};
+    if (workers_) {
+      workers_->Add(std::move(job));
+    } else {
+      RemoveJob(ctx_, watcher_, job, true);
+    }
+  }
+  // With a watcher, once: waits until every item is removed or has failed.
+  void Wait() {
+    if (!workers_) return;
+    workers_->Finish(loose_files_, [] {});
+    workers_->Drain();
   }
 
   bool Entry(const WalkEntry& entry, bool& descend) override {
@@ -42,7 +79,8 @@ class Remover final : public TreeVisitor {
     }
     if (!quiet_) ctx_.StartItem(entry.path);
     if (workers_)
-      return workers_->Add({Spot{entry.folder, entry.name, entry.path}, {}, {}, false, folders_.back()});
+      return workers_->Add(
+          {Spot{entry.folder, entry.name, entry.path}, {}, {}, false, folders_.back(), nullptr, item_});
     if (ctx_.os.UnlinkAt(entry.folder->fd(), entry.name.c_str(), 0) == 0) {
       if (!quiet_) ctx_.FinishItems(1, 0);
       return true;
@@ -53,6 +91,7 @@ class Remover final : public TreeVisitor {
   bool Entered(const FolderRef& folder, const std::string&, const struct stat&) override {
     // A temporary folder of ours may already have a read-only copy's permissions.
     if (quiet_) ctx_.os.Fchmod(folder->fd(), 0700);
+    ++depth_;
     if (workers_)
       folders_.push_back(std::make_shared<FolderFiles>(folders_.empty() ? nullptr : folders_.back()));
     return true;
@@ -60,12 +99,14 @@ class Remover final : public TreeVisitor {
 
   bool Left(const FolderRef&, const FolderRef& parent, const std::string& name, const std::string& path,
             bool complete) override {
+    --depth_;
     if (workers_) return LeftWithWorkers(parent, name, path, complete);
     if (!complete || !parent) return true;
     if (!quiet_) ctx_.StartItem(path);
     if (ctx_.os.UnlinkAt(parent->fd(), name.c_str(), AT_REMOVEDIR) != 0)
       return Fail(path, errno, DeleteWhat(path));
     if (!quiet_) ctx_.FinishItems(1, 0);
+    if (watcher_ && depth_ == 0) watcher_->Gone(item_);
     return true;
   }
 
@@ -78,37 +119,50 @@ class Remover final : public TreeVisitor {
 
  private:
   // The folder goes once what is in it is gone, here or on the worker that removes the last
-  // of it; after a stop it stays. The end of the walk waits for all of it.
+  // of it; after a stop it stays. The end of the walk waits for all of it (with a watcher,
+  // the end of every item's: Wait).
   bool LeftWithWorkers(const FolderRef& parent, const std::string& name, const std::string& path,
                        bool complete) {
     std::shared_ptr<FolderFiles> files = std::move(folders_.back());
     folders_.pop_back();
-    if (!complete) workers_->Drain();
+    if (!complete && !watcher_) workers_->Drain();
     const bool last = folders_.empty();
-    bool ok = workers_->Finish(files, [&ctx = ctx_, parent, name, path, complete] {
-      if (!complete || !parent || ctx.stopped()) return;
-      if (ctx.os.UnlinkAt(parent->fd(), name.c_str(), AT_REMOVEDIR) != 0) {
-        ctx.Fail(path, errno, DeleteWhat(path));
-        return;
-      }
-      ctx.FinishItems(1, 0);
-    });
-    if (last) ok = workers_->Drain() && ok;
+    bool ok = workers_->Finish(
+        files, [&ctx = ctx_, watcher = watcher_, item = item_, last, parent, name, path, complete] {
+          if (!complete || !parent || ctx.stopped()) return;
+          if (ctx.os.UnlinkAt(parent->fd(), name.c_str(), AT_REMOVEDIR) != 0) {
+            if (watcher) {
+              watcher->Failed(item, path, errno, DeleteWhat(path));
+            } else {
+              ctx.Fail(path, errno, DeleteWhat(path));
+            }
+            return;
+          }
+          ctx.FinishItems(1, 0);
+          if (watcher && last) watcher->Gone(item);
+        });
+    if (last && !watcher_) ok = workers_->Drain() && ok;
     return ok || !complete;
   }
 
   bool Fail(const std::string& path, int error, const std::string& what) {
+    if (watcher_) {
+      watcher_->Failed(item_, path, error, what);
+      return true;
+    }
     // A quiet removal goes on with what it can remove, and records nothing.
     return quiet_ ? true : ctx_.Fail(path, error, what);
   }
 
   Context& ctx_;
   bool quiet_;
+  RemovalWatcher* watcher_;
+  std::size_t item_ = 0;   // with a watcher: the item being walked
+  std::size_t depth_ = 0;  // of the folder the walk is in; 1 in the item itself
   std::unique_ptr<TreeWorkers> workers_;
   std::vector<std::shared_ptr<FolderFiles>> folders_;  // of the folders the walk is in
+  std::shared_ptr<FolderFiles> loose_files_;  // with a watcher: what the items that are files wait for
 };
-
-}  // namespace
 
 bool RemoveTree(Context& ctx, const Spot& item, const struct stat& item_stat) {
   if (!S_ISDIR(item_stat.st_mode)) {
@@ -133,6 +187,19 @@ void RemoveTemporaryTree(Context& ctx, const Spot& temp) {
     WalkTree(ctx, temp, st, remover);
   }
   errno = saved;
+}
+
+ItemsRemoval::ItemsRemoval(Context& ctx, RemovalWatcher& watcher)
+    : remover_(std::make_unique<Remover>(ctx, false, &watcher)) {}
+
+ItemsRemoval::~ItemsRemoval() = default;
+
+void ItemsRemoval::Remove(std::size_t index, const Spot& item, const struct stat& item_stat) {
+  remover_->RemoveItem(index, item, item_stat);
+}
+
+void ItemsRemoval::Wait() {
+  remover_->Wait();
 }
 
 void RemoveLeftovers(Context& ctx, const FolderRef& folder, const std::string& path) {

@@ -21,6 +21,7 @@ namespace {
 
 // A trash ready to take items: its "files" and "info" folders open.
 struct Trash {
+  FolderRef folder;
   FolderRef files;
   FolderRef info;
   std::string topdir;  // empty for the home trash, whose entries keep absolute paths
@@ -52,6 +53,7 @@ bool MakeFolders(Context& ctx, const std::string& path) {
 
 bool OpenParts(Context& ctx, bool make, const FolderRef& folder, Trash& trash) {
   if (!folder) return false;
+  trash.folder = folder;
   trash.files = OwnFolder(ctx, make, folder, "files", false);
   trash.info = OwnFolder(ctx, make, folder, "info", false);
   return trash.files && trash.info;
@@ -190,6 +192,23 @@ std::vector<std::string> VolumeTrashFolders(Context& ctx, const std::string& top
       found.push_back(base + (which == 0 ? "/.Trash/" + uid : "/.Trash-" + uid));
   }
   return found;
+}
+
+bool OpenTrashParts(Context& ctx, const std::string& folder, const std::string& topdir, TrashParts& parts) {
+  Trash trash;
+  bool opened = false;
+  if (topdir.empty()) {
+    opened = OpenParts(ctx, false, OpenFolderByPath(ctx, folder), trash);
+  } else if (const FolderRef top = OpenFolderByPath(ctx, topdir)) {
+    const std::string uid = std::to_string(::geteuid());
+    const std::string base = topdir == "/" ? std::string() : StripTrailingSlashes(topdir);
+    for (int which = 0; which < 2 && !opened; ++which)
+      if (folder == base + (which == 0 ? "/.Trash/" + uid : "/.Trash-" + uid))
+        opened = OpenVolumeTrash(ctx, which, false, top, top->dev(), trash);
+  }
+  if (!opened) return false;
+  parts = {std::move(trash.folder), std::move(trash.files), std::move(trash.info)};
+  return true;
 }
 
 std::string HomeTrashFolder() {

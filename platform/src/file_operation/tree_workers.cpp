@@ -33,7 +33,7 @@ FolderFiles::FolderFiles(std::shared_ptr<FolderFiles> parent) : parent_(std::mov
   if (parent_) parent_->left_.fetch_add(1, std::memory_order_relaxed);
 }
 
-TreeWorkers::TreeWorkers(Context& ctx, DoOne work) : ctx_(ctx), work_one_(work) {}
+TreeWorkers::TreeWorkers(Context& ctx, DoOne work) : ctx_(ctx), work_one_(std::move(work)) {}
 
 TreeWorkers::~TreeWorkers() {
   if (!started_) return;

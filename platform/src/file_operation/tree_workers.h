@@ -50,12 +50,13 @@ struct FileJob {
   bool direct = false;                  // the target lies in a folder that has no real name yet
   std::shared_ptr<FolderFiles> folder;  // counted down once it is done
   std::shared_ptr<MovedSource> moved;   // a move's: where its source is noted once copied
+  std::size_t item = 0;                 // which of several items removed together it belongs to
 };
 
 class TreeWorkers {
  public:
   // Does one job; false when it failed or the operation is to stop (recorded).
-  using DoOne = bool (*)(Context& ctx, const FileJob& job);
+  using DoOne = std::function<bool(Context& ctx, const FileJob& job)>;
 
   TreeWorkers(Context& ctx, DoOne work);
   // Stops the workers (after Drain, they have nothing left) and waits for them.

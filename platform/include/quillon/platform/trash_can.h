@@ -44,4 +44,21 @@ QUILLON_PLATFORM_EXPORT std::string HomeTrash();
 QUILLON_PLATFORM_EXPORT std::vector<TrashedItem> ListTrash(const std::string& trash,
                                                            const std::string& topdir = {});
 
+// What emptying could not delete: the item (its files_path, or its info_path for an info
+// alone) and why ("cannot delete '/home/u/.local/share/Trash/files/a/b': Permission denied").
+struct QUILLON_PLATFORM_EXPORT TrashDeletionFailure {
+  std::string path;
+  std::string reason;
+};
+
+// Deletes for good `items` of the trash `trash` (as ListTrash gives them): each item's file or
+// tree, the files of all of them on `threads` threads (0: as many as the work and the machine
+// call for; 1: this thread alone), going on past failures as trash-empty and rm -rf do. An
+// item's info goes only once the item is wholly gone, so that what stays, even in part, is
+// still listed; and the lines of the items deleted leave the trash's "directorysizes" cache.
+// Returns what was not deleted, in the order of `items`.
+QUILLON_PLATFORM_EXPORT std::vector<TrashDeletionFailure> EmptyTrash(const TrashFolder& trash,
+                                                                     const std::vector<TrashedItem>& items,
+                                                                     unsigned threads = 0);
+
 }  // namespace quillon::platform

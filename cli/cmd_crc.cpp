@@ -16,6 +16,7 @@
 #include "quillon/platform/worker_threads.h"
 #include "quillon/rtl/exceptions.h"
 #include "standard_streams.h"
+#include "thread_option.h"
 
 namespace quillon::cli {
 namespace {
@@ -27,11 +28,12 @@ constexpr Option kOptions[] = {
     {"init", "VALUE", "start value of the register (default 0xFFFFFFFF)"},
     {"decimal", "", "print the value in decimal (0 to 4294967295)"},
     {"text", "TEXT", "the CRC of TEXT's bytes"},
+    kThreadsOption,
 };
 
 constexpr CommandSpec kSpec{
     .name = "crc",
-    .synopsis = "[--standard] [--init VALUE] [--decimal] [--text TEXT]... [--] [FILE...]",
+    .synopsis = "[--standard] [--init VALUE] [--decimal] [--threads N] [--text TEXT]... [--] [FILE...]",
     .description =
         "Prints a CRC-32 for each file and text, in the order given: the value as 8 hexadecimal\n"
         "digits, two spaces, then the file's name or the text in double quotes. With no FILE and\n"
@@ -89,6 +91,8 @@ int RunCrc(Args raw_args) {
   if (const std::optional<std::string_view> value = args.Value("init"); value && !ParseValue(*value, init))
     return UsageError(kSpec, "invalid --init value '" + std::string(*value) + "'");
   const bool decimal = args.Has("decimal");
+  unsigned threads = 0;
+  if (const std::optional<int> done = ReadThreads(kSpec, args, threads)) return *done;
   std::vector<Input> inputs;
   for (const ParsedArgs::Item& item : args.Items()) {
     if (item.option == nullptr)
@@ -125,6 +129,7 @@ int RunCrc(Args raw_args) {
     // computed too.
     TCRC crc(nullptr);
     crc.SetInit(init);
+    crc.SetThreads(threads);
     try {
       if (input.isText) {
         // The component skips a text equal to the one it holds, the empty text of a new
@@ -158,22 +163,24 @@ int RunCrc(Args raw_args) {
     std::printf(decimal ? "%s%" PRIu32 "  %s\n" : "%s%08" PRIx32 "  %s\n", escaped ? "\\" : "", *line.value,
                 shown.c_str());
   };
-  platform::ForEachOnWorkers(inputs.size(), platform::UsableProcessorCount(), [&](uint64_t index, unsigned) {
-    Line line;
-    if (!inputs[index].isText && inputs[index].value == "-") {
-      std::unique_lock<std::mutex> turn(stdin_lock);
-      stdin_turn.wait(turn, [&] { return stdin_done == stdin_rank[index]; });
-      compute(inputs[index], line);
-      ++stdin_done;
-      stdin_turn.notify_all();
-    } else {
-      compute(inputs[index], line);
-    }
-    const std::lock_guard<std::mutex> hold(print_lock);
-    lines[index] = std::move(line);
-    lines[index].ready = true;
-    for (; printed < lines.size() && lines[printed].ready; ++printed) print(inputs[printed], lines[printed]);
-  });
+  platform::ForEachOnWorkers(inputs.size(), threads != 0 ? threads : platform::UsableProcessorCount(),
+                             [&](uint64_t index, unsigned) {
+                               Line line;
+                               if (!inputs[index].isText && inputs[index].value == "-") {
+                                 std::unique_lock<std::mutex> turn(stdin_lock);
+                                 stdin_turn.wait(turn, [&] { return stdin_done == stdin_rank[index]; });
+                                 compute(inputs[index], line);
+                                 ++stdin_done;
+                                 stdin_turn.notify_all();
+                               } else {
+                                 compute(inputs[index], line);
+                               }
+                               const std::lock_guard<std::mutex> hold(print_lock);
+                               lines[index] = std::move(line);
+                               lines[index].ready = true;
+                               for (; printed < lines.size() && lines[printed].ready; ++printed)
+                                 print(inputs[printed], lines[printed]);
+                             });
   return status;
 }
 

@@ -13,6 +13,7 @@
 #include "quillon/f_operation.h"
 #include "quillon/platform/file_operation_failure.h"
 #include "terminal_file_operation_ui.h"
+#include "thread_option.h"
 
 namespace quillon::cli {
 namespace {
@@ -41,12 +42,18 @@ constexpr FlagOption kFlagOptions[] = {
       "retry it or cancel"}},
 };
 
-constexpr auto kOptions = [] {
-  std::array<Option, std::size(kFlagOptions) + 1> options{};
+// The switches, then the options with a value; a rename, which works in one folder, has no
+// threads to choose.
+template <bool kWithThreads>
+constexpr auto MakeOptions() {
+  std::array<Option, std::size(kFlagOptions) + (kWithThreads ? 2 : 1)> options{};
   for (std::size_t i = 0; i < std::size(kFlagOptions); ++i) options[i] = kFlagOptions[i].option;
-  options.back() = {"title", "TEXT", "the progress bar's title"};
+  options[std::size(kFlagOptions)] = {"title", "TEXT", "the progress bar's title"};
+  if constexpr (kWithThreads) options.back() = kThreadsOption;
   return options;
-}();
+}
+constexpr auto kOptions = MakeOptions<true>();
+constexpr auto kRenameOptions = MakeOptions<false>();
 
 constexpr std::string_view kDescription =
     "copy and move put every SOURCE into the folder TARGET (made when missing, after asking);\n"
@@ -63,7 +70,7 @@ constexpr CommandSpec kCopy{"copy", "[OPTIONS] SOURCE... TARGET\n[OPTIONS] --mul
 constexpr CommandSpec kMove{"move", "[OPTIONS] SOURCE... TARGET\n[OPTIONS] --multi-dest SOURCE... TARGET...",
                             kDescription, kOptions, kNotes};
 constexpr CommandSpec kDelete{"delete", "[OPTIONS] SOURCE...", kDescription, kOptions, kNotes};
-constexpr CommandSpec kRename{"rename", "[OPTIONS] SOURCE NEW-NAME", kDescription, kOptions, kNotes};
+constexpr CommandSpec kRename{"rename", "[OPTIONS] SOURCE NEW-NAME", kDescription, kRenameOptions, kNotes};
 
 // "1 item", "3 items".
 std::string ItemCount(std::uint64_t count) {
@@ -96,6 +103,8 @@ int RunFileOperation(const CommandSpec& spec, TFileOperation operation, Args raw
   for (const FlagOption& option : kFlagOptions)
     if (args.Has(option.option.name)) flags.Include(option.flag);
   const std::string title(args.Value("title").value_or(""));
+  unsigned threads = 0;
+  if (const std::optional<int> done = ReadThreads(spec, args, threads)) return *done;
   const std::vector<std::string> paths(args.Positionals().begin(), args.Positionals().end());
 
   TFOperation op(nullptr);
@@ -132,11 +141,13 @@ int RunFileOperation(const CommandSpec& spec, TFileOperation operation, Args raw
     make_folder_note = " and " + std::string(spec.name) + " " + Quoted(paths[0]) + " into it (to " +
                        std::string(spec.name) + " it to that name instead, use --multi-dest)";
   const std::unique_ptr<platform::ReportingFileOperationEngine> engine =
-      platform::MakeSystemFileOperationEngine([&](platform::HWND) {
-        auto ui = std::make_unique<TerminalFileOperationUi>(std::string(spec.name), &questions);
-        ui->SetMakeFolderNote(make_folder_note);
-        return ui;
-      });
+      platform::MakeSystemFileOperationEngine(
+          [&](platform::HWND) {
+            auto ui = std::make_unique<TerminalFileOperationUi>(std::string(spec.name), &questions);
+            ui->SetMakeFolderNote(make_folder_note);
+            return ui;
+          },
+          threads);
   op.SetEngine(engine.get());
   bool done;
   {

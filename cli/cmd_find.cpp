@@ -18,6 +18,7 @@
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/format.h"
 #include "standard_streams.h"
+#include "thread_option.h"
 
 namespace quillon::cli {
 
@@ -39,6 +40,7 @@ constexpr Option kOptions[] = {
      "the dates of --long: \"locale\" (the default: the locale's short\n"
      "date and long time) or \"iso\" (2024-07-03 11:46:40 +0200)"},
     {"print0", "", "a NUL after each path, or after each record of --long", '0'},
+    kThreadsOption,
 };
 
 constexpr CommandSpec kSpec{
@@ -184,6 +186,8 @@ int RunFind(Args raw_args) {
   if (time_style != "locale" && time_style != "iso")
     return UsageError(kSpec, "unknown --time-style '" + std::string(time_style) + "' (locale or iso)");
   style.iso_dates = time_style == "iso";
+  unsigned threads = 0;
+  if (const std::optional<int> done = ReadThreads(kSpec, args, threads)) return *done;
 
   const std::string mask(positionals[0]);
   const std::string dir = positionals.size() > 1 ? std::string(positionals[1]) : ".";
@@ -202,6 +206,7 @@ int RunFind(Args raw_args) {
   finder.SetDirectory(args.Has("directories"));
   finder.SetSearchDir(dir);
   finder.SetFileMask(mask);
+  finder.SetThreads(threads);
   // Each entry is written as it is found, so memory does not grow with their number and a
   // closed pipe ends the walk at the next write.
   OutputBuffer out;

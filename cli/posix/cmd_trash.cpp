@@ -19,6 +19,7 @@
 #include "quillon/platform/file_system_calls.h"
 #include "quillon/platform/posix_file_operation_engine.h"
 #include "quillon/platform/trash_can.h"
+#include "thread_option.h"
 
 namespace quillon::cli {
 namespace {
@@ -47,13 +48,15 @@ constexpr CommandSpec kRestore{
     .notes = "Exit status: 0 when every PATH was restored, 1 otherwise, 2 for a usage error.\n",
 };
 
+constexpr Option kEmptyOptions[] = {kOlderThan[0], kThreadsOption};
+
 constexpr CommandSpec kEmpty{
     .name = "trash empty",
-    .synopsis = "[--older-than DAYS]",
+    .synopsis = "[--older-than DAYS] [--threads N]",
     .description =
         "Deletes for good what the trashes hold, or with --older-than only the items\n"
         "deleted more than DAYS days ago, as trash-empty DAYS does.\n",
-    .options = kOlderThan,
+    .options = kEmptyOptions,
 };
 
 struct Filter {
@@ -205,12 +208,14 @@ int RunEmpty(Args raw_args) {
     return UsageError(kEmpty, "unexpected argument '" + std::string(args.Positionals()[0]) + "'");
   Filter filter;
   if (const std::optional<int> done = ReadFilter(kEmpty, args, filter)) return *done;
+  unsigned threads = 0;
+  if (const std::optional<int> done = ReadThreads(kEmpty, args, threads)) return *done;
   int status = 0;
   for (const platform::TrashFolder& trash : platform::AllTrashes()) {
     std::vector<platform::TrashedItem> items = platform::ListTrash(trash.folder, trash.topdir);
     // By age, only what has a readable date; otherwise everything, strays included.
     std::erase_if(items, [&](const platform::TrashedItem& item) { return !filter.Admits(item); });
-    for (const platform::TrashDeletionFailure& failure : platform::EmptyTrash(trash, items)) {
+    for (const platform::TrashDeletionFailure& failure : platform::EmptyTrash(trash, items, threads)) {
       Report(kEmpty.name, "cannot delete " + Quoted(failure.path) + ": " + Lowered(failure.reason));
       status = 1;
     }

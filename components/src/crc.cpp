@@ -47,7 +47,7 @@ uint32_t TCRC::ReadFile(const std::string& name, bool regular_only) const {
   if (handle < 0) throw rtl::EInOutError::FromErrno(errno);
   uint32_t crc;
   try {
-    crc = crc32_detail::CrcOfOpenFile(input, handle, init_value_);
+    crc = crc32_detail::CrcOfOpenFile(input, handle, init_value_, crc32_detail::kFileChunkPlan, threads_);
   } catch (...) {
     (void)input.Close(handle);  // the read error is the one to report
     throw;

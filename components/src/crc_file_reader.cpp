@@ -111,11 +111,12 @@ std::vector<ChunkResult> SumChunks(platform::IFileInput& input, int handle, uint
 
 }  // namespace
 
-uint32_t CrcOfOpenFile(platform::IFileInput& input, int handle, uint32_t start, const ChunkPlan& plan) {
+uint32_t CrcOfOpenFile(platform::IFileInput& input, int handle, uint32_t start, const ChunkPlan& plan,
+                       unsigned max_threads) {
   const int64_t size = input.RegularFileSize(handle);
   const uint64_t wanted_threads = size > 0 ? static_cast<uint64_t>(size) / plan.bytes_per_thread : 0;
-  const unsigned threads =
-      static_cast<unsigned>(std::min<uint64_t>(wanted_threads, platform::UsableProcessorCount()));
+  const unsigned threads = static_cast<unsigned>(
+      std::min<uint64_t>(wanted_threads, max_threads != 0 ? max_threads : platform::UsableProcessorCount()));
   if (threads < 2) return ReadToEnd(input, handle, start);
 
   const std::vector<ChunkResult> chunks =

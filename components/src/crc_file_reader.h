@@ -34,8 +34,10 @@ inline constexpr ChunkPlan kFileChunkPlan{
 // holds open at its start, as one sequential read to the end would give it (a file that
 // grows meanwhile is followed to its new end; one that shrinks is read again from the
 // start). Fails with rtl::EInOutError carrying errno when a read fails (the first failure
-// in file order when several do); closing is the caller's.
+// in file order when several do); closing is the caller's. At most `max_threads` threads
+// read it (0: as many as the plan and the processors allow).
 QUILLON_COMPONENTS_EXPORT uint32_t CrcOfOpenFile(platform::IFileInput& input, int handle, uint32_t start,
-                                                 const ChunkPlan& plan = kFileChunkPlan);
+                                                 const ChunkPlan& plan = kFileChunkPlan,
+                                                 unsigned max_threads = 0);
 
 }  // namespace quillon::crc32_detail

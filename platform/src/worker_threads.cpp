@@ -1,5 +1,6 @@
 #include "quillon/platform/worker_threads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -11,11 +12,21 @@
 namespace quillon::platform {
 namespace {
 
-// Helper threads that may still be started, process-wide: the machine's, whatever a test
-// makes the seam report later.
+// The helper threads the process may run at once: one fewer than the machine's processors,
+// whatever a test makes the seam report later, unless a program set a lower limit.
+int MachineHelpers() {
+  static const int helpers = static_cast<int>(SystemProcessorCount(/*through_installed_calls=*/false)) - 1;
+  return helpers;
+}
+// What the budget below is set to, the helpers out included.
+std::atomic<int>& HelperLimit() {
+  static std::atomic<int> limit{MachineHelpers()};
+  return limit;
+}
+
+// Helper threads that may still be started, process-wide.
 std::atomic<int>& HelperBudget() {
-  static std::atomic<int> budget{static_cast<int>(SystemProcessorCount(/*through_installed_calls=*/false)) -
-                                 1};
+  static std::atomic<int> budget{MachineHelpers()};
   return budget;
 }
 
@@ -94,6 +105,14 @@ class Team {
 };
 
 }  // namespace
+
+void LimitWorkerThreads(unsigned threads) noexcept {
+  const int wanted =
+      threads == 0 ? MachineHelpers() : std::min(MachineHelpers(), static_cast<int>(threads) - 1);
+  // The helpers out now return to the budget as they end, so it only moves by the change.
+  const int before = HelperLimit().exchange(wanted);
+  HelperBudget().fetch_add(wanted - before);
+}
 
 unsigned UsableProcessorCount() noexcept {
   return SystemProcessorCount(/*through_installed_calls=*/true);

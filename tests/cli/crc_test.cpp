@@ -128,10 +128,16 @@ TEST_F(CrcCommand, ManyFilesKeepTheOrderGiven) {
     args.push_back(File("f" + std::to_string(i), content));
     out += hex(reference(content)) + "  " + args.back() + "\n";
   }
-  const ToolResult r = RunToolWithInput(args, "from standard input");
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, out);
-  EXPECT_EQ(r.err, err);
+  // The same lines in the same order however many threads hash them.
+  for (const char* threads : {"", "--threads=1", "--threads=3"}) {
+    SCOPED_TRACE(threads);
+    std::vector<std::string> run = args;
+    if (*threads != '\0') run.insert(run.begin() + 1, threads);
+    const ToolResult r = RunToolWithInput(run, "from standard input");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(r.err, err);
+  }
 }
 
 TEST_F(CrcCommand, NamesWithANewlineOrABackslashAreEscapedAsSha256sumDoes) {

@@ -81,6 +81,26 @@ TEST(EveryCommand, AUsageErrorIsOneLineWithTheHintToHelp) {
   }
 }
 
+// The commands whose work runs on a pool take a count of threads, and only a count.
+TEST(EveryCommand, TheCommandsThatWorkOnThreadsTakeACountOfThem) {
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"find"}, {"crc"}, {"copy"}, {"move"}, {"delete"}, {"trash", "empty"}}) {
+    SCOPED_TRACE(Name(command));
+    for (const std::string wrong : {"-1", "x", "2x", "", "4097"}) {
+      std::vector<std::string> args = With(command, {"--threads", wrong});
+      if (command.size() == 1) args.insert(args.end(), {"a", "b"});
+      const ToolResult r = RunTool(args);
+      EXPECT_EQ(r.exitCode, 2) << wrong;
+      EXPECT_EQ(r.err.rfind("quillon " + Name(command) +
+                                ": --threads needs a number of threads from 0 to 4096, not '" + wrong + "'",
+                            0),
+                0u)
+          << r.err;
+    }
+  }
+  EXPECT_EQ(RunTool({"rename", "--threads", "2", "a", "b"}).exitCode, 2);  // one folder: no threads
+}
+
 // The drift check: each option that a --help names is one the command takes, with a
 // value where the help shows one.
 TEST(EveryCommand, EveryOptionItsHelpNamesIsAccepted) {

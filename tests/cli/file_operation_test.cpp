@@ -161,6 +161,29 @@ TEST_F(FileOperationCommand, MovesRenamesAndDeletes) {
   EXPECT_NE(Read("data/Trash/info/two.trashinfo").find("Path=" + P("two") + "\n"), std::string::npos);
 }
 
+// A tree copied, moved and deleted on one thread or several comes out the same.
+TEST_F(FileOperationCommand, TreesComeOutTheSameOnAnyNumberOfThreads) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 150; ++j)
+      Write("src/" + std::to_string(i) + "/" + std::to_string(j), std::to_string(j));
+  const std::vector<std::string> expected = tree_.List("src");
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    const std::string copy = std::string("copy-") + threads;
+    const std::string moved = std::string("moved-") + threads;
+    ToolResult r = RunWithInput({"copy", "--threads", threads, "--no-mkdir-confirm", P("src"), P(copy)}, "");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tree_.List(copy + "/src"), expected);
+    EXPECT_EQ(Read(copy + "/src/2/149"), "149");
+    r = RunWithInput({"move", "--threads", threads, "--no-mkdir-confirm", P(copy + "/src"), P(moved)}, "");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tree_.List(moved + "/src"), expected);
+    r = RunWithInput({"delete", "--threads", threads, "--yes", P(moved)}, "");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(Exists(moved));
+  }
+}
+
 TEST_F(FileOperationCommand, AFailureNamesThePathAndTheReason) {
   for (const bool quiet : {false, true}) {
     SCOPED_TRACE(quiet ? "--no-error-ui" : "errors shown");

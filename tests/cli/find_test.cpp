@@ -276,6 +276,24 @@ TEST_F(FindCommand, AMaskThatLooksLikeAnOptionFollowsDoubleDash) {
   EXPECT_EQ(Sorted(r.out), (std::vector<std::string>{"-dash.txt"}));
 }
 
+// The paths and their order are the same however many threads read the folders.
+TEST_F(FindCommand, FindsTheSameInTheSameOrderOnAnyNumberOfThreads) {
+  for (int i = 0; i < 6; ++i) {
+    tree_.MakeDir("sub/" + std::to_string(i));
+    for (int j = 0; j < 40; ++j)
+      tree_.WriteFile("sub/" + std::to_string(i) + "/" + std::to_string(j) + ".txt");
+  }
+  tree_.MakeDir("sub/empty");
+  const ToolResult sequential = RunTool({"find", "--threads", "1", "*.txt", tree_.Root()});
+  ASSERT_EQ(sequential.exitCode, 0) << sequential.err;
+  EXPECT_EQ(Lines(sequential.out).size(), 6u * 40u + 2u);  // with a.txt and sub/c.TXT
+  for (const char* threads : {"0", "2", "8"}) {
+    const ToolResult r = RunTool({"find", "--threads", threads, "*.txt", tree_.Root()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, sequential.out) << threads;
+  }
+}
+
 TEST_F(FindCommand, WritesLargeOutputsWhole) {
   tree_.MakeDir("many");
   constexpr int kFiles = 8000;  // about 700 KB: beyond one output buffer

@@ -152,10 +152,10 @@ TEST_F(TrashCommand, EmptyOlderThanKeepsWhatIsRecent) {
   const ToolResult full = RunToolWith({"trash", "list"}, {.environment = &env_, .stdout_path = "/dev/full"});
   EXPECT_EQ(full.exitCode, 1);
   EXPECT_EQ(full.err, "quillon trash list: cannot write the output: no space left on device\n");
-  ASSERT_EQ(Run({"empty", "--older-than=30"}).exitCode, 0);
+  ASSERT_EQ(Run({"empty", "--older-than=30", "--threads", "1"}).exitCode, 0);
   EXPECT_EQ(tree_.List("data/Trash/files"), std::vector<std::string>{"new"});
   EXPECT_EQ(tree_.List("data/Trash/info"), std::vector<std::string>{"new.trashinfo"});
-  ASSERT_EQ(Run({"empty"}).exitCode, 0);
+  ASSERT_EQ(Run({"empty", "--threads=3"}).exitCode, 0);
   EXPECT_EQ(tree_.List("data/Trash/files"), std::vector<std::string>{});
   EXPECT_EQ(Run({"empty", "--older-than", "soon"}).exitCode, 2);
   EXPECT_EQ(Run({"restore"}).exitCode, 2);

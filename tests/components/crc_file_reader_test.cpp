@@ -117,10 +117,16 @@ TEST(CrcOfOpenFile, StreamsAndSmallFilesAreReadSequentially) {
       return 0;
     }
   } one;
-  const platform::ScopedFileSystemCalls use(one);
-  PositionedInput large(content);
-  EXPECT_EQ(CrcOfOpenFile(large, 3, 0xFFFFFFFFu, kPlan), Reference(0xFFFFFFFFu, content));
-  EXPECT_EQ(large.positioned_reads, 0);
+  {
+    const platform::ScopedFileSystemCalls use(one);
+    PositionedInput large(content);
+    EXPECT_EQ(CrcOfOpenFile(large, 3, 0xFFFFFFFFu, kPlan), Reference(0xFFFFFFFFu, content));
+    EXPECT_EQ(large.positioned_reads, 0);
+  }
+  // Nor one asked for one thread.
+  PositionedInput asked_one(content);
+  EXPECT_EQ(CrcOfOpenFile(asked_one, 3, 0xFFFFFFFFu, kPlan, 1), Reference(0xFFFFFFFFu, content));
+  EXPECT_EQ(asked_one.positioned_reads, 0);
 }
 
 TEST(CrcOfOpenFile, ReportsTheFirstFailureInFileOrder) {

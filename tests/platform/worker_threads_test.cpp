@@ -116,6 +116,37 @@ TEST(ForEachOnWorkers, NestedWorkStaysWithinTheProcessors) {
   EXPECT_LE(threads.Most(), static_cast<int>(UsableProcessorCount()));
 }
 
+// A program's limit holds for all its parallel work, nested too, and can be lifted again.
+TEST(ForEachOnWorkers, AProgramsLimitHoldsForAllItsWork) {
+  for (const unsigned limit : {1u, 2u}) {
+    SCOPED_TRACE(limit);
+    LimitWorkerThreads(limit);
+    ThreadsInside threads;
+    ForEachOnWorkers(16, 16, [&](uint64_t, unsigned) {
+      threads.Enter();
+      ForEachOnWorkers(8, 16, [&](uint64_t, unsigned) {
+        threads.Enter();
+        threads.Leave();
+      });
+      threads.Leave();
+    });
+    EXPECT_LE(threads.Most(), static_cast<int>(limit));
+  }
+  LimitWorkerThreads(0);
+  if (UsableProcessorCount() < 2) return;
+  std::mutex lock;
+  std::set<std::thread::id> seen;
+  // Items that wait for a second thread show that helpers are lent again.
+  std::atomic<int> arrived{0};
+  ForEachOnWorkers(2, 2, [&](uint64_t, unsigned) {
+    ++arrived;
+    for (int spins = 0; arrived.load() < 2 && spins < 100000000; ++spins) std::this_thread::yield();
+    const std::lock_guard<std::mutex> hold(lock);
+    seen.insert(std::this_thread::get_id());
+  });
+  EXPECT_EQ(seen.size(), 2u);
+}
+
 // Work that begins while the budget is spent takes the helpers that come free later.
 TEST(ForEachOnWorkers, TakesHelpersThatComeFreeWhileItRuns) {
   const unsigned all = UsableProcessorCount();

@@ -66,6 +66,12 @@ class QUILLON_COMPONENTS_EXPORT TCRC : public rtl::TComponent {
   uint32_t CRC() const { return crc_; }
   void SetCRC(uint32_t value) { crc_ = value; }
 
+  // The threads a large file is read on: 0 (the default) chooses from the file's size and
+  // the processors, 1 reads every file in one sequential pass. The result is the same
+  // whatever it is.
+  unsigned Threads() const { return threads_; }
+  void SetThreads(unsigned Value) { threads_ = Value; }
+
   // Where files are read from; nullptr (the default) is the system's file system. The
   // input must outlive its use here.
   void SetFileInput(platform::IFileInput* input) { input_ = input; }
@@ -82,6 +88,7 @@ class QUILLON_COMPONENTS_EXPORT TCRC : public rtl::TComponent {
   uint32_t init_value_ = 0xFFFFFFFFu;
   std::string file_name_;
   platform::IFileInput* input_ = nullptr;
+  unsigned threads_ = 0;
 };
 
 }  // namespace quillon

@@ -4,8 +4,11 @@
 
 namespace quillon::platform {
 
-std::unique_ptr<ReportingFileOperationEngine> MakeSystemFileOperationEngine(FileOperationUiFactory ui) {
-  return std::make_unique<PosixFileOperationEngine>(std::move(ui));
+std::unique_ptr<ReportingFileOperationEngine> MakeSystemFileOperationEngine(FileOperationUiFactory ui,
+                                                                            unsigned threads) {
+  FileOperationEngineOptions options;
+  options.threads = threads;
+  return std::make_unique<PosixFileOperationEngine>(std::move(ui), SystemFileSystemCalls(), options);
 }
 
 FileOperationEngine& SystemFileOperationEngine() {

@@ -4,7 +4,8 @@
 
 namespace quillon::platform {
 
-std::unique_ptr<ReportingFileOperationEngine> MakeSystemFileOperationEngine(FileOperationUiFactory ui) {
+std::unique_ptr<ReportingFileOperationEngine> MakeSystemFileOperationEngine(FileOperationUiFactory ui,
+                                                                            unsigned /*threads*/) {
   return std::make_unique<Win32FileOperationEngine>(std::move(ui));
 }
 

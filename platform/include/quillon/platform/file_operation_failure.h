@@ -30,8 +30,9 @@ class QUILLON_PLATFORM_EXPORT ReportingFileOperationEngine : public FileOperatio
 };
 
 // The engine of this system, with the UI that `ui` makes for each request: the POSIX engine
-// (posix_file_operation_engine.h), or the shell's on Windows (win32_file_operation_engine.h).
+// (posix_file_operation_engine.h) on `threads` threads (FileOperationEngineOptions), or the
+// shell's on Windows (win32_file_operation_engine.h), which chooses its own.
 QUILLON_PLATFORM_EXPORT std::unique_ptr<ReportingFileOperationEngine> MakeSystemFileOperationEngine(
-    FileOperationUiFactory ui);
+    FileOperationUiFactory ui, unsigned threads = 0);
 
 }  // namespace quillon::platform

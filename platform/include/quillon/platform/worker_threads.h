@@ -15,6 +15,12 @@ namespace quillon::platform {
 // The processors this process may run on (its affinity mask), at least 1.
 QUILLON_PLATFORM_EXPORT unsigned UsableProcessorCount() noexcept;
 
+// Lets parallel work run on at most `threads` threads at once, process-wide, the calling ones
+// included (1: every item on its caller's thread); 0 lifts the limit back to the machine's
+// processors. For a program's start (a --threads option): helpers already running finish
+// their part and come back to the lowered budget.
+QUILLON_PLATFORM_EXPORT void LimitWorkerThreads(unsigned threads) noexcept;
+
 // Runs `item(index, worker)` once for every index from 0 to count - 1, taken in increasing
 // order by the calling thread and by helpers that the budget lends; `worker` tells the
 // threads apart (0 is the calling thread, every number is below `wanted`), so state kept per

@@ -9,8 +9,9 @@
 # The trees (100,000 files of 1 KiB and 10,000 files of 4 KiB, each in 100 folders) are
 # made once under $BENCH_DIR (default /tmp/quillon-bench-tree), never in the repository;
 # every round reads them from a warm page cache. ROUNDS (default 7) sets the rounds,
-# ONLY=copy-1k, copy-4k, delete, copy-big (one 1 GiB file) or move-4k (the small tree moved
-# into a tmpfs, root only) runs one case. BEFORE=PATH-TO-AN-OLDER-quillon adds that build
+# ONLY=copy-1k, copy-4k, delete, copy-big (one 1 GiB file), move-4k (the small tree moved
+# into a tmpfs, root only) or trash-empty (`quillon trash empty` beside trash-empty and
+# rm -rf on a trash of its own) runs one case. BEFORE=PATH-TO-AN-OLDER-quillon adds that build
 # to every case, to show a change side by side; CORES="1 2 4 8 15" adds the copies run on
 # that many processors (taskset), for the scaling. With TREE_FS=tmpfs (root only) the trees
 # and the copies live in a tmpfs the script mounts: the disk's own pace (its journal, other
@@ -134,5 +135,36 @@ if want move-4k && [ "$(id -u)" -eq 0 ]; then
     "quillon move" "$Q move --silent --yes --no-mkdir-confirm $W/src-tree $T" \
     "${BEFORE:+quillon before}" "${BEFORE:-} move --silent --yes --no-mkdir-confirm $W/src-tree $T"
   umount "$T"
+fi
+if want trash-empty; then
+  # A home trash of 100 trashed folders of 1,000 files of 1 KiB and 10,000 trashed files of
+  # 1 KiB, each with its info, emptied by each tool from a fresh copy. Every tool is pointed
+  # at it through XDG_DATA_HOME; as none of this user's volume trashes may be touched, the
+  # case runs only where there is none.
+  for m in $(awk '{print $2}' /proc/self/mounts | sort -u); do
+    for t in "$m/.Trash-$(id -u)" "$m/.Trash/$(id -u)"; do
+      if [ -e "$t" ]; then echo "trash-empty: $t exists and would be emptied; case left out" >&2; exit 1; fi
+    done
+  done
+  make_tree tree-1k 1000 1024
+  TT="$W/trash-template"
+  if [ ! -d "$TT" ]; then
+    mkdir -p "$TT.part/Trash/files" "$TT.part/Trash/info"
+    cp -a "$W/tree-1k/." "$TT.part/Trash/files/"
+    head -c $((10000 * 1024)) /dev/urandom | (cd "$TT.part/Trash/files" && split -b 1024 -a 5 -d - loose)
+    (cd "$TT.part/Trash/files" && for n in *; do
+      printf '[Trash Info]\nPath=/home/u/%s\nDeletionDate=2024-07-03T11:46:40\n' "$n" >"../info/$n.trashinfo"
+    done)
+    mv "$TT.part" "$TT"
+  fi
+  H="$W/trash-home"
+  command -v trash-empty >/dev/null && TE=trash-empty || TE=
+  run_case "a trash of 100 folders of 1,000 files and 10,000 files, emptied" "rm -rf" \
+    "rm -rf $H && cp -a $TT $H && sync" \
+    "rm -rf" "rm -rf $H/Trash/files $H/Trash/info" \
+    "${TE:+trash-empty}" "XDG_DATA_HOME=$H trash-empty" \
+    "quillon trash empty" "XDG_DATA_HOME=$H $Q trash empty" \
+    "${BEFORE:+quillon before}" "XDG_DATA_HOME=$H ${BEFORE:-} trash empty"
+  rm -rf "$H"
 fi
 rm -rf "$OUT"

@@ -200,6 +200,7 @@ void DesignDocument::Replace(std::unique_ptr<DesignedForm> form) {
 void DesignDocument::Reset(std::unique_ptr<DesignedForm> form) {
   states_ = {State{rtl::WriteComponentText(*form), {std::string()}}};
   current_ = saved_ = 0;
+  last_step_run_ = 0;
   file_name_.clear();
   Replace(std::move(form));
 }
@@ -247,6 +248,13 @@ void DesignDocument::SaveToFile(const std::string& path) {
 void DesignDocument::Record(std::vector<std::string> selection) {
   State state{SaveToText(), selection.empty() ? SelectionNames() : std::move(selection)};
   if (state.text == states_[current_].text) return;  // nothing changed: no step
+  const bool joins = typing_run_ != 0 && typing_run_ == last_step_run_ && current_ > 0 &&
+                     current_ + 1 == states_.size() && saved_ != current_;
+  last_step_run_ = typing_run_;
+  if (joins) {
+    states_[current_].text = std::move(state.text);  // the run's step ends where the run is now
+    return;
+  }
   states_.resize(current_ + 1);
   if (saved_ > current_) saved_ = SIZE_MAX;  // the saved state is gone for good
   states_.push_back(std::move(state));
@@ -257,6 +265,7 @@ void DesignDocument::Restore(size_t index, const std::vector<std::string>& selec
   std::unique_ptr<DesignedForm> form = Read(states_[index].text);
   form->AddHandlerNames(form_->HandlerNames());
   current_ = index;
+  last_step_run_ = 0;
   const std::unique_ptr<DesignedForm> old = std::move(form_);
   form_ = std::move(form);
   PlacesChanged();
@@ -459,6 +468,7 @@ void DesignDocument::RemoveComponents(const std::vector<rtl::TComponent*>& compo
   Delete(components);
   states_ = {State{SaveToText(), SelectionNames()}};
   current_ = 0;
+  last_step_run_ = 0;
   saved_ = was_modified || removes ? SIZE_MAX : 0;
   emit Changed();
 }

@@ -114,6 +114,11 @@ class DesignDocument : public QObject, public designtime::IDesigner {
   // is forgotten, since those texts may name classes that are gone (a package being closed).
   void RemoveComponents(const std::vector<rtl::TComponent*>& components);
 
+  // Changes recorded while `run` is set (not 0) join the step before them when that one was
+  // recorded under the same run and nothing came between (no other change, undo or redo,
+  // and no save of it): the keys of one typing run in the inspector are one step. 0 ends it.
+  void SetTypingRun(std::uint64_t run) { typing_run_ = run; }
+
   // Undo and Redo fail with EReadError, and change nothing, when the text of that step cannot be
   // read any more.
   void Undo();
@@ -166,6 +171,8 @@ class DesignDocument : public QObject, public designtime::IDesigner {
   size_t current_ = 0;
   size_t saved_ = 0;
   std::string file_name_;
+  std::uint64_t typing_run_ = 0;
+  std::uint64_t last_step_run_ = 0;  // the typing run the newest step was recorded under; 0: none
 };
 
 }  // namespace quillon::designer

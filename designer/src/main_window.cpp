@@ -73,6 +73,7 @@ MainWindow::MainWindow(PackageHost& packages, QWidget* parent)
   statusBar()->addWidget(status_, 1);
 
   inspector_->SetDesigner(document_);
+  inspector_->SetTypingRuns([this](std::uint64_t run) { document_->SetTypingRun(run); });
   connect(palette_, &PaletteBar::ClassChosen, this, [this](const rtl::TClass* cls) {
     surface_->SetPlacingClass(cls);
     if (cls)

@@ -53,7 +53,9 @@ ObjectInspector::ObjectInspector(QWidget* parent) : QWidget(parent) {
   view_->header()->resizeSection(PropertyLinesModel::kNameColumn, 150);
 
   LineActions actions;
-  actions.apply = [this](const QModelIndex& line, const QString& text) { return ApplyText(line, text); };
+  actions.apply = [this](const QModelIndex& line, const QString& text, std::uint64_t run) {
+    return ApplyText(line, text, run);
+  };
   actions.report = [this](const QString& message) { ReportError(message); };
   actions.edit = [this](const QModelIndex& line) { EditLine(line); };
   actions.step = [this](const QModelIndex& line, int step) { StepLine(line, step); };
@@ -188,17 +190,19 @@ void ObjectInspector::OnCurrentChanged(const QModelIndex& current) {
   }
 }
 
-QString ObjectInspector::ApplyText(const QModelIndex& line, const QString& text) {
+QString ObjectInspector::ApplyText(const QModelIndex& line, const QString& text, std::uint64_t run) {
   designtime::TPropertyEditor* editor = model_->Editor(line);
   if (!editor) return {};
   QString refusal;
   ++busy_;
+  if (run != 0 && typing_runs_) typing_runs_(run);
   try {
     editor->SetValue(text.toStdString());
   } catch (const std::exception& e) {
     refusal = QString::fromUtf8(e.what());
     if (refusal.isEmpty()) refusal = tr("Invalid property value");
   }
+  if (run != 0 && typing_runs_) typing_runs_(0);
   --busy_;
   AfterEditorRan();
   return refusal;

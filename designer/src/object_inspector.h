@@ -25,6 +25,8 @@
 
 #include <QSet>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +58,11 @@ class ObjectInspector : public QWidget {
   const std::vector<rtl::TPersistent*>& Selection() const { return selection_; }
   // Reads every shown value and component name again (after an undo, a move on the form).
   void Refresh();
+  // Told around each value applied from the keys of a line that applies at each one (a
+  // paAutoUpdate line): first the run of keys it belongs to, a number that stays the same
+  // until the user presses Enter or leaves the line, then 0 once it is applied. A host that
+  // keeps undo steps makes one step of a run (DesignDocument::SetTypingRun).
+  void SetTypingRuns(std::function<void(std::uint64_t run)> told) { typing_runs_ = std::move(told); }
 
   // The parts, for a host that lays them out or a test that works them.
   QComboBox* ComponentBox() const { return component_box_; }
@@ -67,7 +74,7 @@ class ObjectInspector : public QWidget {
   void ComponentChosen(rtl::TComponent* component);
 
  private:
-  QString ApplyText(const QModelIndex& line, const QString& text);
+  QString ApplyText(const QModelIndex& line, const QString& text, std::uint64_t run);
   void EditLine(const QModelIndex& line);
   void AfterEditorRan();
   void StepLine(const QModelIndex& line, int step);
@@ -91,6 +98,7 @@ class ObjectInspector : public QWidget {
   // on the stack is not freed under itself.
   int busy_ = 0;
   bool selection_waiting_ = false;
+  std::function<void(std::uint64_t run)> typing_runs_;
 };
 
 }  // namespace quillon::designer

@@ -133,10 +133,12 @@ QSize PropertyDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 
 void PropertyDelegate::Commit(ValueEditor& editor, bool typing) const {
   const QModelIndex line = editor.Line();
+  if (!typing) editor.SetTypingRun(0);  // Enter, leaving the line, a pick: the keys after it are a new run
   if (!line.isValid() || (!model_.Typable(line) && !editor.ComboBox())) return;
   const QString text = editor.Text();
   if (text == model_.Text(line) && (typing || !editor.RefusedWhileTyping())) return;
-  const QString refusal = actions_.apply(line, text);
+  if (typing && editor.TypingRun() == 0) editor.SetTypingRun(++last_run_);
+  const QString refusal = actions_.apply(line, text, editor.TypingRun());
   editor.SetRefusedWhileTyping(typing && !refusal.isEmpty());
   if (typing || refusal.isEmpty()) return;
   // The line's own text is back before the message shows, so that the focus the message takes

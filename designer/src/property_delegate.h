@@ -11,6 +11,7 @@
 
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
+#include <cstdint>
 #include <functional>
 
 #include "property_lines.h"
@@ -40,6 +41,10 @@ class ValueEditor : public QWidget {
   // Whether the line refused the text applied at the last key.
   bool RefusedWhileTyping() const { return refused_while_typing_; }
   void SetRefusedWhileTyping(bool refused) { refused_while_typing_ = refused; }
+  // The run of keys applied one at a time that the editor is in: 0 for none, else a number
+  // no other run has. Enter, leaving the line or a pick ends it.
+  std::uint64_t TypingRun() const { return typing_run_; }
+  void SetTypingRun(std::uint64_t run) { typing_run_ = run; }
 
   QLineEdit* LineEdit() const { return line_edit_; }         // nullptr for a drop-down
   QComboBox* ComboBox() const { return combo_box_; }         // nullptr for a text box
@@ -58,13 +63,14 @@ class ValueEditor : public QWidget {
   QToolButton* ellipsis_ = nullptr;
   QPersistentModelIndex line_;
   bool refused_while_typing_ = false;
+  std::uint64_t typing_run_ = 0;
 };
 
 // What the delegate asks of the inspector that owns it.
 struct LineActions {
-  // Applies the editor's text to the line; the refusal's message when the line refused it,
-  // else empty.
-  std::function<QString(const QModelIndex& line, const QString& text)> apply;
+  // Applies the editor's text to the line, as a key of the typing run `run` (0: not typed
+  // key by key); the refusal's message when the line refused it, else empty.
+  std::function<QString(const QModelIndex& line, const QString& text, std::uint64_t run)> apply;
   // Tells the user of a refusal (once the line shows its own text again).
   std::function<void(const QString& message)> report;
   // Calls the line's Edit.
@@ -99,6 +105,7 @@ class PropertyDelegate : public QStyledItemDelegate {
 
   PropertyLinesModel& model_;
   LineActions actions_;
+  mutable std::uint64_t last_run_ = 0;  // the typing runs handed out so far
 };
 
 }  // namespace quillon::designer

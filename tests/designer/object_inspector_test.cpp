@@ -735,6 +735,7 @@ class InspectorOnDocumentTest : public ObjectInspectorTest {
     });
     QObject::connect(doc_.get(), &designer::DesignDocument::Changed, &inspector_,
                      [this] { inspector_.Refresh(); });
+    inspector_.SetTypingRuns([this](std::uint64_t run) { doc_->SetTypingRun(run); });
   }
   ~InspectorOnDocumentTest() override {
     inspector_.SetSelection({});
@@ -760,6 +761,36 @@ TEST_F(InspectorOnDocumentTest, ValuesSetInTheInspectorAreUndoneAndRedoneOnTheNe
   doc_->Redo();
   EXPECT_EQ(Text("SearchDir"), "/srv");
   EXPECT_EQ(Lines().Path(View().currentIndex()), "SearchDir");
+}
+
+// The keys typed on a line that applies at each one are one undo step, until Enter or
+// leaving the line ends the run; a line applied on Enter is one step anyway.
+TEST_F(InspectorOnDocumentTest, OneRunOfKeysOnAnAutoUpdateLineIsOneUndoStep) {
+  PlaceOnForm("TFileProperties");
+  ValueEditor* files = Open("Files");  // a TFileName: paAutoUpdate
+  ASSERT_NE(files, nullptr);
+  Type(*files, "/etc");
+  Enter(*files);  // ends the run; Enter selected the text, which the next keys replace
+  Type(*files, "/x");
+  View().setCurrentIndex(Line("Name"));  // leaving the line ends it too
+  files = Open("Files");
+  Type(*files, "yz");
+  EXPECT_EQ(Text("Files"), "yz");
+  for (const char* before : {"/x", "/etc", ""}) {
+    doc_->Undo();
+    EXPECT_EQ(Text("Files"), before);
+  }
+  doc_->Undo();  // the placing
+  EXPECT_FALSE(doc_->CanUndo());
+  for (int i = 0; i < 4; ++i) doc_->Redo();
+  EXPECT_EQ(Text("Files"), "yz");
+  EXPECT_FALSE(doc_->CanRedo());
+  // Keys typed after an undo make a step of their own.
+  doc_->Undo();
+  files = Open("Files");
+  Type(*files, "ab");
+  doc_->Undo();
+  EXPECT_EQ(Text("Files"), "/x");
 }
 
 TEST_F(InspectorOnDocumentTest, AHandlerNamedInTheInspectorIsTheFormsAndStoredWithIt) {

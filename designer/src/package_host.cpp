@@ -83,7 +83,8 @@ bool ClassFromModule(const rtl::TClass& cls, platform::HMODULE module) {
 std::optional<std::string> DefaultPackageFile(const std::string& program_dir) {
   const std::string file = "libTrovix5.so";
   for (const std::filesystem::path& dir :
-       {std::filesystem::path(program_dir), std::filesystem::path(program_dir) / ".." / "packages"}) {
+       {std::filesystem::path(program_dir), std::filesystem::path(program_dir) / QUILLON_INSTALLED_PACKAGES,
+        std::filesystem::path(program_dir) / ".." / "packages"}) {
     std::error_code error;
     const std::filesystem::path candidate = dir / file;
     if (std::filesystem::is_regular_file(candidate, error)) return candidate.lexically_normal().string();

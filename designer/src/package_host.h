@@ -39,7 +39,8 @@ platform::TPackageInfo CheckPackageFile(const std::string& path);
 bool ClassFromModule(const rtl::TClass& cls, platform::HMODULE module);
 
 // The package the designer opens when none is named: Trovix5 in the program's own folder, else
-// in the packages folder beside it (the build tree); nothing when neither exists.
+// in the folder it is installed in (lib/quillon beside bin), else in the packages folder beside
+// it (the build tree); nothing when none has it.
 std::optional<std::string> DefaultPackageFile(const std::string& program_dir);
 
 class PackageHost {

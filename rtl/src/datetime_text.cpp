@@ -46,31 +46,21 @@ void AppendNumber(std::string& out, int v, int width) {
 // date of a listing) is not read again for each.
 struct FormatPlan {
   enum Kind : uint8_t {
-    kText,  // the literal `text`
-    kDay,
-    kDay2,
+    kText,    // the literal `text`
+    kNumber,  // `field` with at least `width` digits
     kShortDayName,
     kLongDayName,
-    kMonth,
-    kMonth2,
     kShortMonthName,
     kLongMonthName,
-    kYear2,
-    kYear4,
-    kHour,
-    kHour2,
-    kMinute,
-    kMinute2,
-    kSecond,
-    kSecond2,
-    kMsec,
-    kMsec3,
     kAmPm,
-    kDateSeparator,
+    kDateSeparator,  // `count` of them
     kTimeSeparator,  // `count` of them
   };
+  enum Field : uint8_t { kDay, kMonth, kYearOfCentury, kYear, kHour, kMinute, kSecond, kMsec };
   struct Step {
     Kind kind;
+    Field field = kDay;
+    int width = 1;
     size_t count = 1;
     std::string text;
   };
@@ -82,17 +72,23 @@ struct FormatPlan {
 
 FormatPlan MakePlan(std::string_view format) {
   using Kind = FormatPlan::Kind;
+  using Field = FormatPlan::Field;
   FormatPlan plan;
   plan.format = format;
   plan.twelve_hour =
       format.find("ampm") != std::string_view::npos || format.find("AMPM") != std::string_view::npos;
-  auto add = [&](Kind kind, size_t count = 1) { plan.steps.push_back({kind, count, {}}); };
+  auto add = [&](Kind kind, size_t count = 1) { plan.steps.push_back({.kind = kind, .count = count}); };
+  auto number = [&](Field field, int width) {
+    plan.steps.push_back({.kind = Kind::kNumber, .field = field, .width = width});
+  };
+  // One letter: as few digits as the number takes; more: `more` digits at least.
+  auto digits = [](size_t run, int more = 2) { return run == 1 ? 1 : more; };
   auto add_text = [&](std::string_view text) {
     if (text.empty()) return;
     if (!plan.steps.empty() && plan.steps.back().kind == Kind::kText)
       plan.steps.back().text.append(text);
     else
-      plan.steps.push_back({Kind::kText, 1, std::string(text)});
+      plan.steps.push_back({.kind = Kind::kText, .text = std::string(text)});
   };
   for (size_t i = 0; i < format.size();) {
     const char c = format[i];
@@ -112,32 +108,35 @@ FormatPlan MakePlan(std::string_view format) {
     }
     switch (lower) {
       case 'd':
-        add(run == 1   ? Kind::kDay
-            : run == 2 ? Kind::kDay2
-            : run == 3 ? Kind::kShortDayName
-                       : Kind::kLongDayName);
+        if (run <= 2)
+          number(Field::kDay, digits(run));
+        else
+          add(run == 3 ? Kind::kShortDayName : Kind::kLongDayName);
         plan.weekday = plan.weekday || run >= 3;
         break;
       case 'm':
-        add(run == 1   ? Kind::kMonth
-            : run == 2 ? Kind::kMonth2
-            : run == 3 ? Kind::kShortMonthName
-                       : Kind::kLongMonthName);
+        if (run <= 2)
+          number(Field::kMonth, digits(run));
+        else
+          add(run == 3 ? Kind::kShortMonthName : Kind::kLongMonthName);
         break;
       case 'y':
-        add(run <= 2 ? Kind::kYear2 : Kind::kYear4);
+        if (run <= 2)
+          number(Field::kYearOfCentury, 2);
+        else
+          number(Field::kYear, 4);
         break;
       case 'h':
-        add(run == 1 ? Kind::kHour : Kind::kHour2);
+        number(Field::kHour, digits(run));
         break;
       case 'n':
-        add(run == 1 ? Kind::kMinute : Kind::kMinute2);
+        number(Field::kMinute, digits(run));
         break;
       case 's':
-        add(run == 1 ? Kind::kSecond : Kind::kSecond2);
+        number(Field::kSecond, digits(run));
         break;
       case 'z':
-        add(run == 1 ? Kind::kMsec : Kind::kMsec3);
+        number(Field::kMsec, digits(run, 3));
         break;
       case '/':
         add(Kind::kDateSeparator, run);
@@ -190,16 +189,15 @@ void AppendFormatted(std::string& out, const FormatPlan& plan, const Fields& f,
     const int64_t day_number = static_cast<int64_t>(EncodeDate(f.year, f.month, f.day)) + 693594;
     weekday = static_cast<int>(day_number % 7);
   }
+  const int hour = plan.twelve_hour ? (f.hour % 12 == 0 ? 12 : f.hour % 12) : f.hour;
+  const int numbers[] = {f.day, f.month, f.year % 100, f.year, hour, f.minute, f.second, f.msec};
   for (const FormatPlan::Step& step : plan.steps) {
     switch (step.kind) {
       case Kind::kText:
         out += step.text;
         break;
-      case Kind::kDay:
-        AppendNumber(out, f.day, 1);
-        break;
-      case Kind::kDay2:
-        AppendNumber(out, f.day, 2);
+      case Kind::kNumber:
+        AppendNumber(out, numbers[step.field], step.width);
         break;
       case Kind::kShortDayName:
         if (weekday >= 0) out += settings.ShortDayNames[static_cast<size_t>(weekday)];
@@ -207,48 +205,11 @@ void AppendFormatted(std::string& out, const FormatPlan& plan, const Fields& f,
       case Kind::kLongDayName:
         if (weekday >= 0) out += settings.LongDayNames[static_cast<size_t>(weekday)];
         break;
-      case Kind::kMonth:
-        AppendNumber(out, f.month, 1);
-        break;
-      case Kind::kMonth2:
-        AppendNumber(out, f.month, 2);
-        break;
       case Kind::kShortMonthName:
         if (f.month >= 1) out += settings.ShortMonthNames[static_cast<size_t>(f.month - 1)];
         break;
       case Kind::kLongMonthName:
         if (f.month >= 1) out += settings.LongMonthNames[static_cast<size_t>(f.month - 1)];
-        break;
-      case Kind::kYear2:
-        AppendNumber(out, f.year % 100, 2);
-        break;
-      case Kind::kYear4:
-        AppendNumber(out, f.year, 4);
-        break;
-      case Kind::kHour:
-      case Kind::kHour2: {
-        int h = f.hour;
-        if (plan.twelve_hour) h = h % 12 == 0 ? 12 : h % 12;
-        AppendNumber(out, h, step.kind == Kind::kHour ? 1 : 2);
-        break;
-      }
-      case Kind::kMinute:
-        AppendNumber(out, f.minute, 1);
-        break;
-      case Kind::kMinute2:
-        AppendNumber(out, f.minute, 2);
-        break;
-      case Kind::kSecond:
-        AppendNumber(out, f.second, 1);
-        break;
-      case Kind::kSecond2:
-        AppendNumber(out, f.second, 2);
-        break;
-      case Kind::kMsec:
-        AppendNumber(out, f.msec, 1);
-        break;
-      case Kind::kMsec3:
-        AppendNumber(out, f.msec, 3);
         break;
       case Kind::kAmPm:
         out += f.hour < 12 ? settings.TimeAMString : settings.TimePMString;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "quillon/rtl/datetime.h"
@@ -24,15 +25,10 @@ TFoundFile& Add(Files& files, const std::string& folder, const std::string& name
   return file;
 }
 
-void ExpectSame(const TFoundFile& got, const TFoundFile& want) {
-  EXPECT_EQ(got.Name, want.Name);
-  EXPECT_EQ(got.FullName, want.FullName);
-  EXPECT_EQ(got.ShortName, want.ShortName);
-  EXPECT_EQ(got.Size, want.Size);
-  EXPECT_EQ(got.CreationDate, want.CreationDate);
-  EXPECT_EQ(got.LastWriteDate, want.LastWriteDate);
-  EXPECT_EQ(got.LastAccessDate, want.LastAccessDate);
-  EXPECT_EQ(RowAttributeText(got), RowAttributeText(want));
+// Every field of a record, to compare two at once.
+auto Fields(const TFoundFile& f) {
+  return std::tuple(f.Name, f.FullName, f.ShortName, f.Size, f.CreationDate, f.LastWriteDate,
+                    f.LastAccessDate, RowAttributeText(f));
 }
 
 TEST(FoundRows, EveryFieldComesBack) {
@@ -64,7 +60,7 @@ TEST(FoundRows, EveryFieldComesBack) {
     got.Name = "left from before";
     got.ROnly = true;
     rows.Get(i, got);
-    ExpectSame(got, *files[i]);
+    EXPECT_EQ(Fields(got), Fields(*files[i]));
     const RowTexts texts = rows.Row(i, dates);
     const RowTexts want = FoundFileRow(*files[i]);
     EXPECT_EQ(texts.Caption, want.Caption);

@@ -35,6 +35,8 @@ TEST_F(TrashEmpty, ItemsGoWithTheirInfosAndWhatCannotGoKeepsItsInfo) {
     tree_.MakeDir("Trash/info");
     tree_.WriteFile("Trash/files/a", "a");
     Trashed("a");
+    tree_.WriteFile("Trash/files/star*?", "a name, not a pattern");
+    Trashed("star*?");
     // A folder of many files, enough for the workers to start on their own.
     tree_.MakeDir("Trash/files/many");
     for (int i = 0; i < 4; ++i) {

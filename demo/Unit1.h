@@ -72,8 +72,6 @@ class TForm1 : public vcl::TForm {
   // The time the user-interface thread spent putting found rows into the list (counting them in and
   // laying them out), over every search.
   std::chrono::steady_clock::duration FillTime() const { return fill_time_; }
-  // The found files behind the list's rows, one per row, of every search so far.
-  const TFoundRows& FoundRows() const { return found_rows_; }
   // Appends rows of records found elsewhere (as a search would) and shows them.
   void AddFoundFiles(const TFoundFileList& files, int32_t count);
   // A click on the list: the selected row's file gets its CRC-32 computed and its properties read, and the

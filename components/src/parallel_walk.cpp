@@ -69,6 +69,15 @@ struct Batch {
   size_t Size() const { return paths.size() + records; }
 };
 
+struct Unit;
+
+// A split unit's subunits, in listing order, made together: one allocation per folder
+// listed, freed by the calling thread once the folder is handed out.
+struct Subunits {
+  std::unique_ptr<Unit[]> units;
+  size_t count = 0;
+};
+
 struct Unit {
   enum class State { kWaiting, kTaken, kMine };
 
@@ -84,12 +93,23 @@ struct Unit {
   size_t depth = 0;
   // Its place in the walk's order: the index of each unit on the way down from the start.
   std::vector<uint32_t> order;
+  // What it was walked from is no longer needed once it is: given up by the thread that
+  // walked it, whose heap most of it came from, not by the calling thread, which all units
+  // pass.
+  void Walked() {
+    parent.reset();
+    std::vector<std::string>().swap(examine);
+    std::string().swap(name);
+    std::string().swap(prefix);
+    ancestors.reset();
+    std::vector<uint32_t>().swap(order);
+  }
 
   // Under Shared::lock from here on.
   State state = State::kWaiting;
   std::vector<Batch> items;
-  size_t held = 0;                              // entries in `items`
-  std::vector<std::unique_ptr<Unit>> children;  // of a split unit, in listing order
+  size_t held = 0;  // entries in `items`
+  Subunits children;
   bool done = false;
   bool blocked = false;  // its worker waits for room
   std::exception_ptr error;
@@ -255,7 +275,7 @@ class Walk {
     // costs no thread at all.
     dates_.resize(shared_.threads);
     if (!ExecuteHere(root)) return false;
-    if (root.children.empty()) return true;
+    if (root.children.count == 0) return true;
     std::vector<std::pair<Unit*, size_t>> stack{{&root, 0}};
     if (alone_for.count() > 0) {
       // Alone first: a small tree is done before a thread would have started, and a large
@@ -308,16 +328,15 @@ class Walk {
                std::optional<std::chrono::steady_clock::time_point> until) {
     while (!stack.empty()) {
       auto& [unit, next] = stack.back();
-      if (next == unit->children.size()) {
-        unit->children.clear();  // all handed out
+      if (next == unit->children.count) {
+        // All handed out: nobody looks at its subunits any more, so a wide folder's go as
+        // each is done, not all with the folder.
+        unit->children = {};
         stack.pop_back();
-        // Nobody looks at a unit handed out whole any more: a wide folder's subunits go as
-        // they are done, not with the folder.
-        if (!stack.empty()) stack.back().first->children[stack.back().second - 1].reset();
         continue;
       }
       if (until && std::chrono::steady_clock::now() >= *until) return Step::kHelpWanted;
-      Unit* child = unit->children[next++].get();
+      Unit* child = &unit->children.units[next++];
       if (!HandOut(*child)) return Step::kStopped;
       stack.emplace_back(child, 0);
     }
@@ -422,7 +441,7 @@ class Walk {
       wakes.Send();
 
       BufferSink sink(shared_, unit, keeps_paths_, records);
-      std::vector<std::unique_ptr<Unit>> children;
+      Subunits children;
       std::exception_ptr error;
       bool go_on = false;
       try {
@@ -431,6 +450,7 @@ class Walk {
         // Handed out after the entries found before it, as the sequential walk would.
         error = std::current_exception();
       }
+      unit.Walked();
       hold.lock();
       if (go_on || error) {
         try {
@@ -440,7 +460,7 @@ class Walk {
         }
       }
       // A unit that failed hands out nothing after its error.
-      if (error) children.clear();
+      if (error) children = {};
       wakes.workers = Publish(unit, std::move(children));
       unit.error = error;
       unit.done = true;
@@ -450,8 +470,10 @@ class Walk {
 
   // Walks a unit on the calling thread, straight into the sink, and publishes its subunits.
   bool ExecuteHere(Unit& unit) {
-    std::vector<std::unique_ptr<Unit>> children;
-    if (!Execute(unit, sink_, dates_[0], children)) return false;
+    Subunits children;
+    const bool go_on = Execute(unit, sink_, dates_[0], children);
+    unit.Walked();
+    if (!go_on) return false;
     size_t takers = 0;
     {
       const std::unique_lock<std::mutex> hold(shared_.lock);
@@ -465,8 +487,7 @@ class Walk {
 
   // Walks one unit into `sink`: opens it, then lists it alone, leaving its subunits in
   // `children`, or walks it whole. False when the sink stopped the walk.
-  bool Execute(Unit& unit, TreeWalk::Sink& sink, LocalDateConverter& dates,
-               std::vector<std::unique_ptr<Unit>>& children) {
+  bool Execute(Unit& unit, TreeWalk::Sink& sink, LocalDateConverter& dates, Subunits& children) {
     TreeWalk walk(attr_mask_, mask_, examine_, sink, max_open_, &dates);
     if (!unit.examine.empty()) {
       const bool go_on = walk.Examine(*unit.parent, unit.prefix, unit.examine);
@@ -495,18 +516,21 @@ class Walk {
                       kExaminedWhileListing))
       return false;
     if (subdirectories.empty() && deferred.empty()) return true;
-    const auto add_child = [&] {
-      auto child = std::make_unique<Unit>();
-      child->depth = unit.depth + 1;
-      child->order = unit.order;
-      child->order.push_back(static_cast<uint32_t>(children.size()));
-      children.push_back(std::move(child));
-      return children.back().get();
-    };
     auto ancestors = std::make_shared<std::vector<DirectoryId>>(*unit.ancestors);
     if (!subdirectories.empty()) ancestors->push_back(reader->Id());
     const std::shared_ptr<DirectoryReader> shared(std::move(reader));
-    children.reserve((deferred.size() + kExaminedPerUnit - 1) / kExaminedPerUnit + subdirectories.size());
+    const size_t count = (deferred.size() + kExaminedPerUnit - 1) / kExaminedPerUnit + subdirectories.size();
+    auto units = std::make_unique<Unit[]>(count);
+    size_t made = 0;
+    const auto add_child = [&] {
+      Unit* child = &units[made];
+      child->depth = unit.depth + 1;
+      child->order.reserve(unit.order.size() + 1);
+      child->order = unit.order;
+      child->order.push_back(static_cast<uint32_t>(made));
+      ++made;
+      return child;
+    };
     for (size_t begin = 0; begin < deferred.size(); begin += kExaminedPerUnit) {
       Unit* part = add_child();
       const size_t end = std::min(deferred.size(), begin + kExaminedPerUnit);
@@ -522,16 +546,17 @@ class Walk {
       child->name = std::move(name);
       child->ancestors = ancestors;
     }
+    children = Subunits{std::move(units), count};
     return true;
   }
 
   // Publishes a unit's subunits in the queue, under the lock; returns how many idle workers
   // may take them.
-  size_t Publish(Unit& unit, std::vector<std::unique_ptr<Unit>> children) {
+  size_t Publish(Unit& unit, Subunits children) {
     size_t takers = 0;
     if (shared_.ahead < shared_.ahead_limit)
-      takers = std::min({children.size(), shared_.idle, shared_.ahead_limit - shared_.ahead});
-    for (const auto& child : children) shared_.waiting.insert(child.get());
+      takers = std::min({children.count, shared_.idle, shared_.ahead_limit - shared_.ahead});
+    for (size_t i = 0; i < children.count; ++i) shared_.waiting.insert(&children.units[i]);
     shared_.waiting_count.store(shared_.waiting.size(), std::memory_order_relaxed);
     unit.children = std::move(children);
     return takers;

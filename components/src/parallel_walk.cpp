@@ -168,7 +168,9 @@ class BufferSink final : public TreeWalk::Sink {
       // A batch's records lie in one block.
       if (records_->Full()) return Flush();
     } else {
-      if (batch_.paths.empty()) batch_.paths.reserve(kBatch);
+      // Small at first: most folders give a few entries, and whatever a batch holds is freed
+      // on the calling thread; growing it costs only this thread.
+      if (batch_.paths.empty()) batch_.paths.reserve(16);
       batch_.text.append(path);
       batch_.paths.push_back({static_cast<uint32_t>(batch_.text.size()),
                               static_cast<uint32_t>(batch_.text.size() - name.size())});

@@ -1,11 +1,14 @@
 // Reading, writing and freeing stored forms of 1,000, 10,000 and 100,000 components, off screen: the
 // pack's non-visual components, labels, and a mix of panels nested three deep holding labels, edit
 // boxes, buttons and group boxes beside non-visual components. Each size runs its own text, made once.
+// Showing a form that was read (its controls' widgets are made as it is shown) and drawing it once
+// have families of their own, so that what reading no longer does is on record where it went.
 // Every family fits its times to a line (the BigO row, in time per component, with its RMS deviation),
 // so a growth faster than linear shows as a large RMS and a per-component time that rises with the size.
 //
 //   build/bench/form_stream_bench                              every family
 //   build/bench/form_stream_bench --benchmark_filter='Read.*/100000'
+//   build/bench/form_stream_bench --benchmark_filter='(Show|Draw).*/100000'
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -151,6 +154,29 @@ void Free(benchmark::State& state, Kind kind) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Shows a form read beforehand; with `draw`, the time is that of drawing the shown form into a picture,
+// as the window's first paint does.
+void Show(benchmark::State& state, Kind kind, bool draw) {
+  const std::string& text = CachedText(kind, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<TComponent> form = quillon::rtl::CreateComponentFromText(text);
+    auto* shown = static_cast<quillon::vcl::TForm*>(form.get());
+    if (draw) shown->Show();
+    state.ResumeTiming();
+    if (draw)
+      benchmark::DoNotOptimize(shown->Widget()->grab());
+    else
+      shown->Show();
+    state.PauseTiming();
+    Settle();
+    form.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void ReadNonVisual(benchmark::State& state) {
   Read(state, Kind::kNonVisual);
 }
@@ -168,6 +194,18 @@ void WriteLabels(benchmark::State& state) {
 }
 void FreeLabels(benchmark::State& state) {
   Free(state, Kind::kLabels);
+}
+void ShowLabels(benchmark::State& state) {
+  Show(state, Kind::kLabels, false);
+}
+void DrawLabels(benchmark::State& state) {
+  Show(state, Kind::kLabels, true);
+}
+void ShowMixed(benchmark::State& state) {
+  Show(state, Kind::kMixed, false);
+}
+void DrawMixed(benchmark::State& state) {
+  Show(state, Kind::kMixed, true);
 }
 void ReadMixed(benchmark::State& state) {
   Read(state, Kind::kMixed);
@@ -192,6 +230,13 @@ QUILLON_FORM_BENCH(FreeLabels)->Iterations(3);
 QUILLON_FORM_BENCH(ReadMixed);
 QUILLON_FORM_BENCH(WriteMixed);
 QUILLON_FORM_BENCH(FreeMixed)->Iterations(3);
+QUILLON_FORM_BENCH(ShowLabels)->Iterations(3);
+// Qt paints overlapping sibling widgets recursively, a stack frame for each that meets the painted area:
+// 30,000 labels in one window's view overflow the main thread's stack of 8 MiB, so labels are drawn at the
+// two smaller sizes.
+BENCHMARK(DrawLabels)->Arg(1000)->Arg(10000)->Unit(kUnit)->Complexity(benchmark::oN)->Iterations(3);
+QUILLON_FORM_BENCH(ShowMixed)->Iterations(3);
+QUILLON_FORM_BENCH(DrawMixed)->Iterations(3);
 
 }  // namespace
 

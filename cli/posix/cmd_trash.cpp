@@ -82,10 +82,10 @@ std::optional<int> ReadFilter(const CommandSpec& spec, const ParsedArgs& args, F
   return std::nullopt;
 }
 
-// The items of every trash, oldest first.
-std::vector<platform::TrashedItem> Everything() {
+// The items of `trashes`, oldest first.
+std::vector<platform::TrashedItem> Everything(const std::vector<platform::TrashFolder>& trashes) {
   std::vector<platform::TrashedItem> items;
-  for (const platform::TrashFolder& trash : platform::AllTrashes())
+  for (const platform::TrashFolder& trash : trashes)
     for (platform::TrashedItem& item : platform::ListTrash(trash.folder, trash.topdir))
       items.push_back(std::move(item));
   std::stable_sort(items.begin(), items.end(),
@@ -146,7 +146,7 @@ int RunList(Args raw_args) {
   Filter filter;
   if (const std::optional<int> done = ReadFilter(kList, args, filter)) return *done;
   const bool terminal = platform::CurrentFileSystemCalls().IsATty(STDOUT_FILENO) == 1;
-  for (const platform::TrashedItem& item : Everything()) {
+  for (const platform::TrashedItem& item : Everything(platform::AllTrashes())) {
     if (item.files_path.empty() || item.original_path.empty() || !filter.Admits(item)) continue;
     std::string date = item.deletion_date;
     if (date.size() > 10 && date[10] == 'T') date[10] = ' ';
@@ -162,7 +162,8 @@ int RunRestore(Args raw_args) {
   if (args.Positionals().empty()) return UsageError(kRestore, "a PATH is needed");
   Filter filter;
   if (const std::optional<int> done = ReadFilter(kRestore, args, filter)) return *done;
-  const std::vector<platform::TrashedItem> items = Everything();
+  const std::vector<platform::TrashFolder> trashes = platform::AllTrashes();
+  const std::vector<platform::TrashedItem> items = Everything(trashes);
   int status = 0;
   for (const std::string_view typed : args.Positionals()) {
     const std::string wanted = std::filesystem::absolute(std::string(typed)).lexically_normal().string();
@@ -197,6 +198,7 @@ int RunRestore(Args raw_args) {
       continue;
     }
     RemoveInfo(*found);
+    for (const platform::TrashFolder& trash : trashes) platform::ForgetDirectorySize(trash, *found);
   }
   return status;
 }

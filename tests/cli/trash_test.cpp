@@ -114,6 +114,14 @@ TEST_F(TrashCommand, RestoreMakesMissingFoldersAndTakesNamesAsTheyAre) {
   EXPECT_EQ(tree_.Read("gone/st*r"), "trashed st*r");
   EXPECT_EQ(tree_.List("data/Trash/files"), std::vector<std::string>{"other"});
   EXPECT_EQ(tree_.List("data/Trash/info"), std::vector<std::string>{"other.trashinfo"});
+  // A folder restored leaves the trash's folder-size cache as well.
+  Trashed("folder", tree_.Path("folder"), "2024-07-03T11:46:42");
+  fs::remove(tree_.Path("data/Trash/files/folder"));
+  tree_.MakeDir("data/Trash/files/folder");
+  tree_.WriteFile("data/Trash/directorysizes", "4096 1720000000 folder\n4096 1720000000 other\n");
+  ASSERT_EQ(Run({"restore", tree_.Path("folder")}).exitCode, 0);
+  EXPECT_TRUE(fs::is_directory(tree_.Path("folder")));
+  EXPECT_EQ(tree_.Read("data/Trash/directorysizes"), "4096 1720000000 other\n");
 }
 
 // An entry made by hand to lead a restore elsewhere: a "." or ".." step or a NUL in its

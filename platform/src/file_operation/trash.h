@@ -7,7 +7,7 @@
 // already lies in a trash's "files" folder is deleted for good, with its ".trashinfo" when
 // it is a trashed item itself, as the desktop's file managers do from their trash view.
 // The optional "directorysizes" cache gets no line for a trashed folder (file managers add
-// it when they size the trash); emptying drops the lines of what it deleted.
+// it when they size the trash); emptying and restoring drop the lines of what left.
 #pragma once
 
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 // Emptying a trash: its items removed on the engine's pool of workers, each item's info once
-// the item is wholly gone, and the items' lines dropped from the folder-size cache.
+// the item is wholly gone, and the items' lines dropped from the folder-size cache (as they are
+// for an item restored).
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -145,6 +146,16 @@ std::vector<TrashDeletionFailure> EmptyTrash(const TrashFolder& trash, const std
   }
   fileop::DropDirectorySizes(ctx, parts.folder, gone);
   return failures;
+}
+
+void ForgetDirectorySize(const TrashFolder& trash, const TrashedItem& item) {
+  const std::string name = NameIn(item.files_path, trash.folder + "/files");
+  if (name.empty()) return;
+  SilentFileOperationUi ui;
+  fileop::Context ctx(CurrentFileSystemCalls(), ui, FOF_SILENT | FOF_NOERRORUI, 0, 1);
+  fileop::TrashParts parts;
+  if (fileop::OpenTrashParts(ctx, trash.folder, trash.topdir, parts))
+    fileop::DropDirectorySizes(ctx, parts.folder, {name});
 }
 
 }  // namespace quillon::platform

@@ -61,4 +61,8 @@ QUILLON_PLATFORM_EXPORT std::vector<TrashDeletionFailure> EmptyTrash(const Trash
                                                                      const std::vector<TrashedItem>& items,
                                                                      unsigned threads = 0);
 
+// Drops the line of `item`, which has left the trash `trash` otherwise (restored), from the
+// trash's "directorysizes" cache. Best effort.
+QUILLON_PLATFORM_EXPORT void ForgetDirectorySize(const TrashFolder& trash, const TrashedItem& item);
+
 }  // namespace quillon::platform

@@ -100,14 +100,18 @@ std::string ResourceLine(const TResourceEntry& e) {
   return line;
 }
 
+std::string AsciiUpper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 // The resources in the order the system's resource directory keeps them, whatever order the
 // file held them in, so that a package lists alike on every system: by type, then name, then
 // language; texts before numbers, texts without regard to letter case.
 auto SortKey(const TResId& id) {
-  std::string text = id.IsOrdinal() ? std::string() : id.Name();
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return std::make_tuple(id.IsOrdinal(), id.IsOrdinal() ? id.Ordinal() : uint16_t{0}, text);
+  return std::make_tuple(id.IsOrdinal(), id.IsOrdinal() ? id.Ordinal() : uint16_t{0},
+                         id.IsOrdinal() ? std::string() : AsciiUpper(id.Name()));
 }
 std::vector<const TResourceEntry*> InDirectoryOrder(const platform::TResourceImage& image) {
   std::vector<const TResourceEntry*> entries;
@@ -119,10 +123,14 @@ std::vector<const TResourceEntry*> InDirectoryOrder(const platform::TResourceIma
   return entries;
 }
 
-// A resource name a file may take inside DIR: no delimiter of either system, no drive colon,
-// no leading dot.
+// A resource name a file may take inside DIR on either system: no delimiter, no drive colon, no
+// leading dot, and not a name Windows gives a device (NUL.bmp writes to no file).
 bool PlainFileName(const std::string& name) {
-  return !name.empty() && !name.starts_with(".") && name.find_first_of("/\\:") == std::string::npos;
+  if (name.empty() || name.starts_with(".") || name.find_first_of("/\\:") != std::string::npos) return false;
+  const std::string stem = AsciiUpper(name.substr(0, name.find('.')));
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return false;
+  const bool numbered = stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9';
+  return !(numbered && (stem.starts_with("COM") || stem.starts_with("LPT")));
 }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -14,6 +14,7 @@
 #include "quillon/platform/package_info.h"
 #include "quillon/platform/resources.h"
 #include "quillon/rtl/exceptions.h"
+#include "support/module_files.h"
 #include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
@@ -67,6 +68,20 @@ std::string DescriptionOf(const TResourceEntry* entry) {
 HMODULE unloading = 0;
 void NoteUnload(HMODULE module) {
   unloading = module;
+}
+
+// The package is in the list from the system's load to its unload, whoever loads it; none of
+// its units runs then.
+TEST_F(Modules, TheSystemsOwnLoadEntersTheListAndItsUnloadTakesItOut) {
+  void* module = test::LoadModuleFile(TEST_PACKAGE);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(events, Events{"loaded"});
+  EXPECT_TRUE(InModuleList(TEST_PACKAGE));
+  for (const char* name : {kInitializeExport, kFinalizeExport, kPackageInfoTableExport})
+    EXPECT_NE(test::ModuleExport(module, name), nullptr) << name;
+  test::UnloadModuleFile(module);
+  EXPECT_EQ(events, (Events{"loaded", "unloaded"}));
+  EXPECT_FALSE(InModuleList(TEST_PACKAGE));
 }
 
 TEST_F(Modules, APackageRunsItsUnitsInOrderAndLeavesTheListWhenUnloaded) {
@@ -162,22 +177,31 @@ TEST_F(Modules, ABareNameIsNotLookedForInTheCurrentFolder) {
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(Modules, APackageInAFolderWithALongPathLoadsAndKnowsItsFile) {
+// A file name of the pack (UTF-8) as the file system library takes it on every system.
+std::filesystem::path Fs(const std::string& utf8) {
+  return std::u8string(utf8.begin(), utf8.end());
+}
+
+// Longer than the system's short path limit, and named in letters of no single-byte code page.
+TEST_F(Modules, APackageInAFolderWithALongNonAsciiPathLoadsAndKnowsItsFile) {
   test::TempTree tree;
-  std::string folder = "long";
-  while (folder.size() < 300)
-    folder += std::string(1, std::filesystem::path::preferred_separator) + "abcdefghij";
-  std::filesystem::create_directories(tree.Path(folder));
-  const std::string package = tree.Path(folder + std::string(1, std::filesystem::path::preferred_separator) +
-                                        std::filesystem::path(TEST_PACKAGE).filename().string());
-  std::filesystem::copy_file(TEST_PACKAGE, package);
+  const std::string delimiter(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  std::string folder = "пакеты";
+  while (folder.size() < 300) folder += delimiter + "文字abcdefghij";
+  std::filesystem::create_directories(Fs(tree.Path(folder)));
+  const std::string package = tree.Path(folder + delimiter + "пакет.dll");
+  std::filesystem::copy_file(TEST_PACKAGE, Fs(package));
+  std::filesystem::copy_file(LANGUAGE_MODULE, Fs(package + ".ru"));
+  test::ScopedEnv language("LC_ALL", "ru");
   const HMODULE module = LoadPackage(package);
-  ASSERT_NE(FindLibModule(module), nullptr);
-  EXPECT_TRUE(std::filesystem::equivalent(FindLibModule(module)->FileName, package))
-      << FindLibModule(module)->FileName;
+  const TLibModule* entry = FindLibModule(module);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(std::filesystem::equivalent(Fs(entry->FileName), Fs(package))) << entry->FileName;
+  EXPECT_EQ(entry->LanguageFileName, package + ".ru");
   EXPECT_NE(FindResource(module, "PACKAGEINFO", RT_RCDATA), nullptr);
   UnloadPackage(module);
   EXPECT_EQ(events.back(), "unloaded");
+  EXPECT_TRUE(ReadModuleResources(package));
 }
 
 TEST_F(Modules, ResourcesAreReadAsDataWithoutRunningThePackage) {

@@ -1,7 +1,6 @@
 // Loading a pack package into the test process, as a design environment does, and what it
 // registers, carries and leaves behind. Built once per package (PACKAGE_FILE, PACKAGE_NAME),
 // each program linked to that package's framework build only.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "quillon/rtl/form_stream.h"
 #include "quillon/rtl/properties.h"
 #include "quillon/vcl/dialogs.h"
+#include "support/module_files.h"
 #include "support/scoped_env.h"
 #include "support/temp_tree.h"
 
@@ -57,13 +57,13 @@ std::string PaletteText() {
 
 TEST(Package, TheSystemsLoadEntersTheModuleListAndItsUnloadTakesItOut) {
   ASSERT_FALSE(InModuleList(PACKAGE_FILE));
-  void* handle = dlopen(PACKAGE_FILE, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(handle, nullptr) << dlerror();
+  void* handle = test::LoadModuleFile(PACKAGE_FILE);
+  ASSERT_NE(handle, nullptr);
   EXPECT_TRUE(InModuleList(PACKAGE_FILE));
-  EXPECT_NE(dlsym(handle, "Initialize"), nullptr);
-  EXPECT_NE(dlsym(handle, "Finalize"), nullptr);
-  EXPECT_NE(dlsym(handle, "GetPackageInfoTable"), nullptr);
-  dlclose(handle);
+  EXPECT_NE(test::ModuleExport(handle, "Initialize"), nullptr);
+  EXPECT_NE(test::ModuleExport(handle, "Finalize"), nullptr);
+  EXPECT_NE(test::ModuleExport(handle, "GetPackageInfoTable"), nullptr);
+  test::UnloadModuleFile(handle);
   EXPECT_FALSE(InModuleList(PACKAGE_FILE));
 }
 

@@ -78,15 +78,13 @@ BOOL CALLBACK AddType(HMODULE module, LPWSTR type, LONG_PTR context) {
 
 }  // namespace
 
-void* LoadModuleFile(const std::wstring& path, ModuleUse use, std::uint32_t& error) {
+void* LoadModuleFile(const std::wstring& path, std::uint32_t& error) {
   std::wstring target = path;
   DWORD flags = LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
-  // A file read for its resources is the file the path names, as an open would take it.
-  if (use == ModuleUse::kResourcesOnly || HasFolder(path)) {
+  if (HasFolder(path)) {
     if (!FullPath(path, target, error)) return nullptr;
     flags |= LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR;
   }
-  if (use == ModuleUse::kResourcesOnly) flags = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
   // A missing or damaged module the package needs is an error for the caller, not a dialog.
   DWORD previous_mode = 0;
   const bool mode_set = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_mode);
@@ -94,6 +92,33 @@ void* LoadModuleFile(const std::wstring& path, ModuleUse use, std::uint32_t& err
   if (!module) error = GetLastError();
   if (mode_set) SetThreadErrorMode(previous_mode, nullptr);
   return module;
+}
+
+ResourceFile::~ResourceFile() {
+  if (module_) FreeLibrary(static_cast<HMODULE>(module_));
+  if (view_) UnmapViewOfFile(view_);
+}
+
+bool ResourceFile::Open(const std::wstring& path, std::uint32_t& error) {
+  std::wstring full;
+  if (!FullPath(path, full, error)) return false;
+  if (!full.starts_with(L"\\\\?\\")) {
+    module_ = LoadLibraryExW(full.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module_) error = GetLastError();
+    return module_ != nullptr;
+}
+HANDLE file = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+if (file == INVALID_HANDLE_VALUE) {
+  error = GetLastError();
+  return false;
+}
+HANDLE section = CreateFileMappingW(file, nullptr, PAGE_READONLY | SEC_IMAGE, 0, 0, nullptr);
+if (section) view_ = MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0);
+if (!view_) error = GetLastError();
+if (section) CloseHandle(section);
+CloseHandle(file);
+return view_ != nullptr;
 }
 
 void* ModuleProcedure(void* module, const char* name) {

@@ -10,16 +10,11 @@
 
 namespace quillon::platform::win32 {
 
-// How a module file is loaded: to run it (its imports resolved, its start-up code run), or
-// mapped as an image resource only, so that its resources can be read and none of its code
-// runs.
-enum class ModuleUse : std::uint8_t { kRun, kResourcesOnly };
-
 // LoadLibraryExW over a safe search: a path with a folder is made absolute and the modules it
 // needs are looked for beside it and in the system's folders, a bare name in the system's
 // folders alone; never in the current folder. Error dialogs stay off while it loads. Null on
 // failure.
-void* LoadModuleFile(const std::wstring& path, ModuleUse use, std::uint32_t& error);
+void* LoadModuleFile(const std::wstring& path, std::uint32_t& error);
 // GetProcAddress.
 void* ModuleProcedure(void* module, const char* name);
 // FreeLibrary.
@@ -44,6 +39,27 @@ struct ModuleResource {
   const void* Data = nullptr;
   std::uint32_t Size = 0;
 };
+// A module file mapped as an image resource (LoadLibraryExW with LOAD_LIBRARY_AS_DATAFILE |
+// LOAD_LIBRARY_AS_IMAGE_RESOURCE): its resources can be read and none of its code runs. The
+// path is the file's own, as an open takes it; one too long for the loader's data-file search
+// is mapped the same way by hand (an image section of the file).
+class ResourceFile {
+ public:
+  ResourceFile() = default;
+  ~ResourceFile();
+  ResourceFile(const ResourceFile&) = delete;
+  ResourceFile& operator=(const ResourceFile&) = delete;
+
+  // False, with the system's error in `error`, when the file cannot be mapped as a module.
+  bool Open(const std::wstring& path, std::uint32_t& error);
+  // What ModuleResources reads.
+  void* Module() const { return module_ != nullptr ? module_ : view_; }
+
+ private:
+  void* module_ = nullptr;  // from the loader
+  void* view_ = nullptr;    // mapped by hand
+};
+
 // Every resource of a loaded module, in the order of its resource directory (by type, name,
 // language); false when the module has no resources at all or they cannot be read.
 bool ModuleResources(void* module, std::vector<ModuleResource>& resources, std::uint32_t& error);

@@ -50,7 +50,7 @@ void* SystemLoadModule(const std::string& path, std::string& why) {
     return nullptr;
   }
   std::uint32_t error = 0;
-  void* module = win32::LoadModuleFile(wide, win32::ModuleUse::kRun, error);
+  void* module = win32::LoadModuleFile(wide, error);
   if (!module) why = Reason(error, path);
   return module;
 }
@@ -88,13 +88,11 @@ std::optional<std::vector<uint8_t>> ReadModuleResources(const std::string& path,
     why = "The file name is no valid UTF-8 text";
   } else {
     std::uint32_t code = 0;
-    void* module = win32::LoadModuleFile(wide, win32::ModuleUse::kResourcesOnly, code);
-    if (module) {
-      image = ImageOf(module, path, why);
-      win32::ReleaseModule(module);
-    } else {
+    win32::ResourceFile file;
+    if (file.Open(wide, code))
+      image = ImageOf(file.Module(), path, why);
+    else
       why = Reason(code, path);
-    }
   }
   if (!image && error) *error = path + ": " + why;
   return image;

@@ -45,8 +45,9 @@ constexpr CommandSpec kSpec{
         "              complement of the standard CRC-32 (\"abc\" gives cadbbe3d)\n"
         "  --standard  the standard CRC-32 that other tools print (\"abc\" gives 352441c2)\n"
         "\n"
-        "VALUE is decimal, or hexadecimal after 0x. A name holding a newline or a backslash is\n"
-        "written as sha256sum writes it: with \\n and \\\\, and a backslash at the start of the line.\n",
+        "VALUE is decimal, or hexadecimal after 0x. A name holding a newline, or a backslash where\n"
+        "it is no path delimiter, is written as sha256sum writes it: with \\n and \\\\, and a\n"
+        "backslash at the start of the line.\n",
     .options = kOptions,
     .notes = "Exit status: 0, or 1 when a file could not be read (it is reported and skipped).\n",
 };

@@ -33,9 +33,9 @@ constexpr Option kOptions[] = {
     {"long", "",
      "one record a line, fields separated by a TAB: name, full name, short\n"
      "name, size, creation, last write and last access date, and the\n"
-     "attributes R H S V D A T C (\"-\" for one not set); a backslash,\n"
-     "TAB, newline or other control character in a field is written\n"
-     "as \\\\, \\t, \\n or \\ooo"},
+     "attributes R H S V D A T C (\"-\" for one not set); a TAB,\n"
+     "newline or other control character in a field is written as\n"
+     "\\t, \\n or \\ooo, and a backslash as \\\\ where it is no path delimiter"},
     {"time-style", "STYLE",
      "the dates of --long: \"locale\" (the default: the locale's short\n"
      "date and long time) or \"iso\" (2024-07-03 11:46:40 +0200)"},

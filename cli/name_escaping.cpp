@@ -2,8 +2,17 @@
 
 #include <cstdint>
 
+#include "quillon/rtl/path_syntax.h"
+
 namespace quillon::cli {
 namespace {
+
+// Where "\" is the path delimiter (Windows), every path holds it, and no name the system gives
+// holds a control character: a backslash is written as it is, so a path reads as the user
+// types it.
+bool BackslashIsDelimiter() {
+  return rtl::PathDelim() == '\\';
+}
 
 // The length of the UTF-8 sequence at `at` and its code point; 0 when the bytes there are not
 // a valid sequence (a stray continuation byte, a truncated, overlong or surrogate form).
@@ -127,11 +136,12 @@ std::string Quoted(std::string_view name) {
 std::string FieldEscaped(std::string_view field, bool for_terminal) {
   std::string out;
   out.reserve(field.size());
+  const bool escape_backslash = !BackslashIsDelimiter();
   ForEachCharacter(field, [&](std::string_view bytes, bool printable) {
     const auto first = static_cast<unsigned char>(bytes[0]);
     const bool c0_or_del = bytes.size() == 1 && (first < 0x20 || first == 0x7F);
     if (bytes == "\\")
-      out += "\\\\";
+      out += escape_backslash ? "\\\\" : "\\";
     else if (c0_or_del || (for_terminal && !printable))
       for (const char c : bytes) AppendEscape(out, static_cast<unsigned char>(c));
     else
@@ -141,9 +151,10 @@ std::string FieldEscaped(std::string_view field, bool for_terminal) {
 }
 
 bool FieldIsPlain(std::string_view field) {
+  const bool escape_backslash = !BackslashIsDelimiter();
   for (const char c : field) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F || byte == '\\') return false;
+    if (byte < 0x20 || byte >= 0x7F || (byte == '\\' && escape_backslash)) return false;
   }
   return true;
 }
@@ -164,9 +175,12 @@ std::string TextQuoted(std::string_view text) {
 }
 
 std::string ChecksumEscaped(std::string_view name, bool& escaped) {
+  escaped = false;
+  // An unmarked line is read as it stands: backslashes need escaping only beside what does.
+  if (BackslashIsDelimiter() && name.find_first_of("\n\r") == std::string_view::npos)
+    return std::string(name);
   std::string out;
   out.reserve(name.size());
-  escaped = false;
   for (const char c : name) {
     if (c == '\\' || c == '\n' || c == '\r') {
       escaped = true;

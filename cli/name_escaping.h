@@ -23,9 +23,11 @@ std::string Quoted(std::string_view name);
 // A field of a record whose fields are separated by TABs and ended by a newline: a backslash,
 // a TAB, a newline, a carriage return and every other C0 control or DEL as a C escape (\\, \t,
 // \n, \r, \ooo), so that a record stays one line of fields. With `for_terminal`, C1 controls
-// and bytes that are not valid UTF-8 become \ooo as well.
+// and bytes that are not valid UTF-8 become \ooo as well. Where the backslash is the path
+// delimiter (Windows, whose names hold no control character), it is written as it is.
 std::string FieldEscaped(std::string_view field, bool for_terminal);
-// True when FieldEscaped gives `field` unchanged: printable ASCII without a backslash.
+// True when FieldEscaped gives `field` unchanged: printable ASCII (without a backslash, unless
+// it is the path delimiter).
 bool FieldIsPlain(std::string_view field);
 
 // A text in double quotes as C writes a string: a quote as \", a backslash as \\, control
@@ -35,7 +37,9 @@ std::string TextQuoted(std::string_view text);
 
 // A name on a line of a checksum list, as sha256sum writes it: a backslash as \\, a newline as
 // \n and a carriage return as \r; `escaped` tells whether anything changed, so that the line
-// can begin with the backslash that marks an escaped name.
+// can begin with the backslash that marks an escaped name. Where the backslash is the path
+// delimiter, a name without a newline or carriage return (every name Windows gives) is left
+// as it is, unmarked.
 std::string ChecksumEscaped(std::string_view name, bool& escaped);
 
 }  // namespace quillon::cli

@@ -5,8 +5,13 @@
 
 #include <string>
 
+#include "quillon/rtl/path_syntax.h"
+
 namespace quillon::cli {
 namespace {
+
+// Where the backslash is the path delimiter (Windows), paths are written as they are.
+const bool kBackslashIsDelimiter = rtl::PathDelim() == '\\';
 
 TEST(NameEscaping, EachFormForEachKindOfName) {
   struct Case {
@@ -22,7 +27,6 @@ TEST(NameEscaping, EachFormForEachKindOfName) {
       {"\nfirst", "$'\\n''first'", "\\nfirst", "\\nfirst"},
       {"last\t", "'last'$'\\t'", "last\\t", "last\\t"},
       {"it's\x1b", "'it'\\''s'$'\\033'", "it's\\033", "it's\\033"},
-      {"back\\slash", "back\\slash", "back\\\\slash", "back\\\\slash"},
       {"bad\xff\xfe", "'bad'$'\\377\\376'", "bad\xff\xfe", "bad\\377\\376"},
       {"c1\xc2\x9b", "'c1'$'\\302\\233'", "c1\xc2\x9b", "c1\\302\\233"},
       {"del\x7f", "'del'$'\\177'", "del\\177", "del\\177"},
@@ -39,6 +43,17 @@ TEST(NameEscaping, EachFormForEachKindOfName) {
   }
 }
 
+TEST(NameEscaping, ABackslashIsDoubledUnlessItIsThePathDelimiter) {
+  const std::string path = "C:\\Users\\me\\notes.txt";
+  const std::string doubled = "C:\\\\Users\\\\me\\\\notes.txt";
+  EXPECT_EQ(ShellQuoted(path), path);
+  EXPECT_EQ(FieldIsPlain(path), kBackslashIsDelimiter);
+  for (const bool terminal : {false, true})
+    EXPECT_EQ(FieldEscaped(path, terminal), kBackslashIsDelimiter ? path : doubled);
+  // A control character is escaped on every system; the backslash beside it as above.
+  EXPECT_EQ(FieldEscaped("a\\b\tc", false), kBackslashIsDelimiter ? "a\\b\\tc" : "a\\\\b\\tc");
+}
+
 TEST(NameEscaping, TextsInQuotesAsCWritesThem) {
   EXPECT_EQ(TextQuoted(""), "\"\"");
   EXPECT_EQ(TextQuoted("say \"hi\"\\n"), "\"say \\\"hi\\\"\\\\n\"");
@@ -49,8 +64,11 @@ TEST(NameEscaping, ChecksumNamesAsSha256sumWritesThem) {
   bool escaped = true;
   EXPECT_EQ(ChecksumEscaped("plain", escaped), "plain");
   EXPECT_FALSE(escaped);
+  // A line holding a newline is marked and every backslash on it doubled, so it reads back.
   EXPECT_EQ(ChecksumEscaped("a\\b\nc\rd", escaped), "a\\\\b\\nc\\rd");
   EXPECT_TRUE(escaped);
+  EXPECT_EQ(ChecksumEscaped("dir\\file", escaped), kBackslashIsDelimiter ? "dir\\file" : "dir\\\\file");
+  EXPECT_EQ(escaped, !kBackslashIsDelimiter);
 }
 
 }  // namespace

@@ -20,13 +20,10 @@
 #include "quillon/platform/posix_file_operation_engine.h"
 #include "quillon/platform/trash_can.h"
 #include "thread_option.h"
+#include "trash_age.h"
 
 namespace quillon::cli {
 namespace {
-
-constexpr Option kOlderThan[] = {
-    {"older-than", "DAYS", "only items deleted more than DAYS days ago"},
-};
 
 constexpr CommandSpec kList{
     .name = "trash list",
@@ -35,7 +32,7 @@ constexpr CommandSpec kList{
         "Lists what the home trash ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash) and the\n"
         "trashes of the mounted volumes hold, one item a line as trash-list writes it: the\n"
         "deletion date and time, a space, the path the item was deleted from. Oldest first.\n",
-    .options = kOlderThan,
+    .options = kOlderThanOptions,
 };
 
 constexpr CommandSpec kRestore{
@@ -44,11 +41,11 @@ constexpr CommandSpec kRestore{
     .description =
         "Puts the item last deleted from each PATH back there, making missing folders on the way.\n"
         "Nothing is overwritten: while PATH exists, its item stays in the trash.\n",
-    .options = kOlderThan,
+    .options = kOlderThanOptions,
     .notes = "Exit status: 0 when every PATH was restored, 1 otherwise, 2 for a usage error.\n",
 };
 
-constexpr Option kEmptyOptions[] = {kOlderThan[0], kThreadsOption};
+constexpr Option kEmptyOptions[] = {kOlderThanOptions[0], kThreadsOption};
 
 constexpr CommandSpec kEmpty{
     .name = "trash empty",
@@ -58,29 +55,6 @@ constexpr CommandSpec kEmpty{
         "deleted more than DAYS days ago, as trash-empty DAYS does.\n",
     .options = kEmptyOptions,
 };
-
-struct Filter {
-  bool by_age = false;
-  std::time_t before = 0;  // with by_age: only items deleted before this instant
-  bool Admits(const platform::TrashedItem& item) const {
-    return !by_age || (item.deleted_at >= 0 && item.deleted_at < before);
-  }
-};
-
-// Reads --older-than; a usage error ends the command.
-std::optional<int> ReadFilter(const CommandSpec& spec, const ParsedArgs& args, Filter& filter) {
-  const std::optional<std::string_view> days = args.Value("older-than");
-  if (!days) return std::nullopt;
-  long long value = -1;
-  int consumed = 0;
-  const std::string text(*days);
-  if (text.empty() || text[0] == '-' || std::sscanf(text.c_str(), "%lld%n", &value, &consumed) != 1 ||
-      static_cast<std::size_t>(consumed) != text.size() || value > 100'000'000)
-    return UsageError(spec, "--older-than needs a number of days, not '" + text + "'");
-  filter.by_age = true;
-  filter.before = std::time(nullptr) - static_cast<std::time_t>(value) * 86400;
-  return std::nullopt;
-}
 
 // The items of `trashes`, oldest first.
 std::vector<platform::TrashedItem> Everything(const std::vector<platform::TrashFolder>& trashes) {
@@ -143,11 +117,11 @@ int RunList(Args raw_args) {
   if (const std::optional<int> done = ParseArgs(kList, raw_args, args)) return *done;
   if (!args.Positionals().empty())
     return UsageError(kList, "unexpected argument '" + std::string(args.Positionals()[0]) + "'");
-  Filter filter;
-  if (const std::optional<int> done = ReadFilter(kList, args, filter)) return *done;
+  TrashAgeFilter filter;
+  if (const std::optional<int> done = ReadTrashAgeFilter(kList, args, filter)) return *done;
   const bool terminal = platform::CurrentFileSystemCalls().IsATty(STDOUT_FILENO) == 1;
   for (const platform::TrashedItem& item : Everything(platform::AllTrashes())) {
-    if (item.files_path.empty() || item.original_path.empty() || !filter.Admits(item)) continue;
+    if (item.files_path.empty() || item.original_path.empty() || !filter.Admits(item.deleted_at)) continue;
     std::string date = item.deletion_date;
     if (date.size() > 10 && date[10] == 'T') date[10] = ' ';
     std::printf("%s %s\n", date.c_str(),
@@ -160,8 +134,8 @@ int RunRestore(Args raw_args) {
   ParsedArgs args;
   if (const std::optional<int> done = ParseArgs(kRestore, raw_args, args)) return *done;
   if (args.Positionals().empty()) return UsageError(kRestore, "a PATH is needed");
-  Filter filter;
-  if (const std::optional<int> done = ReadFilter(kRestore, args, filter)) return *done;
+  TrashAgeFilter filter;
+  if (const std::optional<int> done = ReadTrashAgeFilter(kRestore, args, filter)) return *done;
   const std::vector<platform::TrashFolder> trashes = platform::AllTrashes();
   const std::vector<platform::TrashedItem> items = Everything(trashes);
   int status = 0;
@@ -169,7 +143,7 @@ int RunRestore(Args raw_args) {
     const std::string wanted = std::filesystem::absolute(std::string(typed)).lexically_normal().string();
     const platform::TrashedItem* found = nullptr;
     for (const platform::TrashedItem& item : items)  // oldest first, so the last match is the latest
-      if (!item.files_path.empty() && filter.Admits(item) &&
+      if (!item.files_path.empty() && filter.Admits(item.deleted_at) &&
           std::filesystem::path(item.original_path).lexically_normal().string() == wanted)
         found = &item;
     const std::string shown = Quoted(wanted);
@@ -208,15 +182,15 @@ int RunEmpty(Args raw_args) {
   if (const std::optional<int> done = ParseArgs(kEmpty, raw_args, args)) return *done;
   if (!args.Positionals().empty())
     return UsageError(kEmpty, "unexpected argument '" + std::string(args.Positionals()[0]) + "'");
-  Filter filter;
-  if (const std::optional<int> done = ReadFilter(kEmpty, args, filter)) return *done;
+  TrashAgeFilter filter;
+  if (const std::optional<int> done = ReadTrashAgeFilter(kEmpty, args, filter)) return *done;
   unsigned threads = 0;
   if (const std::optional<int> done = ReadThreads(kEmpty, args, threads)) return *done;
   int status = 0;
   for (const platform::TrashFolder& trash : platform::AllTrashes()) {
     std::vector<platform::TrashedItem> items = platform::ListTrash(trash.folder, trash.topdir);
     // By age, only what has a readable date; otherwise everything, strays included.
-    std::erase_if(items, [&](const platform::TrashedItem& item) { return !filter.Admits(item); });
+    std::erase_if(items, [&](const platform::TrashedItem& item) { return !filter.Admits(item.deleted_at); });
     for (const platform::TrashDeletionFailure& failure : platform::EmptyTrash(trash, items, threads)) {
       Report(kEmpty.name, "cannot delete " + Quoted(failure.path) + ": " + Lowered(failure.reason));
       status = 1;

@@ -1,5 +1,8 @@
 #include "quillon/find_files.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "parallel_walk.h"
 #include "quillon/file_time_to_date_time.h"
 #include "quillon/platform/search.h"
@@ -98,17 +101,22 @@ void TFindFiles::Execute() {
 namespace {
 
 // Keeps every record, its path in the list of names once the record is complete, so that a
-// failed conversion leaves the two lists agreeing.
+// failed conversion leaves the two lists agreeing. The records it fills itself are made in
+// blocks, as the parallel walk's workers make theirs, growing to a few hundred records each.
 class KeepingSink final : public detail::TreeWalk::Sink {
  public:
   KeepingSink(rtl::TStringList& names, TFoundFileList& files) : names_(names), files_(files) {}
   TFoundFile& NextRecord() override {
-    next_ = std::make_unique<TFoundFile>();
-    return *next_;
+    if (!block_ || block_->Full()) {
+      capacity_ = block_ ? std::min<size_t>(capacity_ * 2, kMostPerBlock) : 16;
+      block_ = std::make_shared<FoundFileBlock>(capacity_);
+    }
+    return block_->Next();
   }
-  bool Accept(std::string_view, std::string_view, TFoundFile*) override {
-    names_.Add(next_->FullName);
-    files_.Add(std::move(next_));
+  bool Accept(std::string_view path, std::string_view, TFoundFile*) override {
+    names_.Add(std::string(path));
+    block_->Keep();
+    files_.AddBlock(block_, block_->Size() - 1, 1);
     return true;
   }
   bool KeepsPaths() const override { return true; }
@@ -121,9 +129,11 @@ class KeepingSink final : public detail::TreeWalk::Sink {
   }
 
  private:
+  static constexpr size_t kMostPerBlock = 256;
   rtl::TStringList& names_;
   TFoundFileList& files_;
-  std::unique_ptr<TFoundFile> next_;
+  std::shared_ptr<FoundFileBlock> block_;
+  size_t capacity_ = 0;
 };
 
 class VisitingSink final : public detail::TreeWalk::Sink {

@@ -54,6 +54,9 @@ constexpr size_t kMaxSplitDepth = 48;
 // its records, made in blocks that each worker fills from unit to unit, and, for a sink that
 // keeps paths, a copy of each path made here, where the record is still in the worker's
 // cache, rather than on the calling thread, which all entries pass.
+//
+// Its lists start small: most folders give a few entries, and whatever a batch holds is freed
+// on the calling thread, while growing it costs only the worker.
 struct Batch {
   struct Path {
     uint32_t end;      // in `text`; the path begins where the one before it ends
@@ -159,8 +162,7 @@ class BufferSink final : public TreeWalk::Sink {
       if (batch_.records == 0) {
         batch_.block = records_;
         batch_.first = records_->Size();
-        // Grown once: each growth would be one more allocation freed on the calling thread.
-        if (keeps_paths_) batch_.kept_paths.reserve(kBatch - batch_.first);
+        if (keeps_paths_) batch_.kept_paths.reserve(std::min<size_t>(kBatch - batch_.first, 16));
       }
       if (keeps_paths_) batch_.kept_paths.emplace_back(path);
       records_->Keep();
@@ -168,8 +170,6 @@ class BufferSink final : public TreeWalk::Sink {
       // A batch's records lie in one block.
       if (records_->Full()) return Flush();
     } else {
-      // Small at first: most folders give a few entries, and whatever a batch holds is freed
-      // on the calling thread; growing it costs only this thread.
       if (batch_.paths.empty()) batch_.paths.reserve(16);
       batch_.text.append(path);
       batch_.paths.push_back({static_cast<uint32_t>(batch_.text.size()),

@@ -268,6 +268,8 @@ TEST(ControlWidgets, ALabelsClickRunsItsHandler) {
 TEST(ControlWidgets, TheFocusChainFollowsTheStoredTabOrderInsideEachContainer) {
   TWidgetForm form(kNestedForm);
   EXPECT_EQ(FocusChain(form), (std::vector<std::string>{"B0", "B1", "E1", "E0", "E2", "B2"}));
+  form.Get<TButton>("B0")->SetTabOrder(3);  // last of the form's own: after the group box's
+  EXPECT_EQ(FocusChain(form), (std::vector<std::string>{"B1", "E1", "E0", "E2", "B2", "B0"}));
 }
 
 }  // namespace

@@ -879,8 +879,15 @@ void TWinControl::ApplyTabOrder() {
   if (!window->tab_chain_stale_ || !window->widgets_made_ || window->Loading()) return;
   window->tab_chain_stale_ = false;
   std::vector<QWidget*> chain;
-  if (window->widget_ && window->widget_->focusPolicy() != Qt::NoFocus) chain.push_back(window->widget_);
   window->AppendFocusChain(chain);
+  if (QWidget* top = window->widget_; top && !chain.empty()) {
+    // The first control follows the window, where the focus starts. Qt sees the chain as a ring, and
+    // would take a control that went last as already following the one before it.
+    const Qt::FocusPolicy policy = top->focusPolicy();
+    if (policy == Qt::NoFocus) top->setFocusPolicy(Qt::TabFocus);  // for this one link
+    QWidget::setTabOrder(top, chain.front());
+    top->setFocusPolicy(policy);
+  }
   for (size_t i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "demo_texts.h"
 #include "quillon/rtl/datetime.h"
@@ -83,7 +84,12 @@ TForm1::~TForm1() {
 void TForm1::ListView1Data(rtl::TObject*, vcl::TListItem Item) {
   const auto row = static_cast<size_t>(Item.Index());
   if (row >= found_rows_.Count()) return;
-  const RowTexts texts = found_rows_.Row(row, shown_dates_);
+  // The last group of rows that begins at or before this one.
+  const auto after =
+      std::upper_bound(row_dates_.begin(), row_dates_.end(), row,
+                       [](size_t r, const std::unique_ptr<RowDates>& d) { return r < d->first; });
+  if (after == row_dates_.begin()) return;
+  const RowTexts texts = found_rows_.Row(row, (*std::prev(after))->dates);
   Item.SetCaption(texts.Caption);
   vcl::TListSubItems sub = Item.SubItems();
   for (const std::string& text : texts.SubItems) sub.Add(text);
@@ -96,7 +102,14 @@ void TForm1::ShowRows(size_t count) {
   fill_time_ += std::chrono::steady_clock::now() - start;
 }
 
+void TForm1::KeepFormatSettings() {
+  const rtl::TFormatSettings& now = rtl::FormatSettings();
+  if (!row_dates_.empty() && *row_dates_.back()->dates.Settings() == now) return;
+  row_dates_.push_back(std::make_unique<RowDates>(RowDates{found_rows_.Count(), TDateTexts(now)}));
+}
+
 void TForm1::AddFoundFiles(const TFoundFileList& files, int32_t count) {
+  KeepFormatSettings();
   for (int32_t i = 0; i < count; ++i) found_rows_.Append(*files.Items(i));
   ShowRows(found_rows_.Count());
 }
@@ -111,6 +124,7 @@ void TForm1::Button1Click(rtl::TObject*) {
   ListView1->SetCursor(vcl::crHourGlass);
   GroupBox1->SetCursor(vcl::crHourGlass);
   Panel1->SetCursor(vcl::crHourGlass);
+  KeepFormatSettings();
   search_.Start(
       *FindFiles1, found_rows_, [this](size_t count) { ShowRows(count); },
       [this, saved](std::exception_ptr error) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "background_search.h"
 #include "quillon/crc.h"
@@ -85,10 +87,18 @@ class TForm1 : public vcl::TForm {
   void ListView1Data(rtl::TObject* Sender, vcl::TListItem Item);
   // Shows the first `count` rows of found_rows_ in the list, at once.
   void ShowRows(size_t count);
+  // Before rows are appended: they take the process's format settings as they are now.
+  void KeepFormatSettings();
 
   // The rows outlive the search, which appends to them.
   TFoundRows found_rows_;
-  TDateTexts shown_dates_;  // the user-interface thread's, for the rows shown
+  // The date texts of the rows from `first` on, under the format settings of the search that found
+  // them (as when each row's texts were made as it was found), for the user-interface thread.
+  struct RowDates {
+    size_t first;
+    TDateTexts dates;
+  };
+  std::vector<std::unique_ptr<RowDates>> row_dates_;
   // Goes before the components: a search still running is stopped while its finder still exists.
   TBackgroundSearch search_;
   std::chrono::steady_clock::duration fill_time_{};

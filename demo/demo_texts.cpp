@@ -43,7 +43,7 @@ const std::string& TDateTexts::Text(rtl::TDateTime date) {
   std::memcpy(&key, &date, sizeof key);
   Slot& slot = slots_[(key ^ (key >> 29)) % slots_.size()];
   if (!slot.used || slot.key != key) {
-    slot.text = rtl::DateTimeToStr(date);
+    slot.text = settings_ ? rtl::DateTimeToStr(date, *settings_) : rtl::DateTimeToStr(date);
     slot.key = key;
     slot.used = true;
   }

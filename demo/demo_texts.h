@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "quillon/file_properties.h"
 #include "quillon/found_file.h"
+#include "quillon/rtl/datetime.h"
 
 namespace quillon::demo {
 
@@ -28,13 +31,20 @@ struct RowTexts {
   std::array<std::string, 7> SubItems;  // FullName, ShortName, Size, three dates, attribute letters
 };
 // DateTimeToStr of the dates met last, remembered: a file's three dates are often one, and the files of
-// a folder were often made together. For one thread; the texts follow the format settings of the time
-// each date was first met.
+// a folder were often made together. For one thread.
 class TDateTexts {
  public:
+  // Texts under the process's format settings as they are when each date is first met.
+  TDateTexts() = default;
+  // Texts under these settings.
+  explicit TDateTexts(rtl::TFormatSettings settings) : settings_(std::move(settings)) {}
+
   const std::string& Text(rtl::TDateTime date);
+  // The settings given, or null for the process's.
+  const rtl::TFormatSettings* Settings() const { return settings_ ? &*settings_ : nullptr; }
 
  private:
+  std::optional<rtl::TFormatSettings> settings_;
   struct Slot {
     uint64_t key = 0;
     bool used = false;

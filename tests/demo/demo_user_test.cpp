@@ -136,6 +136,23 @@ TEST_F(DemoUser, EveryRowShowsWhatItsRecordMakesInTheFindersOrder) {
   EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(DemoUser, RowsKeepTheDateFormatOfTheSearchThatFoundThem) {
+  // Off screen, so that no row's texts are made before the format changes but the first, whose height
+  // the list takes.
+  form_.Hide();
+  form_.Edit1->SetText("*.txt");
+  form_.Edit2->SetText(tree_.Root());
+  form_.Button1Click(nullptr);
+  form_.WaitForSearch();
+  rtl::FormatSettings().DateSeparator = '-';
+  rtl::FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+  form_.Button1Click(nullptr);
+  form_.WaitForSearch();
+  ASSERT_EQ(form_.ListView1->Items()->Count(), 4);
+  EXPECT_EQ(Row(3)[5], "04-03-2021 00:00:01");
+  EXPECT_EQ(Row(1)[5], "03/04/21 00:00:01");  // as when it was found
+}
+
 TEST_F(DemoUser, AnEmptyMaskOrFolderDoesNothing) {
   struct Case {
     std::string mask, dir;

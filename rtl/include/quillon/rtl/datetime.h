@@ -69,6 +69,8 @@ struct QUILLON_RTL_EXPORT TFormatSettings {
   // The conventions of the named LC_TIME locale ("" for the one the environment selects);
   // the C locale's when that locale cannot be loaded.
   static TFormatSettings FromLocale(const char* locale_name);
+
+  bool operator==(const TFormatSettings&) const = default;
 };
 
 // The process's settings: read from the environment's LC_TIME locale on first use; a

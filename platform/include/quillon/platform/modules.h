@@ -88,7 +88,11 @@ using TGetPackageInfoTable = const TPackageInfoTable* (*)();
 
 // Loads the package at `path` and runs its Initialize; returns its module. Fails with
 // rtl::Exception naming the file and the loader's reason, or when it exports no package
-// entry points (then it is unloaded again).
+// entry points (then it is unloaded again). A path with a folder is the file itself; a bare
+// name is looked for where the system keeps modules, never in the current folder. When
+// Initialize fails the package is unloaded and its exception goes on to the caller; one whose
+// class is the package's own (whose code goes with it) goes on as an rtl::Exception with its
+// message.
 QUILLON_PLATFORM_EXPORT HMODULE LoadPackage(const std::string& path);
 // Runs the package's Finalize and the module-unload procedures, then unloads it. Unknown
 // modules are ignored.

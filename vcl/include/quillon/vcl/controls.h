@@ -125,8 +125,9 @@ class QUILLON_VCL_EXPORT TSizeConstraints : public rtl::TPersistent {
 // the framework makes window handles: a form of many controls is read without a widget for each. The
 // widgets of a window (a control without a parent and every control inside it) are made together, in
 // the order of the controls, when the window's widget is about to be shown or drawn (Qt polishes it),
-// or when any of them is asked for (Widget, Handle, the kinds' typed widgets). A control placed in a
-// window whose widgets are made gets its own at once.
+// or when any of them is asked for (Widget, Handle, the kinds' typed widgets); not when the event loop
+// first runs, so a form that is read and never shown keeps its controls without widgets. A control
+// placed in a window whose widgets are made gets its own at once.
 class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   QUILLON_CLASS(TControl)
 
@@ -512,7 +513,7 @@ class QUILLON_VCL_EXPORT TWinControl : public TControl {
   mutable int32_t tab_order_ = -1;
   int32_t windowed_children_ = 0;
   mutable bool tab_numbers_stale_ = false;
-  bool tab_chain_stale_ = false;
+  bool tab_chain_stale_ = false;  // kept by the window's top control, for the whole window
   bool tab_stop_ = true;
   bool tab_stop_default_ = true;
   bool aligning_ = false;

@@ -4,10 +4,8 @@
 //   TrovixDemo --screenshot FILE [--size WxH] [--mask MASK --dir DIR [--timing]]
 //                                               off screen: load, search, click the first row, save a PNG
 //   TrovixDemo --version
-#include <QtGlobal>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -110,10 +108,7 @@ int main(int argc, char** argv) {
   demo::ScreenshotRequest request;
   if (!ParseArguments(argc, argv, screenshot, request)) return 2;
   if (screenshot) {
-    // Off screen even on a desktop, unless the caller chose a platform (xcb under xvfb-run, a sized
-    // offscreen screen).
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!platform || !*platform) qputenv("QT_QPA_PLATFORM", "offscreen");
+    vcl::UseOffscreenUnlessPlatformChosen();  // or the caller's (xcb under xvfb-run, a sized offscreen)
   } else if (!vcl::HasDisplay()) {
     std::fprintf(stderr, "%s\n", vcl::NoDisplayMessage("TrovixDemo").c_str());
     return 1;

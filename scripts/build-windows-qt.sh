@@ -3,21 +3,42 @@
 # mingw-w64 from Debian's own source package, then the pack with its Qt layer and the demo
 # against it. Run by hand, not by CI: Qt alone takes about ten minutes on a fast machine.
 #
-#   scripts/build-windows-qt.sh [WORK_DIR]     (default build-windows-qt; JOBS=n to limit jobs)
+#   scripts/build-windows-qt.sh [--run] [--tests] [WORK_DIR]
+#       (default WORK_DIR build-windows-qt; JOBS=n to limit jobs)
+#   --run     then runs the demo under wine, as a Windows user would start it (the windows
+#             platform, on a virtual display) and off screen without a display, and keeps its
+#             pictures in WORK_DIR/pictures
+#   --tests   also builds the tests of the visual layer and the demo and runs them under wine
 #
 # Qt's build tools (moc, rcc, uic) are the host's own, from qt6-base-dev (QT_HOST_PATH); the
 # source is fetched with apt-get source from the suites the system already uses, through a
 # deb-src list kept in WORK_DIR, so the system's apt configuration is left as it is. Results:
-# WORK_DIR/qt (the Windows Qt), WORK_DIR/pack/bin (TrovixDemo.exe and quillon.exe) with the Qt
-# DLLs, winpthread and the platform plugins copied beside them. (Under wine 8 without a display
-# the demo does not start yet: Qt's offscreen plugin fails to initialise there.)
+# WORK_DIR/qt (the Windows Qt), WORK_DIR/pack/bin (TrovixDemo.exe and quillon.exe) with what a
+# Windows user needs beside them: the Qt DLLs, winpthread, the platform plugins in platforms/
+# and the Windows style in styles/. A second run reuses the source and the Qt build.
+#
+# Wine runs in a fresh prefix under a temporary folder. Its session starts inside xvfb-run for
+# the windows platform (wine takes the display when its session starts). Wine hands a program
+# no QT_* variable of the Unix environment; WINEQT_QPA_PLATFORM sets the program's QT_QPA_PLATFORM.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+run=false
+tests=false
+while [ $# -gt 0 ]; do
+  case $1 in
+    --run) run=true ;;
+    --tests) tests=true ;;
+    -h | --help) sed -n '2,/^set -eu/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "build-windows-qt.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+    *) break ;;
+  esac
+  shift
+done
 WORK=${1:-$ROOT/build-windows-qt}
 JOBS=${JOBS:-$(nproc)}
 TOOLCHAIN="$ROOT/cmake/toolchains/mingw-w64-x86_64.cmake"
 "$ROOT/scripts/setup-deps.sh"
-"$ROOT/scripts/setup-deps.sh" dpkg-dev xz-utils
+"$ROOT/scripts/setup-deps.sh" dpkg-dev xz-utils xvfb xauth
 mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
 started=$(date +%s)
@@ -52,16 +73,111 @@ cmake --install "$WORK/qt-build"
 qt_built=$(date +%s)
 
 # 3. The pack with its visual layer, against that Qt.
+build_tests=OFF
+if $tests; then build_tests=ON; fi
 "$ROOT/scripts/configure.sh" "$WORK/pack" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DCMAKE_FIND_ROOT_PATH="/usr/x86_64-w64-mingw32;$WORK/qt" -DCMAKE_PREFIX_PATH="$WORK/qt" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF
-# The demo and the tool (the packages and the designer load modules, POSIX-only so far).
-cmake --build "$WORK/pack" -j "$JOBS" --target TrovixDemo quillon
+  -DQUILLON_BUILD_TESTS=$build_tests -DQUILLON_BUILD_BENCH=OFF
+# The demo and the tool (the packages and the designer load modules, POSIX-only so far), and
+# with --tests the test programs of the visual layer and the demo.
+test_programs=""
+if $tests; then
+  test_programs=$(ninja -C "$WORK/pack" -t targets all | sed -n 's/^\(\(vcl\|demo\)_[a-z0-9_]*_test\): .*/\1/p' | sort -u)
+fi
+# shellcheck disable=SC2086
+cmake --build "$WORK/pack" -j "$JOBS" --target TrovixDemo quillon $test_programs
 cp "$WORK"/qt/bin/Qt6Core.dll "$WORK"/qt/bin/Qt6Gui.dll "$WORK"/qt/bin/Qt6Widgets.dll \
   /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$WORK/pack/bin/"
-mkdir -p "$WORK/pack/bin/platforms"
-cp "$WORK"/qt/plugins/platforms/*.dll "$WORK/pack/bin/platforms/"
+for plugins in platforms styles; do
+  mkdir -p "$WORK/pack/bin/$plugins"
+  cp "$WORK/qt/plugins/$plugins"/*.dll "$WORK/pack/bin/$plugins/"
+done
 done_at=$(date +%s)
 echo "source $((fetched - started)) s, Qt $((qt_built - fetched)) s, the pack $((done_at - qt_built)) s"
 echo "programs in $WORK/pack/bin: $(ls "$WORK/pack/bin" | tr '\n' ' ')"
+$run || $tests || exit 0
+
+# 4. Under wine, in a fresh prefix whose font folder holds wine's fonts, as Windows keeps its own
+# there (the offscreen platform reads its fonts from that folder).
+SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/quillon-wine-qt.XXXXXX")
+export WINEPREFIX="$SCRATCH/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" \
+  XDG_DATA_HOME="$SCRATCH/xdg-data" TZ=UTC LC_ALL=C.UTF-8
+finish() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$SCRATCH"
+}
+trap finish EXIT
+mkdir -p "$WINEPREFIX" "$XDG_DATA_HOME"
+wineserver -p
+wine cmd /c exit
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+wineserver -k
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# Runs a command in a wine session of its own and prints "LABEL: S s" for the command alone
+# (not the session's start), ending it after TIMEOUT seconds (default 300); --display starts the
+# session on a virtual display.
+in_wine() {  # in_wine [--display] LABEL COMMAND...
+  # shellcheck disable=SC2016
+  session='label=$1; shift; wineserver -p; wine cmd /c exit; start=$(date +%s.%N)
+    timeout "${TIMEOUT:-300}" "$@"; rc=$?; end=$(date +%s.%N); wineserver -k
+    echo "$label: $(echo "$start $end" | awk "{ printf \"%.2f\", \$2 - \$1 }") s (exit $rc; load $(cut -d" " -f1-3 /proc/loadavg))"
+    exit $rc'
+  if [ "$1" = --display ]; then
+    shift
+    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c "$session" sh "$@"
+  else
+    sh -c "$session" sh "$@"
+  fi
+}
+
+if $run; then
+  PICTURES="$WORK/pictures"
+  TREE="$SCRATCH/tree"
+  mkdir -p "$PICTURES" "$TREE/docs" "$TREE/src"
+  printf 'abc\n' >"$TREE/notes.txt"
+  printf 'hello\n' >"$TREE/docs/manual.txt"
+  printf 'int main() {}\n' >"$TREE/src/main.txt"
+  cd "$WORK/pack/bin"
+  dir=$(windows_path "$TREE")
+  shot() { windows_path "$PICTURES/$1"; }
+  # As a Windows user gets it: the windows platform (here on a virtual display).
+  in_wine --display "start, picture (windows platform, xvfb)" env WINEQT_QPA_PLATFORM=windows \
+    wine TrovixDemo.exe --size 800x500 --screenshot "$(shot TrovixDemo-start.png)"
+  in_wine --display "start, search, picture (windows platform, xvfb)" env WINEQT_QPA_PLATFORM=windows \
+    wine TrovixDemo.exe --size 800x500 --screenshot "$(shot TrovixDemo-windows.png)" --mask '*.txt' --dir "$dir"
+  # Off screen, the demo's own choice for a picture, with a display and without one.
+  in_wine --display "start, search, picture (offscreen, xvfb)" \
+    wine TrovixDemo.exe --size 800x500 --screenshot "$(shot TrovixDemo-offscreen.png)" --mask '*.txt' --dir "$dir"
+  in_wine "start, picture (offscreen, no display)" \
+    wine TrovixDemo.exe --size 800x500 --screenshot "$(shot TrovixDemo-offscreen-start.png)"
+  in_wine "start, search, picture (offscreen, no display)" \
+    wine TrovixDemo.exe --size 800x500 --screenshot "$(shot TrovixDemo-offscreen-nodisplay.png)" --mask '*.txt' --dir "$dir"
+  echo "pictures in $PICTURES: $(ls "$PICTURES" | tr '\n' ' ')"
+  cd "$ROOT"
+fi
+
+# 5. The tests of the visual layer and the demo, each program on its own (a fresh wine session
+# on a virtual display), with the Windows Qt's DLLs found through WINEPATH and its plugins where
+# that Qt keeps them.
+if $tests; then
+  WINEPATH="$(windows_path "$WORK/qt/bin");$(windows_path /usr/x86_64-w64-mingw32/lib)"
+  export WINEPATH
+  total_passed=0
+  total_failed=0
+  tests_started=$(date +%s)
+  for program in $test_programs; do
+    log="$SCRATCH/$program.log"
+    in_wine --display "$program" wine "$WORK/pack/tests/$program.exe" --gtest_brief=1 >"$log" 2>&1 || true
+    passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
+    failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log")
+    total_passed=$((total_passed + ${passed:-0}))
+    total_failed=$((total_failed + ${failed:-0}))
+    echo "$program: ${passed:-0} passed, ${failed:-0} failed; $(tail -n 1 "$log")"
+    if [ "${failed:-0}" != 0 ] || [ -z "$passed" ]; then
+      grep -E '^\[  FAILED  \] [A-Za-z]|Failure|error' "$log" | head -n 20 | sed 's/^/    /'
+    fi
+  done
+  echo "the Qt tests under wine: $total_passed passed, $total_failed failed in $(($(date +%s) - tests_started)) s"
+fi

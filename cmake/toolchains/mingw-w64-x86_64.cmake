@@ -24,6 +24,8 @@ if(QUILLON_WINE)
 endif()
 
 # Programs carry the compiler's run-time (libstdc++, libgcc, winpthread) inside, so that they
-# run on any Windows and under wine without DLLs copied beside them.
+# run on any Windows and under wine without DLLs copied beside them; libraries and plugins
+# (loaded modules, such as Qt's platform plugins) carry libstdc++ and libgcc.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")

@@ -1,7 +1,6 @@
 // quillon-designer: the form designer of the Quillon pack (see main_window.h for what it shows).
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -58,9 +57,7 @@ int main(int argc, char** argv) {
     return cli::UsageError(kSpec, "one FORM at most, not also '" + std::string(args.Positionals()[1]) + "'");
   const std::optional<std::string_view> screenshot = args.Value("screenshot");
   if (screenshot) {
-    // Off screen even on a desktop, unless the caller chose a platform (xcb under xvfb-run).
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    vcl::UseOffscreenUnlessPlatformChosen();  // or the caller's (xcb under xvfb-run)
   } else if (!vcl::HasDisplay()) {
     std::fprintf(stderr, "%s\n", vcl::NoDisplayMessage(kProgram).c_str());
     return 1;

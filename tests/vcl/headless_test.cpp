@@ -11,31 +11,20 @@
 namespace quillon::vcl {
 namespace {
 
-TEST(Headless, DisplayFromAnyOfThreeVariables) {
-  test::ScopedEnv env(
-      {{"QT_QPA_PLATFORM", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
+TEST(Headless, OffscreenForAPictureUnlessThePlatformIsChosen) {
   struct Case {
-    std::optional<std::string> platform, display, wayland;
-    bool has_display;
+    std::optional<std::string> platform;
+    const char* chosen;
   };
-  const std::vector<Case> cases = {
-      {std::nullopt, std::nullopt, std::nullopt, false},
-      {std::nullopt, std::string(""), std::string(""), false},  // set but empty names nothing
-      {std::nullopt, std::string(":99"), std::nullopt, true},
-      {std::nullopt, std::nullopt, std::string("wayland-0"), true},
-      {std::string("offscreen"), std::nullopt, std::nullopt, true},
-  };
-  for (const auto& c : cases) {
-    env.Set("QT_QPA_PLATFORM", c.platform);
-    env.Set("DISPLAY", c.display);
-    env.Set("WAYLAND_DISPLAY", c.wayland);
-    EXPECT_EQ(HasDisplay(), c.has_display) << c.display.value_or("-") << " " << c.wayland.value_or("-");
+  const Case cases[] = {{std::nullopt, "offscreen"},
+                        {std::string(""), "offscreen"},  // set but empty names nothing
+                        {std::string("xcb"), "xcb"},
+                        {std::string("offscreen:size=640x480"), "offscreen:size=640x480"}};
+  for (const Case& c : cases) {
+    test::ScopedEnv env("QT_QPA_PLATFORM", c.platform);
+    UseOffscreenUnlessPlatformChosen();
+    EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), c.chosen) << c.platform.value_or("-");
   }
-  env.Set("QT_QPA_PLATFORM", std::nullopt);
-  env.Set("DISPLAY", std::nullopt);
-  env.Set("WAYLAND_DISPLAY", std::nullopt);
-  UseOffscreenWhenHeadless();
-  EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "offscreen");
 }
 
 TEST(Headless, OneLineNamingTheWaysForward) {

@@ -10,11 +10,19 @@
 #include <cstring>
 
 #include "quillon/platform/executable.h"
+#include "system_backend.h"
 
 namespace quillon::vcl {
 
 void UseOffscreenWhenHeadless() {
-  if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (HasDisplay()) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  PrepareOffscreenPlatform();
+}
+
+void UseOffscreenUnlessPlatformChosen() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) PrepareOffscreenPlatform();
 }
 
 namespace {
@@ -63,9 +71,7 @@ QtMessageHandler previous_handler = nullptr;
 
 void StartMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    if (!display || !*display) display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "%s\n", DisplayFailedMessage(guard_program, display ? display : "").c_str());
+    std::fprintf(stderr, "%s\n", PlatformStartFailedMessage(guard_program, message.toStdString()).c_str());
     std::fflush(stderr);
     std::_Exit(1);
   }

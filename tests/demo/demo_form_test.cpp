@@ -7,6 +7,7 @@
 #include <QHeaderView>
 
 #include "Unit1.h"
+#include "quillon/rtl/path_syntax.h"
 #include "quillon/rtl/properties.h"
 
 namespace quillon::demo {
@@ -53,6 +54,7 @@ TEST(DemoForm, EveryStoredValue) {
     const char* property;
     TValue expected;
   };
+  const std::string root(rtl::DefaultRootPath());  // "/", and "C:\\" on Windows
   const std::vector<Case> cases = {
       {&form, "Caption", Str("Demo for Quillon")},
       {&form, "Left", Int(192)},
@@ -86,9 +88,9 @@ TEST(DemoForm, EveryStoredValue) {
       {form.Label20, "Caption", Str("Search Dir:")},
       {form.Edit1, "Text", Str("*.*")},
       {form.Edit1, "TabOrder", Int(1)},
-      {form.Edit2, "Text", Str("/")},
+      {form.Edit2, "Text", Str(root.c_str())},
       {form.Edit2, "TabOrder", Int(2)},
-      {form.FindFiles1, "SearchDir", Str("/")},
+      {form.FindFiles1, "SearchDir", Str(root.c_str())},
       {form.FindFiles1, "FileMask", Str("*.txt")},
       {form.FindFiles1, "fsHidden", TValue(false)},
       {form.FindFiles1, "fsSysFiles", TValue(false)},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "quillon/rtl/datetime.h"
+#include "quillon/rtl/path_syntax.h"
 #include "support/temp_tree.h"
 #include "support/time_zone.h"
 
@@ -99,7 +100,7 @@ TEST_F(DemoTexts, RowOfAFoundFile) {
 }
 
 TEST_F(DemoTexts, DetailsOfAFile) {
-  const test::ScopedTimeZone utc("UTC");
+  const test::ScopedTimeZone utc("UTC0");
   const test::TempTree tree;
   tree.WriteFile("Report.txt", "abc", 0444);
   const time_t midnight = 1614816000;  // 2021-03-04 00:00:00 UTC
@@ -109,7 +110,7 @@ TEST_F(DemoTexts, DetailsOfAFile) {
   const DetailTexts texts = FileDetails(0xCA6598D0u, properties);
   EXPECT_EQ(texts.Crc, "3395655888");
   EXPECT_EQ(texts.ShortName, "");
-  EXPECT_EQ(texts.Path, tree.Root() + "/");
+  EXPECT_EQ(texts.Path, rtl::IncludeTrailingPathDelimiter(tree.Root()));
   EXPECT_EQ(texts.Name, "Report.txt");
   EXPECT_EQ(texts.LastWrite, "03/04/21");
   EXPECT_EQ(texts.LastAccess, "03/04/21 12:34:56");

@@ -2,15 +2,18 @@
 // "Start", read the rows, click one, read the labels.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <QApplication>
 #include <QTest>
+#include <cstdio>
 
 #include "Unit1.h"
 #include "quillon/platform/directory.h"
 #include "quillon/platform/fake_file_system.h"
 #include "quillon/rtl/datetime.h"
+#include "quillon/rtl/exceptions.h"
+#include "quillon/rtl/path_syntax.h"
 #include "quillon/vcl/application.h"
+#include "support/system_error_codes.h"
 #include "support/temp_tree.h"
 #include "support/time_zone.h"
 
@@ -22,7 +25,7 @@ constexpr time_t kAccess = kMidnight + 86400 + 45296;  // 2021-03-05 12:34:56 UT
 
 class DemoUser : public testing::Test {
  protected:
-  DemoUser() : settings_(rtl::FormatSettings()), utc_("UTC") {
+  DemoUser() : settings_(rtl::FormatSettings()), utc_("UTC0") {
     rtl::FormatSettings() = rtl::TFormatSettings{};
     tree_.WriteFile("abc.txt", "abc", 0444);  // read-only; its CRC-32 from 0 has the top bit set
     tree_.SetTimes("abc.txt", kAccess, 0, kMidnight, 0);
@@ -163,7 +166,7 @@ TEST_F(DemoUser, AnEmptyMaskOrFolderDoesNothing) {
     Type(form_.Edit2, c.dir);
     PressStart();
     EXPECT_EQ(form_.ListView1->Items()->Count(), 0);
-    EXPECT_EQ(form_.FindFiles1->SearchDir(), "/");  // the stored values, untouched
+    EXPECT_EQ(form_.FindFiles1->SearchDir(), rtl::DefaultRootPath());  // the stored values, untouched
     EXPECT_EQ(form_.FindFiles1->FileMask(), "*.txt");
   }
 }
@@ -179,7 +182,7 @@ TEST_F(DemoUser, ClickingARowShowsItsCrcAndProperties) {
   ClickRow(0);
   EXPECT_EQ(form_.Label2->Caption(), "3395655888");  // CRC-32 of "abc" from 0: 0xCA6598D0, unsigned
   EXPECT_EQ(form_.Label11->Caption(), "");
-  EXPECT_EQ(form_.Label12->Caption(), tree_.Root() + "/");
+  EXPECT_EQ(form_.Label12->Caption(), rtl::IncludeTrailingPathDelimiter(tree_.Root()));
   EXPECT_EQ(form_.Label13->Caption(), "abc.txt");
   EXPECT_FALSE(form_.Label14->Caption().empty());
   EXPECT_EQ(form_.Label15->Caption(), "03/04/21");  // exactly midnight: the date alone
@@ -191,7 +194,7 @@ TEST_F(DemoUser, ClickingARowShowsItsCrcAndProperties) {
 
   ClickRow(1);
   EXPECT_EQ(form_.Label13->Caption(), "readme.txt");
-  EXPECT_EQ(form_.Label12->Caption(), tree_.Path("sub") + "/");
+  EXPECT_EQ(form_.Label12->Caption(), rtl::IncludeTrailingPathDelimiter(tree_.Path("sub")));
   EXPECT_EQ(form_.Label15->Caption(), "03/04/21 00:00:01");
   EXPECT_EQ(form_.Label18->Caption(), "----A--");
   EXPECT_EQ(form_.Label2->Caption(), "2281214339");  // CRC-32 of "hello\n" from 0
@@ -220,10 +223,11 @@ TEST_F(DemoUser, ARowWhoseFileHasGoneReportsTheErrorAndKeepsTheLabels) {
   PressStart();
   ClickRow(0);
   ASSERT_EQ(form_.Label13->Caption(), "abc.txt");
-  ::unlink(tree_.Path("sub/readme.txt").c_str());
+  std::remove(tree_.Path("sub/readme.txt").c_str());
   ClickRow(1);
   ASSERT_EQ(errors_.size(), 1u);  // the CRC's input error, through the application's handling
-  EXPECT_EQ(errors_[0], "Cannot read " + tree_.Path("sub/readme.txt") + ": No such file or directory");
+  EXPECT_EQ(errors_[0], "Cannot read " + tree_.Path("sub/readme.txt") + ": " +
+                            rtl::SysErrorMessage(test::kMissingFileError));
   EXPECT_EQ(form_.Label13->Caption(), "abc.txt");
   EXPECT_EQ(form_.Label2->Caption(), "3395655888");
   ClickRow(0);  // the program goes on

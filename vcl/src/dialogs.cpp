@@ -1,6 +1,7 @@
 #include "quillon/vcl/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -136,7 +137,9 @@ class QtDialogs final : public DialogService {
       qt.selectFile(info.fileName());
     }
     if (qt.exec() != QDialog::Accepted || qt.selectedFiles().isEmpty()) return false;
-    dialog.SetFileName(qt.selectedFiles().front().toStdString());
+    // Qt's dialog answers with "/" on every system; the program gets the system's own form
+    // (C:\Temp\notes.txt on Windows), as it gets from every other call.
+    dialog.SetFileName(QDir::toNativeSeparators(qt.selectedFiles().front()).toStdString());
     if (!filters.isEmpty())
       dialog.SetFilterIndex(static_cast<int32_t>(filters.indexOf(qt.selectedNameFilter())) + 1);
     return true;

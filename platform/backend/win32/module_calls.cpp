@@ -44,12 +44,29 @@ LPCWSTR SystemKey(const ResourceKey& key) {
   return key.IsNumber ? MAKEINTRESOURCEW(key.Number) : key.Text.c_str();
 }
 
+// Whether [data, data + size) lies in the mapping of the module whose image starts at `base`: a
+// damaged or hostile file may claim resource data beyond its image, which must not be read.
+bool InsideImage(const void* base, const void* data, DWORD size) {
+  auto at = reinterpret_cast<ULONG_PTR>(data);
+  const ULONG_PTR end = at + size;
+  if (end < at) return false;
+  while (at < end) {
+    MEMORY_BASIC_INFORMATION region{};
+    if (VirtualQuery(reinterpret_cast<const void*>(at), &region, sizeof region) == 0 ||
+        region.AllocationBase != base || region.State != MEM_COMMIT ||
+        (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0)
+      return false;
+    at = reinterpret_cast<ULONG_PTR>(region.BaseAddress) + region.RegionSize;
+  }
+  return true;
+}
+
 struct Enumeration {
   HMODULE module;
   std::vector<ModuleResource>* resources;
   ResourceKey type;
   ResourceKey name;
-  bool failed = false;
+  DWORD error = 0;  // why the enumeration stopped, when a resource failed
 };
 
 BOOL CALLBACK AddLanguage(HMODULE module, LPCWSTR, LPCWSTR, WORD language, LONG_PTR context) {
@@ -57,23 +74,31 @@ BOOL CALLBACK AddLanguage(HMODULE module, LPCWSTR, LPCWSTR, WORD language, LONG_
   HRSRC found = FindResourceExW(module, SystemKey(e.type), SystemKey(e.name), language);
   HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
   if (!loaded) {
-    e.failed = true;
+    e.error = GetLastError() != 0 ? GetLastError() : ERROR_RESOURCE_DATA_NOT_FOUND;
     return FALSE;
   }
-  e.resources->push_back({e.type, e.name, language, LockResource(loaded), SizeofResource(module, found)});
+  const void* data = LockResource(loaded);
+  const DWORD size = SizeofResource(module, found);
+  // The image's start: a module mapped as an image resource has its low bits set.
+  const auto* base = reinterpret_cast<const void*>(reinterpret_cast<ULONG_PTR>(module) & ~ULONG_PTR{3});
+  if (!InsideImage(base, data, size)) {
+    e.error = ERROR_INVALID_DATA;
+    return FALSE;
+  }
+  e.resources->push_back({e.type, e.name, language, data, size});
   return TRUE;
 }
 
 BOOL CALLBACK AddName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR context) {
   auto& e = *reinterpret_cast<Enumeration*>(context);
   e.name = KeyOf(name);
-  return EnumResourceLanguagesW(module, type, name, AddLanguage, context) && !e.failed;
+  return EnumResourceLanguagesW(module, type, name, AddLanguage, context) && e.error == 0;
 }
 
 BOOL CALLBACK AddType(HMODULE module, LPWSTR type, LONG_PTR context) {
   auto& e = *reinterpret_cast<Enumeration*>(context);
   e.type = KeyOf(type);
-  return EnumResourceNamesW(module, type, AddName, context) && !e.failed;
+  return EnumResourceNamesW(module, type, AddName, context) && e.error == 0;
 }
 
 }  // namespace
@@ -103,22 +128,23 @@ bool ResourceFile::Open(const std::wstring& path, std::uint32_t& error) {
   std::wstring full;
   if (!FullPath(path, full, error)) return false;
   if (!full.starts_with(L"\\\\?\\")) {
-    module_ = LoadLibraryExW(full.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    module_ =
+        LoadLibraryExW(full.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module_) error = GetLastError();
     return module_ != nullptr;
-}
-HANDLE file = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-if (file == INVALID_HANDLE_VALUE) {
-  error = GetLastError();
-  return false;
-}
-HANDLE section = CreateFileMappingW(file, nullptr, PAGE_READONLY | SEC_IMAGE, 0, 0, nullptr);
-if (section) view_ = MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0);
-if (!view_) error = GetLastError();
-if (section) CloseHandle(section);
-CloseHandle(file);
-return view_ != nullptr;
+  }
+  HANDLE file = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return false;
+  }
+  HANDLE section = CreateFileMappingW(file, nullptr, PAGE_READONLY | SEC_IMAGE, 0, 0, nullptr);
+  if (section) view_ = MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0);
+  if (!view_) error = GetLastError();
+  if (section) CloseHandle(section);
+  CloseHandle(file);
+  return view_ != nullptr;
 }
 
 void* ModuleProcedure(void* module, const char* name) {
@@ -168,8 +194,8 @@ bool ModuleFileName(void* module, std::wstring& path, std::uint32_t& error) {
 bool ModuleResources(void* module, std::vector<ModuleResource>& resources, std::uint32_t& error) {
   Enumeration e{static_cast<HMODULE>(module), &resources, {}, {}};
   resources.clear();
-  if (!EnumResourceTypesW(e.module, AddType, reinterpret_cast<LONG_PTR>(&e)) || e.failed) {
-    error = GetLastError();
+  if (!EnumResourceTypesW(e.module, AddType, reinterpret_cast<LONG_PTR>(&e)) || e.error != 0) {
+    error = e.error != 0 ? e.error : GetLastError();
     return false;
   }
   return true;

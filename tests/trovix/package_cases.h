@@ -216,7 +216,7 @@ TEST(Package, EveryResourceIsPresentAndWellFormed) {
 
 TEST(Package, ALanguageModuleBesideThePackageIsFoundFirst) {
   test::TempTree tree;
-  const std::string package = tree.Path(std::filesystem::path(PACKAGE_FILE).filename());
+  const std::string package = tree.Path(std::filesystem::path(PACKAGE_FILE).filename().string());
   std::filesystem::copy_file(PACKAGE_FILE, package);
   for (const char* language : {"ru_RU.UTF-8", "ru"}) {
     std::filesystem::remove(package + ".ru_RU");

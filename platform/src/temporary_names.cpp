@@ -123,8 +123,24 @@ bool OwnerEnded(const TemporaryOwner& owner) {
   return owner.start_known && start != owner.start;
 }
 
+namespace {
+
+// Whether only this user (and root) can rename this user's entries in the folder `folder`:
+// one that others may write without the sticky bit lets them give a file or tree of ours a
+// temporary's name, which then proves nothing about who wrote it. The group bits hold an
+// access list's mask, so a named user's or group's write shows there too.
+bool OthersCannotRename(const struct stat& folder, uid_t self) {
+  if (folder.st_uid != self && folder.st_uid != 0) return false;
+  return (folder.st_mode & S_ISVTX) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
 void ForEachLeftover(FileSystemCalls& os, int dir_fd,
                      const std::function<void(const std::string& name, const struct stat& st)>& found) {
+  const uid_t self = ::geteuid();
+  struct stat folder;
+  if (os.Fstat(dir_fd, &folder) != 0 || !OthersCannotRename(folder, self)) return;
   const int fd = os.OpenAt(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return;
   DIR* dir = os.FdOpenDir(fd);
@@ -136,7 +152,6 @@ void ForEachLeftover(FileSystemCalls& os, int dir_fd,
   while (const struct dirent* entry = os.ReadDir(dir)) {
     if (std::strstr(entry->d_name, kMarker.data()) != nullptr) names.emplace_back(entry->d_name);
   }
-  const uid_t self = ::geteuid();
   for (const std::string& name : names) {
     TemporaryOwner owner;
     struct stat st;

@@ -66,7 +66,9 @@ QUILLON_PLATFORM_EXPORT bool OwnerEnded(const TemporaryOwner& owner);
 // Calls `found(name, st)` for each entry of the folder open as `dir_fd` that is a
 // temporary (by its name) of a writer that has provably ended, and that belongs to this
 // user (`st`: its lstat). A live writer's temporaries and another user's are never
-// offered. Best effort: a folder that cannot be read offers nothing.
+// offered, nor anything in a folder where others could have renamed an entry of ours (one
+// they may write, unless it is sticky). Best effort: a folder that cannot be read offers
+// nothing.
 void ForEachLeftover(FileSystemCalls& os, int dir_fd,
                      const std::function<void(const std::string& name, const struct stat& st)>& found);
 

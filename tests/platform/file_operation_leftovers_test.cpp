@@ -133,5 +133,45 @@ TEST(FileOperationLeftovers, EveryFolderAnOperationMergesIntoIsCleared) {
   }
 }
 
+// Where another user may rename this user's entries (a shared folder without the sticky
+// bit), a temporary's name proves nothing: they could give a tree of ours such a name, which
+// would then be removed as abandoned. There it stays; in a sticky folder ours still go.
+TEST(FileOperationLeftovers, ANameGivenByAnotherUserInASharedFolderRemovesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user is played by root dropping to uid 65534";
+  for (const mode_t mode : {mode_t{0777}, mode_t{01777}}) {
+    SCOPED_TRACE(mode);
+    TempTree tree;
+    ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
+    tree.WriteFile("next", "next");
+    tree.MakeDir("shared", mode);
+    tree.MakeDir("shared/victim");
+    tree.MakeDir("shared/victim/deep");
+    tree.WriteFile("shared/victim/deep/f", "precious");
+    const std::string disguised = ".victim.~qop-" + std::to_string(EndedProcess()) + "-1-1";
+    const std::string from = tree.Path("shared/victim");
+    const std::string to = tree.Path("shared/" + disguised);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+      ::_exit(!dropped ? 2 : ::rename(from.c_str(), to.c_str()) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << status;
+    const bool renamed = WEXITSTATUS(status) == 0;
+    EXPECT_EQ(renamed, (mode & S_ISVTX) == 0);
+    // A leftover of this user's own in the sticky folder.
+    const std::string own = ".own.~qop-" + std::to_string(EndedProcess()) + "-1-1";
+    if (!renamed) tree.WriteFile("shared/" + own, "half");
+
+    ScriptedUi ui;
+    const auto result = RunOperation(FO_COPY, {tree.Path("next")}, {tree.Path("shared")}, 0, ui);
+    ASSERT_EQ(result.code, 0) << result.failure.reason;
+    EXPECT_EQ(tree.Read("shared/" + std::string(renamed ? disguised : "victim") + "/deep/f"), "precious");
+    EXPECT_FALSE(tree.Exists("shared/" + own));
+  }
+}
+
 }  // namespace
 }  // namespace quillon::platform

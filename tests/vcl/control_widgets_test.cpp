@@ -258,6 +258,26 @@ end
   EXPECT_EQ(frame->frameStyle(), QFrame::NoFrame);
 }
 
+// The program's text changes an edit box's text whether its widget is made or not.
+TEST(ControlWidgets, AnEditBoxReportsATextSetBeforeItsWidgetIsMade) {
+  TWidgetForm form(R"(object Values: TWidgetForm
+  object Field: TEdit
+    Text = 'typed'
+    OnChange = EditChange
+  end
+end
+)");
+  auto* edit = form.Get<TEdit>("Field");
+  edit->SetText("other");
+  EXPECT_EQ(form.changes, 1);
+  edit->SetText("other");  // the same text is no change
+  EXPECT_EQ(form.changes, 1);
+  ASSERT_EQ(edit->EditWidget()->text(), "other");
+  EXPECT_EQ(form.changes, 1);
+  edit->SetText("third");
+  EXPECT_EQ(form.changes, 2);
+}
+
 TEST(ControlWidgets, ALabelsClickRunsItsHandler) {
   TWidgetForm form(kColouredLabels);
   form.Show();

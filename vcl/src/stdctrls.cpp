@@ -142,7 +142,10 @@ QWidget* TEdit::CreateWidget() {
 
 void TEdit::TextChanged() {
   auto* edit = static_cast<QLineEdit*>(ExistingWidget());
-  if (!edit) return;
+  if (!edit) {
+    CallEvent(on_change_);  // without its widget, the control reports the change itself
+    return;
+  }
   from_widget_ = true;
   edit->setText(ToQ(Caption()));
   edit->setCursorPosition(0);  // a text set by the program shows from its start

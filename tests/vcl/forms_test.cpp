@@ -281,6 +281,29 @@ end
   EXPECT_EQ(rtl::WriteComponentText(form).find("TabOrder = 2"), std::string::npos);
 }
 
+// A windowed control freed on its own leaves its parent's focus order as one taken out does, whether
+// the order was asked for before or not.
+TEST(Forms, AFreedWindowedChildLeavesTheTabOrder) {
+  TTestForm form(nullptr, R"(object TestForm: TTestForm
+  object A: TButton
+  end
+  object B: TButton
+  end
+  object C: TButton
+  end
+end
+)");
+  auto* a = form.Get<TButton>("A");
+  auto* c = form.Get<TButton>("C");
+  EXPECT_EQ(c->TabOrder(), 2);
+  delete form.Get<TButton>("B");
+  EXPECT_EQ(a->TabOrder(), 0);
+  EXPECT_EQ(c->TabOrder(), 1);
+  auto* d = new TButton(&form);
+  d->SetParent(&form);
+  EXPECT_EQ(d->TabOrder(), 2);
+}
+
 TEST(Forms, WrittenBackAFormReadsTheSame) {
   const TTestForm original(nullptr);
   const std::string text = rtl::WriteComponentText(original);

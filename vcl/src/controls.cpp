@@ -782,6 +782,11 @@ bool TWinControl::WidgetEvent(QEvent::Type type) {
 
 TWinControl::~TWinControl() {
   if (listens_to_device_changes_) RemoveDeviceChangeListener(this);
+  // Out of the parent while still windowed, so that the parent's focus order closes up.
+  if (TWinControl* parent = Parent()) {
+    parent->RemoveControl(this);
+    parent_ = nullptr;
+  }
   // The widget goes first, and Qt deletes every widget inside it in one pass; the children follow
   // without theirs, last first, each leaving its owner as it goes. One by one, each child's widget
   // would be searched for in its parent's list of Qt children, in time growing with the square of

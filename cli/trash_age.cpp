@@ -4,9 +4,9 @@
 #include <string>
 
 namespace quillon::cli {
+namespace {
 
-std::optional<int> ReadTrashAgeFilter(const CommandSpec& spec, const ParsedArgs& args,
-                                      TrashAgeFilter& filter) {
+std::optional<int> ReadFilter(const CommandSpec& spec, const ParsedArgs& args, TrashAgeFilter& filter) {
   const std::optional<std::string_view> days = args.Value("older-than");
   if (!days) return std::nullopt;
   long long value = -1;
@@ -18,6 +18,17 @@ std::optional<int> ReadTrashAgeFilter(const CommandSpec& spec, const ParsedArgs&
   filter.by_age = true;
   filter.before = std::time(nullptr) - static_cast<std::time_t>(value) * 86400;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> ParseTrashArgs(const CommandSpec& spec, Args raw_args, bool takes_paths, ParsedArgs& args,
+                                  TrashAgeFilter& filter) {
+  if (const std::optional<int> done = ParseArgs(spec, raw_args, args)) return done;
+  if (takes_paths && args.Positionals().empty()) return UsageError(spec, "a PATH is needed");
+  if (!takes_paths && !args.Positionals().empty())
+    return UsageError(spec, "unexpected argument '" + std::string(args.Positionals()[0]) + "'");
+  return ReadFilter(spec, args, filter);
 }
 
 }  // namespace quillon::cli

@@ -1,5 +1,5 @@
-// The trash commands' --older-than DAYS, the same on every system: only items deleted more
-// than DAYS days ago, as trash-empty DAYS takes them.
+// The trash commands' arguments, the same on every system: --older-than DAYS (only items
+// deleted more than DAYS days ago, as trash-empty DAYS takes them) and the PATHs of restore.
 #pragma once
 
 #include <ctime>
@@ -21,8 +21,10 @@ struct TrashAgeFilter {
   bool Admits(std::time_t deleted_at) const { return !by_age || (deleted_at >= 0 && deleted_at < before); }
 };
 
-// Reads --older-than into `filter`; a usage error ends the command with the status returned.
-std::optional<int> ReadTrashAgeFilter(const CommandSpec& spec, const ParsedArgs& args,
-                                      TrashAgeFilter& filter);
+// Reads a trash command's arguments: its options, --older-than into `filter`, and PATHs when
+// `takes_paths` (at least one then, none otherwise). A usage error ends the command with the
+// status returned.
+std::optional<int> ParseTrashArgs(const CommandSpec& spec, Args raw_args, bool takes_paths, ParsedArgs& args,
+                                  TrashAgeFilter& filter);
 
 }  // namespace quillon::cli

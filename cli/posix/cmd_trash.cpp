@@ -114,11 +114,8 @@ void RemoveInfo(const platform::TrashedItem& item) {
 
 int RunList(Args raw_args) {
   ParsedArgs args;
-  if (const std::optional<int> done = ParseArgs(kList, raw_args, args)) return *done;
-  if (!args.Positionals().empty())
-    return UsageError(kList, "unexpected argument '" + std::string(args.Positionals()[0]) + "'");
   TrashAgeFilter filter;
-  if (const std::optional<int> done = ReadTrashAgeFilter(kList, args, filter)) return *done;
+  if (const std::optional<int> done = ParseTrashArgs(kList, raw_args, false, args, filter)) return *done;
   const bool terminal = platform::CurrentFileSystemCalls().IsATty(STDOUT_FILENO) == 1;
   for (const platform::TrashedItem& item : Everything(platform::AllTrashes())) {
     if (item.files_path.empty() || item.original_path.empty() || !filter.Admits(item.deleted_at)) continue;
@@ -132,10 +129,8 @@ int RunList(Args raw_args) {
 
 int RunRestore(Args raw_args) {
   ParsedArgs args;
-  if (const std::optional<int> done = ParseArgs(kRestore, raw_args, args)) return *done;
-  if (args.Positionals().empty()) return UsageError(kRestore, "a PATH is needed");
   TrashAgeFilter filter;
-  if (const std::optional<int> done = ReadTrashAgeFilter(kRestore, args, filter)) return *done;
+  if (const std::optional<int> done = ParseTrashArgs(kRestore, raw_args, true, args, filter)) return *done;
   const std::vector<platform::TrashFolder> trashes = platform::AllTrashes();
   const std::vector<platform::TrashedItem> items = Everything(trashes);
   int status = 0;
@@ -179,11 +174,8 @@ int RunRestore(Args raw_args) {
 
 int RunEmpty(Args raw_args) {
   ParsedArgs args;
-  if (const std::optional<int> done = ParseArgs(kEmpty, raw_args, args)) return *done;
-  if (!args.Positionals().empty())
-    return UsageError(kEmpty, "unexpected argument '" + std::string(args.Positionals()[0]) + "'");
   TrashAgeFilter filter;
-  if (const std::optional<int> done = ReadTrashAgeFilter(kEmpty, args, filter)) return *done;
+  if (const std::optional<int> done = ParseTrashArgs(kEmpty, raw_args, false, args, filter)) return *done;
   unsigned threads = 0;
   if (const std::optional<int> done = ReadThreads(kEmpty, args, threads)) return *done;
   int status = 0;

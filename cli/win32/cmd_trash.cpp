@@ -51,11 +51,6 @@ constexpr CommandSpec kSummary{
     .description = "Tells how many items the recycle bins hold and how many bytes they take.\n",
 };
 
-std::optional<int> NoPositionals(const CommandSpec& spec, const ParsedArgs& args) {
-  if (args.Positionals().empty()) return std::nullopt;
-  return UsageError(spec, "unexpected argument '" + std::string(args.Positionals()[0]) + "'");
-}
-
 // Reads the bin; a failure is reported under `command`.
 bool ReadBin(std::string_view command, std::vector<platform::RecycledItem>& items) {
   if (platform::ListRecycleBin(items)) return true;
@@ -65,10 +60,8 @@ bool ReadBin(std::string_view command, std::vector<platform::RecycledItem>& item
 
 int RunList(Args raw_args) {
   ParsedArgs args;
-  if (const std::optional<int> done = ParseArgs(kList, raw_args, args)) return *done;
-  if (const std::optional<int> done = NoPositionals(kList, args)) return *done;
   TrashAgeFilter filter;
-  if (const std::optional<int> done = ReadTrashAgeFilter(kList, args, filter)) return *done;
+  if (const std::optional<int> done = ParseTrashArgs(kList, raw_args, false, args, filter)) return *done;
   std::vector<platform::RecycledItem> items;
   if (!ReadBin(kList.name, items)) return 1;
   const bool terminal = IsTerminal(stdout);
@@ -82,10 +75,8 @@ int RunList(Args raw_args) {
 
 int RunRestore(Args raw_args) {
   ParsedArgs args;
-  if (const std::optional<int> done = ParseArgs(kRestore, raw_args, args)) return *done;
-  if (args.Positionals().empty()) return UsageError(kRestore, "a PATH is needed");
   TrashAgeFilter filter;
-  if (const std::optional<int> done = ReadTrashAgeFilter(kRestore, args, filter)) return *done;
+  if (const std::optional<int> done = ParseTrashArgs(kRestore, raw_args, true, args, filter)) return *done;
   std::vector<platform::RecycledItem> items;
   if (!ReadBin(kRestore.name, items)) return 1;
   std::vector<platform::RecycledItem> admitted;
@@ -124,10 +115,8 @@ int RunRestore(Args raw_args) {
 
 int RunEmpty(Args raw_args) {
   ParsedArgs args;
-  if (const std::optional<int> done = ParseArgs(kEmpty, raw_args, args)) return *done;
-  if (const std::optional<int> done = NoPositionals(kEmpty, args)) return *done;
   TrashAgeFilter filter;
-  if (const std::optional<int> done = ReadTrashAgeFilter(kEmpty, args, filter)) return *done;
+  if (const std::optional<int> done = ParseTrashArgs(kEmpty, raw_args, false, args, filter)) return *done;
   if (!filter.by_age) {
     if (platform::EmptyRecycleBin()) return 0;
     Report(kEmpty.name, "cannot empty the recycle bin: " + Why(errno));
@@ -160,8 +149,8 @@ int RunEmpty(Args raw_args) {
 
 int RunSummary(Args raw_args) {
   ParsedArgs args;
-  if (const std::optional<int> done = ParseArgs(kSummary, raw_args, args)) return *done;
-  if (const std::optional<int> done = NoPositionals(kSummary, args)) return *done;
+  TrashAgeFilter unused;
+  if (const std::optional<int> done = ParseTrashArgs(kSummary, raw_args, false, args, unused)) return *done;
   platform::RecycleBinSize size;
   if (!platform::QueryRecycleBin(size)) {
     Report(kSummary.name, "cannot read the recycle bin: " + Why(errno));

@@ -37,6 +37,11 @@ bool Fail(HRESULT result) {
   return false;
 }
 
+RecycleOutcome Failed(HRESULT result) {
+  Fail(result);
+  return RecycleOutcome::kFailed;
+}
+
 // COM on this thread for the length of one call (left as it is when the thread has it already).
 class ComSession {
  public:
@@ -246,9 +251,9 @@ RecycleOutcome RunCommand(IShellFolder2* folder, PCUITEMID_CHILD child, const wc
                           const wchar_t* text) {
   ComPointer<IContextMenu> menu;
   HRESULT result = folder->GetUIObjectOf(nullptr, 1, &child, IID_IContextMenu, nullptr, menu.out());
-  if (FAILED(result)) return Fail(result), RecycleOutcome::kFailed;
+  if (FAILED(result)) return Failed(result);
   const HMENU popup = CreatePopupMenu();
-  if (popup == nullptr) return Fail(HRESULT_FROM_WIN32(GetLastError())), RecycleOutcome::kFailed;
+  if (popup == nullptr) return Failed(HRESULT_FROM_WIN32(GetLastError()));
   result = menu->QueryContextMenu(popup, 0, kFirstCommand, 0x7FFF, CMF_NORMAL);
   int chosen = -1, by_text = -1;
   bool any_verb = false;
@@ -267,7 +272,7 @@ RecycleOutcome RunCommand(IShellFolder2* folder, PCUITEMID_CHILD child, const wc
       by_text = static_cast<int>(id - kFirstCommand);
   }
   DestroyMenu(popup);
-  if (FAILED(result)) return Fail(result), RecycleOutcome::kFailed;
+  if (FAILED(result)) return Failed(result);
   if (chosen < 0 && !any_verb) chosen = by_text;
   if (chosen < 0) return RecycleOutcome::kNotOffered;
   CMINVOKECOMMANDINFO invoke{};
@@ -276,7 +281,7 @@ RecycleOutcome RunCommand(IShellFolder2* folder, PCUITEMID_CHILD child, const wc
   invoke.lpVerb = MAKEINTRESOURCEA(chosen);
   invoke.nShow = SW_HIDE;
   result = menu->InvokeCommand(&invoke);
-  if (FAILED(result)) return Fail(result), RecycleOutcome::kFailed;
+  if (FAILED(result)) return Failed(result);
   return RecycleOutcome::kDone;
 }
 

@@ -234,6 +234,8 @@ TEST_F(OwnerDataTest, AnErrorOfOnDataGoesToItsReader) {
   list_->Flush();
   fail_at_ = 1;
   EXPECT_THROW(list_->Items()->Item(1).Caption(), rtl::EConvertError);  // a caller gets it as it comes
+  fail_at_ = -1;
+  EXPECT_EQ(list_->Items()->Item(1).Caption(), "file1");  // and what failed is asked for again
   fail_at_ = 2;
   // The view cannot take it while it paints: the row shows what was written, and the error is handled
   // once the view is done.
@@ -242,6 +244,9 @@ TEST_F(OwnerDataTest, AnErrorOfOnDataGoesToItsReader) {
   EXPECT_TRUE(errors.empty());
   QCoreApplication::processEvents();
   EXPECT_EQ(errors, (std::vector<std::string>{"no data for 2"}));
+  asked_.clear();  // a row that failed while painting is not asked for again at each paint
+  EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), "half");
+  EXPECT_EQ(asked_, std::vector<int32_t>{});
   Application->OnException = nullptr;
 }
 

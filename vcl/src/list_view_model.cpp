@@ -75,6 +75,7 @@ TCompactRows& ListViewModel::Texts(size_t row, size_t& at) {
         fill_(row);
       } catch (...) {
         filling_ = outer;
+        cache_row_[at] = kNoRow;  // what the fill wrote before it failed is no row: asked for again
         throw;
       }
       filling_ = outer;
@@ -196,10 +197,13 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
   try {
     texts = &self.Texts(row, at);
   } catch (...) {
-    // Painting cannot take an error: the row shows what the fill wrote before it, and the error is
-    // reported once, when the view is done.
+    // Painting cannot take an error: the row shows what the fill wrote before it, kept so that each
+    // paint does not fail again, and the error is reported once, when the view is done.
     if (failed_) failed_(std::current_exception());
-    texts = &self.Texts(row, at);
+    if (!owner_data_ || cache_row_.empty() || row >= count_) return {};  // the fill took its row away
+    at = row % kCachedRows;
+    self.cache_row_[at] = row;
+    texts = &self.cache_;
   }
   const auto text = texts->Text(at, static_cast<size_t>(index.column()));
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

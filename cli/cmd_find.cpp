@@ -25,8 +25,8 @@ namespace quillon::cli {
 namespace {
 
 constexpr Option kOptions[] = {
-    {"hidden", "", "also hidden entries (names beginning with \".\")"},
-    {"system", "", "also devices, FIFOs and sockets"},
+    {"hidden", "", "also hidden entries (on Linux, names beginning with \".\")"},
+    {"system", "", "also system entries (on Linux, devices, FIFOs and sockets)"},
     {"volume", "", "also volume labels"},
     {"directories", "", "also folders (hidden and system folders are never entered)"},
     {"dots", "", "with --directories and --hidden, also each folder's \".\" and \"..\""},

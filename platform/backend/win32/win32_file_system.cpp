@@ -3,11 +3,11 @@
 // Windows has no openat: a folder is listed by name. What keeps a name meaning the folder that
 // was checked is a handle on it, opened with FILE_FLAG_OPEN_REPARSE_POINT (so a link or junction
 // is opened itself, seen for what it is and refused) and without FILE_SHARE_DELETE (so nobody
-// can rename, remove or replace that folder, or any folder above it, while the handle is
-// held). Each reader holds such a handle on its folder; a child is opened below its pinned
-// parent the same way before it is listed. Paths are absolute and given with the "\\?\" prefix,
-// so that depth is not limited by MAX_PATH and no name is rewritten (a trailing dot or blank
-// stays).
+// can rename, remove or replace that folder while the handle is held; Windows keeps the folders
+// above it too, wine only the folder itself). Each reader holds such a handle on its folder; a
+// child is opened below its pinned parent the same way before it is listed. Paths are absolute
+// and given with the "\\?\" prefix, so that depth is not limited by MAX_PATH and no name is
+// rewritten (a trailing dot or blank stays).
 //
 // The system's error code (GetLastError) is left in errno, as the platform reports failures
 // on Windows.

@@ -111,7 +111,8 @@ class QUILLON_COMPONENTS_EXPORT TFoundFileList : public rtl::TPersistent {
   // until the list is cleared or destroyed: a record of it that is replaced or deleted gives
   // up its texts at once, its place in the block with the block.
   void AddBlock(const std::shared_ptr<FoundFileBlock>& block, size_t first, size_t count);
-  // Frees every record, from the last to the first, and empties the list.
+  // Frees every record (those it owns alone from the last to the first, then the blocks it
+  // holds) and empties the list.
   void Clear();
   // Frees the record at `Index` and closes the gap; the index error outside 0..Count-1.
   void Delete(int32_t Index);

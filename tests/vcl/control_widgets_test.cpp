@@ -10,6 +10,7 @@
 #include "quillon/rtl/form_stream.h"
 #include "quillon/vcl/extctrls.h"
 #include "quillon/vcl/forms.h"
+#include "quillon/vcl/list_box.h"
 #include "quillon/vcl/stdctrls.h"
 
 namespace quillon::vcl {
@@ -155,6 +156,46 @@ TEST(ControlWidgets, ReadingAFormMakesNoWidgetsUntilItIsDrawn) {
   EXPECT_EQ(WidgetCount(), before + 1);  // the form's window alone
   ExpectLabelsDrawn(form.Widget()->grab().toImage());
   EXPECT_GT(WidgetCount(), before + 6);
+}
+
+size_t LabelCount() {
+  size_t n = 0;
+  for (QWidget* w : QApplication::allWidgets()) n += qobject_cast<QLabel*>(w) != nullptr;
+  return n;
+}
+
+TEST(ControlWidgets, AListThatHasItsWidgetWaitsForTheWindowsAndStacksInOrder) {
+  const size_t labels = LabelCount();
+  TWidgetForm form(R"(object Lists: TWidgetForm
+  Width = 308
+  Height = 227
+  object Under: TLabel
+    Left = 10
+    Top = 10
+    Width = 40
+    Height = 40
+    AutoSize = False
+    Color = clRed
+  end
+end
+)");
+  // A list makes its widget at once; placed between two labels, it waits for the form's widgets.
+  auto* list = new TCustomListBox(&form);
+  list->SetBounds(20, 20, 100, 100);
+  list->SetParent(&form);
+  auto* over = new TLabel(&form);
+  over->SetAutoSize(false);
+  over->SetBounds(60, 60, 20, 20);
+  over->SetColor(clLime);
+  over->SetParent(&form);
+  QApplication::processEvents();
+  EXPECT_EQ(LabelCount(), labels) << "the list's widget made none of the labels'";
+  const QImage picture = form.Widget()->grab().toImage();
+  EXPECT_EQ(picture.pixelColor(12, 12), QColor(Qt::red));
+  EXPECT_EQ(picture.pixelColor(30, 45), picture.pixelColor(100, 100));  // the list covers the label before it
+  EXPECT_NE(picture.pixelColor(30, 45), QColor(Qt::red));
+  EXPECT_EQ(picture.pixelColor(70, 70), QColor(Qt::green));  // and lies under the one after it
+  EXPECT_EQ(list->ListWidget()->parentWidget(), form.Widget());
 }
 
 TEST(ControlWidgets, AShownFormDrawsItsLabels) {

@@ -77,7 +77,7 @@ TCustomComboBox::TCustomComboBox(rtl::TComponent* AOwner)
     : TWinControl(AOwner, new ComboWidget(this)),
       items_(std::make_unique<TItemStrings>()),
       canvas_(std::make_unique<TCanvas>()) {
-  QComboBox* w = ComboBoxWidget();
+  QComboBox* w = Combo();
   w->setModel(items_->Model());
   w->setItemDelegate(
       new OwnerDrawDelegate(w, {.owner_drawn = [this] { return OwnerDrawn(); },
@@ -95,8 +95,7 @@ TCustomComboBox::TCustomComboBox(rtl::TComponent* AOwner)
     // A combo box of Qt selects the first item that comes into an empty list; the framework's
     // selects nothing until told.
     if (wanted_index_ >= items_->Count()) wanted_index_ = -1;
-    if (ComboBoxWidget() && ComboBoxWidget()->currentIndex() != wanted_index_)
-      ComboBoxWidget()->setCurrentIndex(wanted_index_);
+    if (Combo() && Combo()->currentIndex() != wanted_index_) Combo()->setCurrentIndex(wanted_index_);
   };
   QObject::connect(w, &QComboBox::activated, w, [this](int) { CallGuarded(this, [this] { UserChose(); }); });
   SetStyle(TComboBoxStyle::csDropDown);
@@ -119,18 +118,18 @@ void TCustomComboBox::SetItems(rtl::TStrings* v) {
 }
 
 int32_t TCustomComboBox::ItemIndex() const {
-  return ComboBoxWidget() ? ComboBoxWidget()->currentIndex() : wanted_index_;
+  return Combo() ? Combo()->currentIndex() : wanted_index_;
 }
 
 void TCustomComboBox::SetItemIndex(int32_t v) {
   if (v < 0 || v >= items_->Count()) v = -1;
   wanted_index_ = v;
-  if (ComboBoxWidget()) ComboBoxWidget()->setCurrentIndex(v);
+  if (Combo()) Combo()->setCurrentIndex(v);
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle v) {
   style_ = v;
-  if (auto* w = ComboBoxWidget()) {
+  if (auto* w = Combo()) {
     w->setEditable(v == TComboBoxStyle::csDropDown || v == TComboBoxStyle::csSimple);
     w->view()->doItemsLayout();
     w->update();
@@ -140,7 +139,7 @@ void TCustomComboBox::SetStyle(TComboBoxStyle v) {
 void TCustomComboBox::SetItemHeight(int32_t v) {
   if (v <= 0) return;
   item_height_ = v;
-  if (auto* w = ComboBoxWidget()) {
+  if (auto* w = Combo()) {
     w->view()->doItemsLayout();
     w->update();
   }
@@ -148,19 +147,19 @@ void TCustomComboBox::SetItemHeight(int32_t v) {
 
 void TCustomComboBox::SetDropDownCount(int32_t v) {
   drop_down_count_ = v;
-  if (auto* w = ComboBoxWidget()) w->setMaxVisibleItems(std::max(1, v));
+  if (auto* w = Combo()) w->setMaxVisibleItems(std::max(1, v));
 }
 
 bool TCustomComboBox::DroppedDown() const {
-  return ComboBoxWidget() && ComboBoxWidget()->view()->isVisible();
+  return Combo() && Combo()->view()->isVisible();
 }
 
 void TCustomComboBox::SetDroppedDown(bool v) {
-  if (!ComboBoxWidget() || v == DroppedDown()) return;
+  if (!ComboBoxWidget() || v == DroppedDown()) return;  // placed in its window to drop down
   if (v)
-    ComboBoxWidget()->showPopup();
+    Combo()->showPopup();
   else
-    ComboBoxWidget()->hidePopup();
+    Combo()->hidePopup();
 }
 
 void TCustomComboBox::DrawItem(int32_t Index, TRect Rect, TOwnerDrawState State) {

@@ -281,12 +281,12 @@ void TControl::SetParent(TWinControl* AParent) {
   ParentColorChanged();
   ParentShowHintChanged();
   ParentBiDiModeChanged();
-  // A control that has a widget makes those of the window it joins, so that Qt stacks them in the
-  // controls' order; one that has none waits for the window's, unless they are made.
+  // In a window whose widgets are made the control gets its own at once; otherwise its widget, if it
+  // has one, waits outside until the window's are made, and goes in then in the controls' order.
   if (parent_->widgets_made_)
     MakeWidgets();
-  else if (widget_made_)
-    WidgetsNeeded();
+  else if (widget_ && widget_->parentWidget())
+    widget_->setParent(nullptr);
   ApplyBounds(bounds_);
   ApplyVisible();
   if (align_ != TAlign::alNone) parent_->Realign();
@@ -774,7 +774,8 @@ bool TWinControl::WidgetEvent(QEvent::Type type) {
       // controls without widgets until it is.
       return !widgets_made_ && !controls_.empty();
     default:  // polished or shown: it is about to be drawn
-      if (!widgets_made_) MakeWidgets();
+      // A widget waiting outside its parent's is polished by the event loop as a window of its own.
+      if (!widgets_made_ && (!parent_ || parent_->widgets_made_)) MakeWidgets();
       ApplyTabOrder();
       return false;
   }

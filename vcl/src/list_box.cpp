@@ -55,21 +55,21 @@ TCustomListBox::TCustomListBox(rtl::TComponent* AOwner)
     : TWinControl(AOwner, new ListWidgetView(this)),
       items_(std::make_unique<TItemStrings>()),
       canvas_(std::make_unique<TCanvas>()) {
-  QListView* w = ListWidget();
+  QListView* w = View();
   items_->OnUpdate = [this](bool before) { updating_ += before ? 1 : -1; };
   ++updating_;
   w->setModel(items_->Model());
   --updating_;
-  w->setItemDelegate(new OwnerDrawDelegate(
-      w, {.owner_drawn = [this] { return OwnerDrawn(); },
-          .paint = [this](QPainter* p, const QRect& r, int row,
-                          TOwnerDrawState state) { PaintItemAt(p, r, row, state); },
-          .item_height = [this] { return item_height_; },
-          .item_width =
-              [this](int view_width) {
-                const int inner = ListWidget() ? ListWidget()->viewport()->width() : view_width;
-                return columns_ > 0 ? std::max(1, inner / columns_) : inner;
-              }}));
+  w->setItemDelegate(
+      new OwnerDrawDelegate(w, {.owner_drawn = [this] { return OwnerDrawn(); },
+                                .paint = [this](QPainter* p, const QRect& r, int row,
+                                                TOwnerDrawState state) { PaintItemAt(p, r, row, state); },
+                                .item_height = [this] { return item_height_; },
+                                .item_width =
+                                    [this](int view_width) {
+                                      const int inner = View() ? View()->viewport()->width() : view_width;
+                                      return columns_ > 0 ? std::max(1, inner / columns_) : inner;
+                                    }}));
   w->setUniformItemSizes(true);
   w->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ApplySelectionMode();
@@ -93,16 +93,16 @@ void TCustomListBox::SetItems(rtl::TStrings* v) {
 }
 
 int32_t TCustomListBox::ItemIndex() const {
-  if (!ListWidget()) return -1;
-  const QModelIndex current = ListWidget()->currentIndex();
+  if (!View()) return -1;
+  const QModelIndex current = View()->currentIndex();
   if (!current.isValid()) return -1;
   // Without MultiSelect the focused item counts only while it is selected.
-  if (!multi_select_ && !ListWidget()->selectionModel()->isSelected(current)) return -1;
+  if (!multi_select_ && !View()->selectionModel()->isSelected(current)) return -1;
   return current.row();
 }
 
 void TCustomListBox::SetItemIndex(int32_t v) {
-  QListView* w = ListWidget();
+  QListView* w = View();
   if (!w) return;
   ++updating_;
   if (v < 0 || v >= items_->Count()) {
@@ -116,29 +116,29 @@ void TCustomListBox::SetItemIndex(int32_t v) {
 }
 
 bool TCustomListBox::Selected(int32_t index) const {
-  if (!ListWidget() || index < 0 || index >= items_->Count()) return false;
-  return ListWidget()->selectionModel()->isSelected(items_->Model()->index(index, 0));
+  if (!View() || index < 0 || index >= items_->Count()) return false;
+  return View()->selectionModel()->isSelected(items_->Model()->index(index, 0));
 }
 
 int32_t TCustomListBox::SelCount() const {
-  return ListWidget() ? static_cast<int32_t>(ListWidget()->selectionModel()->selectedRows().size()) : 0;
+  return View() ? static_cast<int32_t>(View()->selectionModel()->selectedRows().size()) : 0;
 }
 
 void TCustomListBox::SetStyle(TListBoxStyle v) {
   style_ = v;
-  if (ListWidget()) ListWidget()->doItemsLayout();
+  if (View()) View()->doItemsLayout();
 }
 
 void TCustomListBox::SetItemHeight(int32_t v) {
   if (v <= 0) return;
   item_height_ = v;
-  if (ListWidget()) ListWidget()->doItemsLayout();
+  if (View()) View()->doItemsLayout();
   if (integral_height_) SetBounds(Left(), Top(), Width(), Height());
 }
 
 void TCustomListBox::SetColumns(int32_t v) {
   columns_ = std::max(0, v);
-  QListView* w = ListWidget();
+  QListView* w = View();
   if (!w) return;
   w->setFlow(QListView::TopToBottom);
   w->setWrapping(columns_ > 0);
@@ -157,10 +157,10 @@ void TCustomListBox::SetExtendedSelect(bool v) {
 }
 
 void TCustomListBox::ApplySelectionMode() {
-  if (!ListWidget()) return;
-  ListWidget()->setSelectionMode(!multi_select_     ? QAbstractItemView::SingleSelection
-                                 : extended_select_ ? QAbstractItemView::ExtendedSelection
-                                                    : QAbstractItemView::MultiSelection);
+  if (!View()) return;
+  View()->setSelectionMode(!multi_select_     ? QAbstractItemView::SingleSelection
+                           : extended_select_ ? QAbstractItemView::ExtendedSelection
+                                              : QAbstractItemView::MultiSelection);
 }
 
 void TCustomListBox::SetIntegralHeight(bool v) {
@@ -170,14 +170,13 @@ void TCustomListBox::SetIntegralHeight(bool v) {
 
 void TCustomListBox::SetBorderStyle(TBorderStyle v) {
   border_style_ = v;
-  if (ListWidget())
-    ListWidget()->setFrameShape(v == TBorderStyle::bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+  if (View()) View()->setFrameShape(v == TBorderStyle::bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
   if (integral_height_) SetBounds(Left(), Top(), Width(), Height());
 }
 
 void TCustomListBox::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
-  if (integral_height_ && item_height_ > 0 && ListWidget()) {
-    const int frame = 2 * ListWidget()->frameWidth();
+  if (integral_height_ && item_height_ > 0 && View()) {
+    const int frame = 2 * View()->frameWidth();
     const int rows = std::max(1, (AHeight - frame) / item_height_);
     AHeight = frame + rows * item_height_;
   }

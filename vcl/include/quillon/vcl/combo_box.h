@@ -70,6 +70,8 @@ class QUILLON_VCL_EXPORT TCustomComboBox : public TWinControl {
 
  private:
   friend class ComboWidget;
+  // The combo box as it stands, made with the control; ComboBoxWidget also places it in its window.
+  QComboBox* Combo() const { return static_cast<QComboBox*>(ExistingWidget()); }
   bool OwnerDrawn() const {
     return style_ == TComboBoxStyle::csOwnerDrawFixed || style_ == TComboBoxStyle::csOwnerDrawVariable;
   }

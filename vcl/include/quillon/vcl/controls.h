@@ -277,8 +277,8 @@ class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   // A control whose widget CreateWidget makes when it is first needed.
   explicit TControl(rtl::TComponent* AOwner);
   // `widget` is the control's own new widget (without a parent), for kinds that need theirs from the
-  // start; the control owns it from here on, and placing the control in a parent makes the widgets of
-  // the parent's window.
+  // start; the control owns it from here on, and it goes into its parent's widget with the others of
+  // its window.
   TControl(rtl::TComponent* AOwner, QWidget* widget);
 
   // Makes the kind's widget, without a parent, holding the kind's own values (its text, its frame); the

@@ -69,6 +69,8 @@ class QUILLON_VCL_EXPORT TCustomListBox : public TWinControl {
 
  private:
   friend class ListWidgetView;
+  // The view as it stands, made with the control; ListWidget also places it in its window.
+  QListView* View() const { return static_cast<QListView*>(ExistingWidget()); }
   bool OwnerDrawn() const { return style_ != TListBoxStyle::lbStandard; }
   void PaintItemAt(QPainter* painter, const QRect& rect, int row, TOwnerDrawState state);
   void ApplySelectionMode();

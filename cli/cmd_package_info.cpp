@@ -30,7 +30,8 @@ constexpr CommandSpec kSpec{
         "Prints what the package FILE carries, read as data (none of its code runs): its\n"
         "description, the package it requires, its units in the package's order, its flags, its\n"
         "version and a line per resource. A language resource module beside it (FILE.ru_RU or\n"
-        "FILE.ru for the language of LC_MESSAGES) is named too.\n",
+        "FILE.ru for the language of LC_MESSAGES, on Windows without it of the user's locale)\n"
+        "is named too.\n",
     .options = kOptions,
     .notes = "Exit status: 0, or 1 when FILE is no package or cannot be read.\n",
 };

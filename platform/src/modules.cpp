@@ -36,7 +36,8 @@ bool PlainName(const std::string& s) {
 }
 
 // The user's language for messages, as the C library would choose it, without the codeset
-// and modifier: "ru_RU" from "ru_RU.UTF-8@euro".
+// and modifier: "ru_RU" from "ru_RU.UTF-8@euro"; where no variable names one, the system's
+// choice for the user.
 std::string MessagesLanguage() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(variable);
@@ -46,7 +47,7 @@ std::string MessagesLanguage() {
     if (language == "C" || language == "POSIX") return "";
     return language;
   }
-  return "";
+  return SystemUserLanguage();
 }
 
 void* HandleOf(HMODULE module) {

@@ -22,6 +22,10 @@ void SystemFreeModule(void* handle);
 // The load address of the module that holds `address`, and its file when `file` is given;
 // false when no module holds it.
 bool SystemModuleOf(const void* address, HMODULE& module, std::string* file);
+// The user's language where the environment names none, as a language module's suffix
+// ("ru_RU"): none on Linux (the C library's default locale is "C"), the user's own locale on
+// Windows, where no one sets LANG.
+std::string SystemUserLanguage();
 // The resource image of a loaded module whose resources the system keeps in the module
 // itself (a DLL's own resources); nothing on a system whose modules carry none of their own.
 std::optional<std::vector<uint8_t>> SystemOwnResources(HMODULE module);

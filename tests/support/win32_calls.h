@@ -19,6 +19,8 @@ uint32_t AttributesOf(const std::string& path);
 bool RenameEntry(const std::string& from, const std::string& to);
 // CreateSymbolicLinkW of a folder (unprivileged where the system allows it).
 bool MakeFolderLink(const std::string& link, const std::string& target);
+// GetUserDefaultLocaleName: the user's locale ("ru-RU"), empty when the system names none.
+std::string UserLocaleName();
 // GetLastError of the call just made.
 unsigned long LastError();
 

@@ -32,6 +32,10 @@ bool SystemModuleOf(const void* address, HMODULE& module, std::string* file) {
   return true;
 }
 
+std::string SystemUserLanguage() {
+  return {};
+}
+
 // A shared object's resources are data of its own section, which the module hands to
 // EnterModule itself.
 std::optional<std::vector<uint8_t>> SystemOwnResources(HMODULE) {

@@ -191,6 +191,13 @@ bool ModuleFileName(void* module, std::wstring& path, std::uint32_t& error) {
   return true;
 }
 
+bool UserLocaleName(std::wstring& name) {
+  wchar_t buffer[LOCALE_NAME_MAX_LENGTH] = {};
+  if (GetUserDefaultLocaleName(buffer, LOCALE_NAME_MAX_LENGTH) == 0) return false;
+  name = buffer;
+  return !name.empty();
+}
+
 bool ModuleResources(void* module, std::vector<ModuleResource>& resources, std::uint32_t& error) {
   Enumeration e{static_cast<HMODULE>(module), &resources, {}, {}};
   resources.clear();

@@ -25,6 +25,9 @@ void* ModuleOfAddress(const void* address);
 // GetModuleFileNameW, however long the path (a "\\?\" prefix taken off); false on failure.
 bool ModuleFileName(void* module, std::wstring& path, std::uint32_t& error);
 
+// GetUserDefaultLocaleName: the user's locale ("ru-RU"); false when the system names none.
+bool UserLocaleName(std::wstring& name);
+
 // A resource type or name as the system gives it: a number, or a text.
 struct ResourceKey {
   bool IsNumber = false;

@@ -2,6 +2,7 @@
 // resources are the DLL's own (RCDATA, BITMAP, ICON, VERSION, as the framework's packages
 // carry them), read into the pack's .res image; a file read for them is mapped as an image
 // resource, so none of its code runs.
+#include <algorithm>
 #include <string>
 
 #include "module_calls.h"
@@ -73,6 +74,14 @@ bool SystemModuleOf(const void* address, HMODULE& module, std::string* file) {
     *file = win32::ModuleFileName(found, path, error) ? rtl::Utf8FromWide(path) : "";
   }
   return true;
+}
+
+std::string SystemUserLanguage() {
+  std::wstring name;
+  if (!win32::UserLocaleName(name)) return {};
+  std::string language = rtl::Utf8FromWide(name);
+  std::replace(language.begin(), language.end(), '-', '_');
+  return language;
 }
 
 std::optional<std::vector<uint8_t>> SystemOwnResources(HMODULE module) {

@@ -33,6 +33,11 @@ bool MakeFolderLink(const std::string& link, const std::string& target) {
          0;
 }
 
+std::string UserLocaleName() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  return GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) > 0 ? rtl::Utf8FromWide(name) : "";
+}
+
 unsigned long LastError() {
   return GetLastError();
 }

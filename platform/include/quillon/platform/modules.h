@@ -51,7 +51,8 @@ QUILLON_PLATFORM_EXPORT HMODULE FindHInstance(const void* address);
 
 // The language resource module of the module file `path`: `path` followed by "." and the
 // user's language (LC_ALL, else LC_MESSAGES, else LANG, without its ".codeset" and
-// "@modifier": "ru_RU"), else by "." and the language part alone ("ru"). Read as data (no
+// "@modifier": "ru_RU"; where none is set, on Windows the user's own locale, "ru-RU" as
+// "ru_RU"), else by "." and the language part alone ("ru"). Read as data (no
 // code of it runs); a language that is not a plain name (letters, digits, "_", "-") is
 // ignored, so the environment cannot point outside the package's folder. Empty when none
 // exists or it is not a module with resources.

@@ -6,6 +6,7 @@
 #include "quillon/platform/file_attributes.h"
 #include "quillon/platform/wildcard.h"
 #include "quillon/rtl/path_syntax.h"
+#include "system_backend.h"
 
 namespace quillon::platform {
 
@@ -97,7 +98,7 @@ int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& F) {
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_VOLUME_LABEL | FILE_ATTRIBUTE_DIRECTORY;
   const uint32_t exclude = ~static_cast<uint32_t>(Attr) & kSpecial;
   F.ExcludeAttr = static_cast<int32_t>(exclude);
-  if (Path.find('\0') != std::string::npos) return EINVAL;
+  if (Path.find('\0') != std::string::npos) return kSearchInvalidPathError;
   // The folder part ends in the last delimiter (on Windows, or in a drive's ":").
   const size_t folder_length = rtl::FilePathLength(Path);
   const std::string_view name = std::string_view(Path).substr(folder_length);
@@ -110,7 +111,8 @@ int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& F) {
 }
 
 int FindNext(TSearchRec& F) {
-  return F.FindHandle ? F.FindHandle->Next(F) : ENOENT;
+  const int result = F.FindHandle ? F.FindHandle->Next(F) : ENOENT;
+  return result == ENOENT ? kSearchEndError : result;
 }
 
 void FindClose(TSearchRec& F) {

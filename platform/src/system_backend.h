@@ -17,4 +17,9 @@ bool SystemUtcOffsetAt(int64_t seconds, int64_t& offset_seconds);
 // use (which a test may fake) when `through_installed_calls` is set, else of the system itself.
 unsigned SystemProcessorCount(bool through_installed_calls) noexcept;
 
+// The codes a search gives as the system's own does: for a path that holds a NUL (which no
+// name can), and from FindNext at the end of the entries.
+extern const int kSearchInvalidPathError;
+extern const int kSearchEndError;
+
 }  // namespace quillon::platform

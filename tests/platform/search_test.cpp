@@ -98,7 +98,7 @@ TEST_F(SystemSearch, FillsSizeTimesAndNamesFromTheEntryItself) {
               FileTimeToUInt64(UnixTimeToFileTime(1'500'000'000, 987'654'300)));
     EXPECT_NE(FileTimeToUInt64(sr.FindData.ftCreationTime), 0u);
     EXPECT_EQ(sr.FindData.cAlternateFileName, "");  // an 8.3 name needs none
-    EXPECT_EQ(FindNext(sr), ENOENT) << typed;
+    EXPECT_EQ(FindNext(sr), test::kNoMoreEntriesError) << typed;
   }
   TSearchRec sr;
   ASSERT_EQ(FindFirst(tree_.Path("sub"), faDirectory, sr), 0);
@@ -114,18 +114,19 @@ TEST_F(SystemSearch, ReportsWhyNothingCameAsTheSystemsCode) {
   EXPECT_NE(FindFirst(tree_.Path("plain.txt/*.*"), faAnyFile, sr), 0);
   EXPECT_EQ(FindFirst(tree_.Path("sub/"), faAnyFile, sr),
             ENOENT);  // a path ending in a delimiter names no entry
-  EXPECT_NE(FindFirst(tree_.Path("plain.txt") + std::string(1, '\0') + "x", faAnyFile, sr), 0);
+  EXPECT_EQ(FindFirst(tree_.Path("plain.txt") + std::string(1, '\0') + "x", faAnyFile, sr),
+            test::kInvalidNameError);
   EXPECT_EQ(sr.FindHandle, nullptr);
-  EXPECT_EQ(FindNext(sr), ENOENT);
+  EXPECT_EQ(FindNext(sr), test::kNoMoreEntriesError);
   FindClose(sr);  // nothing to end: harmless
   FindClose(sr);
 }
 
-TEST_F(SystemSearch, EndsWithEnoentAndAFreshFindFirstStartsOver) {
+TEST_F(SystemSearch, EndsWithTheSystemsCodeAndAFreshFindFirstStartsOver) {
   TSearchRec sr;
   ASSERT_EQ(FindFirst(tree_.Path("plain.*"), 0, sr), 0);
-  EXPECT_EQ(FindNext(sr), ENOENT);
-  EXPECT_EQ(FindNext(sr), ENOENT);
+  EXPECT_EQ(FindNext(sr), test::kNoMoreEntriesError);
+  EXPECT_EQ(FindNext(sr), test::kNoMoreEntriesError);
   ASSERT_EQ(FindFirst(tree_.Path("readonly.*"), 0, sr), 0);
   EXPECT_EQ(sr.Name, "readonly.txt");
 }
@@ -169,7 +170,7 @@ TEST(FakeSearch, ReportsWhateverTheFakeHolds) {
   EXPECT_EQ(sr.Attr, 0x80);
   ASSERT_EQ(FindNext(sr), 0);
   EXPECT_EQ(sr.Attr, 0x120);
-  EXPECT_EQ(FindNext(sr), ENOENT);
+  EXPECT_EQ(FindNext(sr), test::kNoMoreEntriesError);
 
   EXPECT_EQ(FindFirst("/dir/*.*", 0, sr), 0);  // the volume label is skipped without its bit
   EXPECT_EQ(sr.Name, "normal");

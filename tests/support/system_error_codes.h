@@ -16,5 +16,7 @@ extern const int kInvalidNameError;
 extern const int kEmptyNameError;
 // A name longer than the file system keeps.
 extern const int kNameTooLongError;
+// FindNext at the end of a search.
+extern const int kNoMoreEntriesError;
 
 }  // namespace quillon::test

@@ -10,5 +10,6 @@ const int kNotAFolderError = ENOTDIR;
 const int kInvalidNameError = EINVAL;
 const int kEmptyNameError = ENOENT;
 const int kNameTooLongError = ENAMETOOLONG;
+const int kNoMoreEntriesError = ENOENT;
 
 }  // namespace quillon::test

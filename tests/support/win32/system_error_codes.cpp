@@ -10,5 +10,6 @@ const int kNotAFolderError = ERROR_PATH_NOT_FOUND;
 const int kInvalidNameError = ERROR_INVALID_NAME;
 const int kEmptyNameError = ERROR_INVALID_NAME;
 const int kNameTooLongError = ERROR_INVALID_NAME;
+const int kNoMoreEntriesError = ERROR_NO_MORE_FILES;
 
 }  // namespace quillon::test

@@ -57,13 +57,15 @@ struct QUILLON_PLATFORM_EXPORT TSearchRec {
 // ExtractFilePath: "/", on Windows also "\" and a drive's ":"; the current one when
 // there is none), for the entries whose names match the wildcard mask after it (wildcard.h).
 // Entries that carry any of the bits 0x02, 0x04, 0x08 or 0x10 that `Attr` lacks are skipped.
-// Fills `F` with the first remaining entry and returns 0; otherwise returns an errno value:
-// that of the directory when it cannot be read, ENOENT when nothing matches (a path that ends
-// in a delimiter names no entry). A search that `F` held before is ended first.
+// Fills `F` with the first remaining entry and returns 0; otherwise returns the system's code
+// as its own search would (errno values on POSIX, Win32 error codes on Windows): that of the
+// directory when it cannot be read, ENOENT (ERROR_FILE_NOT_FOUND) when nothing matches (a path
+// that ends in a delimiter names no entry), EINVAL (ERROR_INVALID_NAME) for a path holding a
+// NUL. A search that `F` held before is ended first.
 QUILLON_PLATFORM_EXPORT int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& F);
 
-// Fills `F` with the next matching entry and returns 0, or returns ENOENT at the end (and for
-// a record that holds no search).
+// Fills `F` with the next matching entry and returns 0, or at the end (and for a record that
+// holds no search) ENOENT on POSIX, ERROR_NO_MORE_FILES on Windows.
 QUILLON_PLATFORM_EXPORT int FindNext(TSearchRec& F);
 
 // Ends the search; does nothing for a record whose FindFirst failed or that holds none.

@@ -1,0 +1,10 @@
+#include <cerrno>
+
+#include "system_backend.h"
+
+namespace quillon::platform {
+
+const int kSearchInvalidPathError = EINVAL;
+const int kSearchEndError = ENOENT;
+
+}  // namespace quillon::platform

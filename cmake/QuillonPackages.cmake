@@ -14,8 +14,12 @@ if(CMAKE_CROSSCOMPILING)
     BINARY_DIR ${_quillon_host_tools}
     CMAKE_ARGS ${_quillon_host_args}
     INSTALL_COMMAND ""
-    BUILD_ALWAYS ON  # its sources are the pack's, which the outer build does not watch for it
     BUILD_BYPRODUCTS ${_quillon_host_tools}/make_package_resources)
+  # Built again when one of its sources changes, which the outer build watches for it.
+  ExternalProject_Add_StepDependencies(quillon_host_tools build
+    ${PROJECT_SOURCE_DIR}/package/tools/make_package_resources.cpp ${PROJECT_SOURCE_DIR}/platform/src/resource_image.cpp
+    ${PROJECT_SOURCE_DIR}/platform/src/package_info.cpp ${PROJECT_SOURCE_DIR}/platform/include/quillon/platform/resource_image.h
+    ${PROJECT_SOURCE_DIR}/platform/include/quillon/platform/package_info.h)
   set(QUILLON_MAKE_PACKAGE_RESOURCES ${_quillon_host_tools}/make_package_resources)
   set(_quillon_resource_tool quillon_host_tools ${QUILLON_MAKE_PACKAGE_RESOURCES})
 else()

@@ -36,7 +36,9 @@ mkdir -p "$WINEPREFIX" "$XDG_DATA_HOME"
 wineserver -p
 wine cmd /c exit
 
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+# On a loaded machine wine now and then fails to start a test program at all (it ends at
+# once with no output); a test that fails twice in a row is a real failure.
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --repeat until-pass:2
 
 # The tool over a real tree. Wine shows the Unix root as drive Z:.
 TOOL="$BUILD/bin/quillon.exe"

@@ -99,8 +99,12 @@ PackageHost::~PackageHost() {
 const TOpenPackage& PackageHost::Open(const std::string& path) {
   for (const TOpenPackage& open : packages_)
     if (SameFile(open.FileName, path)) Refuse(path, "It is open already");
+  // The file loaded is the file checked: given a name alone, the system's loader would look for it
+  // in folders of its own instead.
+  std::error_code error;
+  const std::string file = std::filesystem::absolute(path, error).string();
   CheckedPackage checked = Check(path);
-  const platform::HMODULE module = platform::LoadPackage(path);
+  const platform::HMODULE module = platform::LoadPackage(error ? path : file);
   try {
     if (const platform::TPackageInfoTable* table = platform::GetPackageInfoTable(module))
       for (int32_t i = 0; i < table->UnitCount; ++i)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QToolButton>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,23 @@ TEST_F(PackageHostTest, TheHostClosesWhatIsLeftOpen) {
   }
   EXPECT_EQ(rtl::FindClass("TAutoRunner"), nullptr);
   EXPECT_EQ(designtime::PalettePages().size(), 1u);  // "Standard" stays
+}
+
+// A package named without a folder is the file of that name in the current folder, the one that was
+// checked, and not one the system's loader would look for in its own folders.
+TEST_F(PackageHostTest, APackageNamedWithoutAFolderIsTheOneInTheCurrentFolder) {
+  test::TempTree tree;
+  std::filesystem::copy_file(TROVIX5_FILE, tree.Path("libTrovixHere.so"));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(tree.Root());
+  {
+    PackageHost host;
+    MainWindow window(host);
+    EXPECT_TRUE(window.OpenPackage("libTrovixHere.so"));
+    EXPECT_EQ(answers_.shown, std::vector<std::string>{});
+    EXPECT_EQ(window.Palette().ClassNamesOn("Files"), kFiles);
+  }
+  std::filesystem::current_path(before);
 }
 
 TEST(DefaultPackage, Trovix5BesideTheProgramOrInItsPackagesFolder) {

@@ -107,8 +107,10 @@ class Team {
 }  // namespace
 
 void LimitWorkerThreads(unsigned threads) noexcept {
-  const int wanted =
-      threads == 0 ? MachineHelpers() : std::min(MachineHelpers(), static_cast<int>(threads) - 1);
+  // Compared before it is narrowed: a count past the int range is no limit below the machine's.
+  const int wanted = threads == 0 ? MachineHelpers()
+                                  : static_cast<int>(std::min<unsigned>(
+                                        static_cast<unsigned>(std::max(MachineHelpers(), 0)), threads - 1));
   // The helpers out now return to the budget as they end, so it only moves by the change.
   const int before = HelperLimit().exchange(wanted);
   HelperBudget().fetch_add(wanted - before);

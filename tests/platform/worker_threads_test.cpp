@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -132,8 +133,9 @@ TEST(ForEachOnWorkers, AProgramsLimitHoldsForAllItsWork) {
     });
     EXPECT_LE(threads.Most(), static_cast<int>(limit));
   }
-  LimitWorkerThreads(0);
-  if (UsableProcessorCount() < 2) return;
+  // A limit beyond the machine's processors holds the work to those, as no limit does.
+  LimitWorkerThreads(std::numeric_limits<unsigned>::max());
+  if (UsableProcessorCount() < 2) return LimitWorkerThreads(0);
   std::mutex lock;
   std::set<std::thread::id> seen;
   // Items that wait for a second thread show that helpers are lent again.
@@ -144,6 +146,7 @@ TEST(ForEachOnWorkers, AProgramsLimitHoldsForAllItsWork) {
     const std::lock_guard<std::mutex> hold(lock);
     seen.insert(std::this_thread::get_id());
   });
+  LimitWorkerThreads(0);
   EXPECT_EQ(seen.size(), 2u);
 }
 

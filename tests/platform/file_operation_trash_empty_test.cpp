@@ -3,9 +3,13 @@
 // folder-size cache loses the lines of what went.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "quillon/platform/trash_can.h"
+#include "support/file_operation_fixture.h"
 #include "support/injected_faults.h"
 #include "support/temp_tree.h"
 
@@ -107,6 +111,49 @@ TEST_F(TrashEmpty, OnlyTheItemsAskedForGoAndOnlyFromThatTrash) {
   EXPECT_EQ(tree_.Read("precious"), "precious");
   EXPECT_EQ(tree_.List("Trash/files"), std::vector<std::string>{"new"});
   EXPECT_EQ(tree_.List("Trash/info"), std::vector<std::string>{"new.trashinfo"});
+}
+
+// A volume's shared trash folder lets its owner rename what is in it: this user's trash there may be
+// swapped for a link to another folder between a listing and what follows. What is listed is read
+// from the trash as deletion trusts it, so that another's items, with dates of their choosing, are
+// never taken for this user's.
+TEST_F(TrashEmpty, AVolumesTrashSwappedForALinkListsNothing) {
+  fileop_test::TmpfsMount volume;
+  if (!volume.ok()) GTEST_SKIP() << volume.why_not();
+  namespace fs = std::filesystem;
+  const std::string shared = volume.root() + "/.Trash";
+  const std::string own = shared + "/" + std::to_string(::geteuid());
+  fs::create_directories(own + "/files");
+  fs::create_directories(own + "/info");
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  { std::ofstream(own + "/files/recent") << "kept"; }
+  {
+    std::ofstream(own + "/info/recent.trashinfo")
+        << "[Trash Info]\nPath=recent\nDeletionDate=2999-01-01T00:00:00\n";
+  }
+  tree_.MakeDir("other");
+  tree_.MakeDir("other/files");
+  tree_.MakeDir("other/info");
+  tree_.WriteFile("other/files/recent", "another's");
+  tree_.WriteFile("other/info/recent.trashinfo",
+                  "[Trash Info]\nPath=recent\nDeletionDate=2001-01-01T00:00:00\n");
+  const TrashFolder trash{own, volume.root()};
+  ASSERT_EQ(ListTrash(trash.folder, trash.topdir).size(), 1u);
+
+  fs::rename(own, shared + "/moved");
+  fs::create_directory_symlink(tree_.Path("other"), own);
+  const std::vector<TrashedItem> listed = ListTrash(trash.folder, trash.topdir);
+  fs::remove(own);
+  fs::rename(shared + "/moved", own);
+  EXPECT_EQ(listed.size(), 0u);
+  std::vector<TrashedItem> old;
+  for (const TrashedItem& item : listed)
+    if (item.deletion_date < "2002") old.push_back(item);
+  EmptyTrash(trash, old, 1);
+  std::string kept;
+  std::getline(std::ifstream(own + "/files/recent"), kept);
+  EXPECT_EQ(kept, "kept");
+  EXPECT_TRUE(fs::exists(own + "/info/recent.trashinfo"));
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ constexpr std::string_view kInfoSuffix = ".trashinfo";
 // An info is a few hundred bytes; anything much larger is not one.
 constexpr std::size_t kMaxInfoSize = 64 * 1024;
 
-std::vector<std::string> Names(FileSystemCalls& os, const std::string& folder) {
+std::vector<std::string> Names(FileSystemCalls& os, const fileop::FolderRef& folder) {
   std::vector<std::string> names;
-  DIR* dir = fileop::OpenFolder(os, AT_FDCWD, folder.c_str());
+  DIR* dir = fileop::OpenFolder(os, folder->fd(), ".");
   if (dir == nullptr) return names;
   std::vector<fileop::FolderEntry> entries;
   fileop::ReadFolderEntries(os, dir, entries);
@@ -37,9 +37,11 @@ std::vector<std::string> Names(FileSystemCalls& os, const std::string& folder) {
   return names;
 }
 
-// The text of a regular file, not following a link; false when it cannot be read whole.
-bool ReadInfo(FileSystemCalls& os, const std::string& path, std::string& text) {
-  const int fd = os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+// The text of the regular file `name` in `folder`, not following a link; false when it cannot be
+// read whole.
+bool ReadInfo(FileSystemCalls& os, const fileop::FolderRef& folder, const std::string& name,
+              std::string& text) {
+  const int fd = os.OpenAt(folder->fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return false;
   struct stat st {};
   bool ok =
@@ -119,15 +121,20 @@ std::string HomeTrash() {
 
 std::vector<TrashedItem> ListTrash(const std::string& trash, const std::string& topdir) {
   FileSystemCalls& os = CurrentFileSystemCalls();
+  // Read from the folders that emptying and deletion trust: a volume's trash swapped meanwhile for
+  // a link to someone else's folder gives nothing.
+  SilentFileOperationUi ui;
+  fileop::Context ctx(os, ui, 0, 0);
+  fileop::TrashParts parts;
+  if (!fileop::OpenTrashParts(ctx, trash, topdir, parts)) return {};
   std::map<std::string, TrashedItem> by_name;
-  for (const std::string& name : Names(os, trash + "/files"))
-    by_name[name].files_path = trash + "/files/" + name;
-  for (const std::string& file : Names(os, trash + "/info")) {
+  for (const std::string& name : Names(os, parts.files)) by_name[name].files_path = trash + "/files/" + name;
+  for (const std::string& file : Names(os, parts.info)) {
     if (file.size() <= kInfoSuffix.size() || !file.ends_with(kInfoSuffix)) continue;
     TrashedItem& item = by_name[file.substr(0, file.size() - kInfoSuffix.size())];
     item.info_path = trash + "/info/" + file;
     std::string text;
-    if (!ReadInfo(os, item.info_path, text)) continue;
+    if (!ReadInfo(os, parts.info, file, text)) continue;
     if (const std::optional<fileop::TrashInfo> info = fileop::ParseTrashInfo(text)) {
       item.original_path = info->path;
       if (!topdir.empty() && info->path[0] != '/')

@@ -39,8 +39,9 @@ QUILLON_PLATFORM_EXPORT std::string HomeTrash();
 
 // Every entry of the trash folder `trash`, ordered by deletion date, then original path: the
 // items with their info, an item whose info is missing or unreadable (original path empty),
-// and an info whose item is gone (files_path empty). Empty when the trash does not exist.
-// With `topdir` a relative path in an info is taken from that folder.
+// and an info whose item is gone (files_path empty). Empty when the trash does not exist, or
+// with `topdir` when it is no trash of ours on that volume that deletion would use and trust
+// (as AllTrashes gives them). With `topdir` a relative path in an info is taken from that folder.
 QUILLON_PLATFORM_EXPORT std::vector<TrashedItem> ListTrash(const std::string& trash,
                                                            const std::string& topdir = {});
 

@@ -5,17 +5,20 @@
 #
 #   scripts/build-windows-qt.sh [--run] [--tests] [WORK_DIR]
 #       (default WORK_DIR build-windows-qt; JOBS=n to limit jobs)
-#   --run     then runs the demo under wine, as a Windows user would start it (the windows
-#             platform, on a virtual display) and off screen without a display, and keeps its
-#             pictures in WORK_DIR/pictures
-#   --tests   also builds the tests of the visual layer and the demo and runs them under wine
+#   --run     then runs the demo and the designer under wine, as a Windows user would start
+#             them (the windows platform, on a virtual display) and off screen without a display,
+#             and keeps their pictures in WORK_DIR/pictures
+#   --tests   also builds the tests of the visual layer, the demo and the designer and runs them
+#             under wine
 #
 # Qt's build tools (moc, rcc, uic) are the host's own, from qt6-base-dev (QT_HOST_PATH); the
 # source is fetched with apt-get source from the suites the system already uses, through a
 # deb-src list kept in WORK_DIR, so the system's apt configuration is left as it is. Results:
-# WORK_DIR/qt (the Windows Qt), WORK_DIR/pack/bin (TrovixDemo.exe and quillon.exe) with what a
-# Windows user needs beside them: the Qt DLLs, winpthread, the platform plugins in platforms/
-# and the Windows style in styles/. A second run reuses the source and the Qt build.
+# WORK_DIR/qt (the Windows Qt), WORK_DIR/pack/bin (TrovixDemo.exe, quillon.exe,
+# quillon-designer.exe and the framework package vcl50.dll) with what a Windows user needs beside
+# them: the Qt DLLs, winpthread, the platform plugins in platforms/ and the Windows style in
+# styles/; WORK_DIR/pack/packages/Trovix5.dll, which the designer opens by default. A second run
+# reuses the source and the Qt build.
 #
 # Wine runs in a fresh prefix under a temporary folder. Its session starts inside xvfb-run for
 # the windows platform (wine takes the display when its session starts). Wine hands a program
@@ -79,14 +82,16 @@ if $tests; then build_tests=ON; fi
   -DCMAKE_FIND_ROOT_PATH="/usr/x86_64-w64-mingw32;$WORK/qt" -DCMAKE_PREFIX_PATH="$WORK/qt" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DQUILLON_BUILD_TESTS=$build_tests -DQUILLON_BUILD_BENCH=OFF
-# The demo and the tool (the packages and the designer load modules, POSIX-only so far), and
-# with --tests the test programs of the visual layer and the demo.
+# The demo, the tool, the designer with the framework package vcl50 it runs on and the pack's
+# package Trovix5 it opens, and with --tests the test programs of the visual layer, the demo and
+# the designer (and the generation-40 pair the designer's tests open too).
 test_programs=""
 if $tests; then
-  test_programs=$(ninja -C "$WORK/pack" -t targets all | sed -n 's/^\(\(vcl\|demo\)_[a-z0-9_]*_test\): .*/\1/p' | sort -u)
+  test_programs=$(ninja -C "$WORK/pack" -t targets all | sed -n 's/^\(\(vcl\|demo\|designer\)_[a-z0-9_]*_test\): .*/\1/p' | sort -u)
 fi
 # shellcheck disable=SC2086
-cmake --build "$WORK/pack" -j "$JOBS" --target TrovixDemo quillon $test_programs
+cmake --build "$WORK/pack" -j "$JOBS" --target TrovixDemo quillon quillon-designer vcl50 Trovix5 \
+  $test_programs $(if $tests; then echo vcl40 Trovix4; fi)
 cp "$WORK"/qt/bin/Qt6Core.dll "$WORK"/qt/bin/Qt6Gui.dll "$WORK"/qt/bin/Qt6Widgets.dll \
   /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$WORK/pack/bin/"
 for plugins in platforms styles; do
@@ -154,30 +159,40 @@ if $run; then
     wine TrovixDemo.exe --size 800x500 --screenshot "$(shot TrovixDemo-offscreen-start.png)"
   in_wine "start, search, picture (offscreen, no display)" \
     wine TrovixDemo.exe --size 800x500 --screenshot "$(shot TrovixDemo-offscreen-nodisplay.png)" --mask '*.txt' --dir "$dir"
+  # The designer with Trovix5, on the demo's form.
+  form=$(windows_path "$ROOT/demo/Unit1.dfm")
+  in_wine --display "designer: start, Trovix5, form, picture (windows platform, xvfb)" env WINEQT_QPA_PLATFORM=windows \
+    wine quillon-designer.exe --screenshot "$(shot quillon-designer-windows.png)" "$form"
+  in_wine "designer: start, Trovix5, form, picture (offscreen, no display)" \
+    wine quillon-designer.exe --screenshot "$(shot quillon-designer-offscreen.png)" "$form"
   echo "pictures in $PICTURES: $(ls "$PICTURES" | tr '\n' ' ')"
   cd "$ROOT"
 fi
 
-# 5. The tests of the visual layer and the demo, each program on its own (a fresh wine session
-# on a virtual display), with the Windows Qt's DLLs found through WINEPATH and its plugins where
-# that Qt keeps them.
+# 5. The tests of the visual layer, the demo and the designer, each program on its own (a fresh
+# wine session on a virtual display, the windows platform), with the Windows Qt's DLLs and vcl50
+# found through WINEPATH and Qt's plugins where that Qt keeps them.
 if $tests; then
-  WINEPATH="$(windows_path "$WORK/qt/bin");$(windows_path /usr/x86_64-w64-mingw32/lib)"
+  WINEPATH="$(windows_path "$WORK/qt/bin");$(windows_path /usr/x86_64-w64-mingw32/lib);$(windows_path "$WORK/pack/bin")"
   export WINEPATH
   total_passed=0
   total_failed=0
+  unclean=""
   tests_started=$(date +%s)
   for program in $test_programs; do
     log="$SCRATCH/$program.log"
     in_wine --display "$program" wine "$WORK/pack/tests/$program.exe" --gtest_brief=1 >"$log" 2>&1 || true
+    # In brief, GoogleTest names each failed test on a line of its own and counts the passed ones.
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
-    failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log")
+    failed=$(grep -c '^\[  FAILED  \] [A-Za-z_0-9/]*\.[A-Za-z_0-9/]* (' "$log" || true)
     total_passed=$((total_passed + ${passed:-0}))
     total_failed=$((total_failed + ${failed:-0}))
+    case $(tail -n 1 "$log") in *"(exit 0;"*) ;; *) unclean="$unclean $program" ;; esac
     echo "$program: ${passed:-0} passed, ${failed:-0} failed; $(tail -n 1 "$log")"
     if [ "${failed:-0}" != 0 ] || [ -z "$passed" ]; then
       grep -E '^\[  FAILED  \] [A-Za-z]|Failure|error' "$log" | head -n 20 | sed 's/^/    /'
     fi
   done
   echo "the Qt tests under wine: $total_passed passed, $total_failed failed in $(($(date +%s) - tests_started)) s"
+  [ -z "$unclean" ] || echo "programs that failed, crashed or were ended:$unclean"
 fi

@@ -256,7 +256,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::ChoosePackageToOpen() {
   vcl::TOpenDialog dialog(nullptr);
   dialog.SetTitle("Open Package");
-  dialog.SetFilter("Packages (*.so)|*.so|All Files|*");
+  dialog.SetFilter("Packages (*" QUILLON_PACKAGE_SUFFIX ")|*" QUILLON_PACKAGE_SUFFIX "|All Files|*");
   // Packages tend to lie together: start where the last one came from.
   if (!packages_.Packages().empty())
     dialog.SetInitialDir(std::filesystem::path(packages_.Packages().back().FileName).parent_path().string());

@@ -81,7 +81,7 @@ bool ClassFromModule(const rtl::TClass& cls, platform::HMODULE module) {
 }
 
 std::optional<std::string> DefaultPackageFile(const std::string& program_dir) {
-  const std::string file = "libTrovix5.so";
+  const std::string file = QUILLON_DEFAULT_PACKAGE;
   for (const std::filesystem::path& dir :
        {std::filesystem::path(program_dir), std::filesystem::path(program_dir) / QUILLON_INSTALLED_PACKAGES,
         std::filesystem::path(program_dir) / ".." / "packages"}) {

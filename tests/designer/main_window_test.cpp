@@ -166,7 +166,8 @@ TEST_F(MainWindowTest, CopyPutsTheSelectionOnTheClipboardAsStoredFormText) {
   window_.Action("Copy")->trigger();
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith("object CRC1: TCRC"))
       << QApplication::clipboard()->text().toStdString();
-  EXPECT_TRUE(window_.Action("Paste")->isEnabled());
+  // Windows tells of the clipboard's change by a message, after the copy.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return window_.Action("Paste")->isEnabled(); }));
 
   // Another designer's window takes it in.
   MainWindow other(packages_);

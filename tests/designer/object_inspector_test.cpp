@@ -31,6 +31,7 @@
 #include "property_lines.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/form_stream.h"
+#include "quillon/rtl/path_syntax.h"
 #include "quillon/rtl/properties.h"
 #include "quillon/rtl/strings.h"
 #include "quillon/vcl/dialogs.h"
@@ -757,7 +758,7 @@ TEST_F(InspectorOnDocumentTest, ValuesSetInTheInspectorAreUndoneAndRedoneOnTheNe
   EXPECT_NE(doc_->SaveToText().find("SearchDir = '/srv'"), std::string::npos);
   doc_->Undo();  // every component is a new object now
   EXPECT_EQ(Text("Name"), "FindFiles1");
-  EXPECT_EQ(Text("SearchDir"), "/");
+  EXPECT_EQ(Text("SearchDir"), QString::fromStdString(std::string(rtl::DefaultRootPath())));
   doc_->Redo();
   EXPECT_EQ(Text("SearchDir"), "/srv");
   EXPECT_EQ(Lines().Path(View().currentIndex()), "SearchDir");

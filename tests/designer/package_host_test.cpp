@@ -2,6 +2,8 @@
 // before any code of a package runs, and what a closed package leaves behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QToolButton>
 #include <filesystem>
 #include <string>
@@ -160,10 +162,12 @@ TEST(DefaultPackage, Trovix5BesideTheProgramOrInItsPackagesFolder) {
   tree.MakeDir("bin");
   EXPECT_EQ(designer::DefaultPackageFile(tree.Path("bin")), std::nullopt);
   tree.MakeDir("packages");
-  tree.WriteFile("packages/libTrovix5.so");
-  EXPECT_EQ(designer::DefaultPackageFile(tree.Path("bin")), tree.Path("packages/libTrovix5.so"));
-  tree.WriteFile("bin/libTrovix5.so");
-  EXPECT_EQ(designer::DefaultPackageFile(tree.Path("bin")), tree.Path("bin/libTrovix5.so"));
+  const std::string file =
+      std::filesystem::path(TROVIX5_FILE).filename().string();  // as this system names it
+  tree.WriteFile("packages/" + file);
+  EXPECT_EQ(designer::DefaultPackageFile(tree.Path("bin")), tree.Path("packages/" + file));
+  tree.WriteFile("bin/" + file);
+  EXPECT_EQ(designer::DefaultPackageFile(tree.Path("bin")), tree.Path("bin/" + file));
 }
 
 }  // namespace

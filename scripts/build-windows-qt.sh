@@ -105,17 +105,8 @@ $run || $tests || exit 0
 
 # 4. Under wine, in a fresh prefix whose font folder holds wine's fonts, as Windows keeps its own
 # there (the offscreen platform reads its fonts from that folder).
-SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/quillon-wine-qt.XXXXXX")
-export WINEPREFIX="$SCRATCH/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" \
-  XDG_DATA_HOME="$SCRATCH/xdg-data" TZ=UTC LC_ALL=C.UTF-8
-finish() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$SCRATCH"
-}
-trap finish EXIT
-mkdir -p "$WINEPREFIX" "$XDG_DATA_HOME"
-wineserver -p
-wine cmd /c exit
+. "$ROOT/scripts/wine-session.sh"
+start_wine_session quillon-wine-qt
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -k
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }

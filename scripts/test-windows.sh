@@ -24,17 +24,8 @@ cmake --build "$BUILD" -j "$JOBS"
 # The naming convention over what only this build compiles (the win32/ folders).
 "$ROOT/scripts/check-naming.sh" "$BUILD"
 
-SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/quillon-wine.XXXXXX")
-export WINEPREFIX="$SCRATCH/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d" \
-  XDG_DATA_HOME="$SCRATCH/xdg-data" TZ=UTC LC_ALL=C.UTF-8
-finish() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$SCRATCH"
-}
-trap finish EXIT
-mkdir -p "$WINEPREFIX" "$XDG_DATA_HOME"
-wineserver -p
-wine cmd /c exit
+. "$ROOT/scripts/wine-session.sh"
+start_wine_session quillon-wine
 
 # On a loaded machine wine now and then fails to start a test program at all (it ends at
 # once with no output); a test that fails twice in a row is a real failure.

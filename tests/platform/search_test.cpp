@@ -1,6 +1,6 @@
 // FindFirst, FindNext and FindClose over the system's directory service and over a fake: the
-// attribute word of each entry, the filter on the special bits, the sizes, times and names of a
-// record, and the codes that tell why nothing came.
+// attribute word of each entry, the filter on the hidden and system bits, the sizes, times and
+// names of a record, and the codes that tell why nothing came.
 #include "quillon/platform/search.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "quillon/platform/fake_file_system.h"
 #include "quillon/platform/file_attributes.h"
 #include "quillon/rtl/path_syntax.h"
-#include "support/special_entries.h"
+#include "support/flagged_entries.h"
 #include "support/system_error_codes.h"
 #include "support/temp_tree.h"
 
@@ -44,7 +44,7 @@ class SystemSearch : public ::testing::Test {
     tree_.WriteFile("plain.txt", "12345");
     tree_.WriteFile("readonly.txt", "", 0444);
     tree_.MakeDir("sub");
-    special_ = test::MakeSpecialEntries(tree_);
+    flagged_ = test::MakeFlaggedEntries(tree_);
   }
   Names NamesWith(int32_t attr) const {
     Names result;
@@ -52,21 +52,21 @@ class SystemSearch : public ::testing::Test {
     return result;
   }
   TempTree tree_;
-  test::SpecialEntries special_;
+  test::FlaggedEntries flagged_;
 };
 
 TEST_F(SystemSearch, MapsEveryKindOfEntryToItsAttributeWord) {
   std::map<std::string, int32_t> expected = {
       {".", 0x10}, {"..", 0x10}, {"plain.txt", 0x20}, {"readonly.txt", 0x21}, {"sub", 0x10}};
-  for (const test::SpecialEntry& e : {special_.hidden_file, special_.hidden_folder, special_.system_file})
+  for (const test::FlaggedEntry& e : {flagged_.hidden_file, flagged_.hidden_folder, flagged_.system_file})
     expected.emplace(e.name, static_cast<int32_t>(e.attributes));
   EXPECT_EQ(SearchAll(tree_.Path("*.*"), faAnyFile), expected);
 }
 
-TEST_F(SystemSearch, SkipsEntriesWithSpecialBitsTheFilterLacks) {
-  const std::string& hidden = special_.hidden_file.name;
-  const std::string& hidden_folder = special_.hidden_folder.name;
-  const std::string& system = special_.system_file.name;
+TEST_F(SystemSearch, SkipsEntriesWithFlagBitsTheFilterLacks) {
+  const std::string& hidden = flagged_.hidden_file.name;
+  const std::string& hidden_folder = flagged_.hidden_folder.name;
+  const std::string& system = flagged_.system_file.name;
   auto sorted = [](Names names) {
     std::sort(names.begin(), names.end());
     return names;

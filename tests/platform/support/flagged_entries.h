@@ -10,18 +10,18 @@
 
 namespace quillon::test {
 
-struct SpecialEntry {
+struct FlaggedEntry {
   std::string name;
   uint32_t attributes;  // the attribute word the system reports for it
 };
 
-struct SpecialEntries {
-  SpecialEntry hidden_file;
-  SpecialEntry hidden_folder;
-  SpecialEntry system_file;
+struct FlaggedEntries {
+  FlaggedEntry hidden_file;
+  FlaggedEntry hidden_folder;
+  FlaggedEntry system_file;
 };
 
 // Makes the three entries in the root of `tree`.
-SpecialEntries MakeSpecialEntries(const TempTree& tree);
+FlaggedEntries MakeFlaggedEntries(const TempTree& tree);
 
 }  // namespace quillon::test

@@ -1,4 +1,4 @@
-#include "support/special_entries.h"
+#include "support/flagged_entries.h"
 
 #include <stdexcept>
 
@@ -14,7 +14,7 @@ void Set(const std::string& path, uint32_t attributes) {
 
 }  // namespace
 
-SpecialEntries MakeSpecialEntries(const TempTree& tree) {
+FlaggedEntries MakeFlaggedEntries(const TempTree& tree) {
   Set(tree.WriteFile("hidden.txt"), kHidden | kArchive);
   Set(tree.MakeDir("hiddendir"), kHidden | kDirectory);
   Set(tree.WriteFile("system.txt"), kSystem | kArchive);

@@ -1,8 +1,8 @@
-#include "support/special_entries.h"
+#include "support/flagged_entries.h"
 
 namespace quillon::test {
 
-SpecialEntries MakeSpecialEntries(const TempTree& tree) {
+FlaggedEntries MakeFlaggedEntries(const TempTree& tree) {
   tree.WriteFile(".hidden");
   tree.MakeDir(".hiddendir");
   tree.Fifo("fifo");

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string_view>
+
+#include "whole_files.h"
 
 namespace quillon::platform::fileop {
 
@@ -34,20 +37,6 @@ bool Unsupported(int code) {
          code == EBADF || code == ETXTBSY || code == EPERM;
 }
 
-int WriteAll(Context& ctx, int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ctx.os.Write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
 
 // Reads and writes `length` bytes from the current offsets, or all that is left with
@@ -63,7 +52,7 @@ int ReadWrite(Context& ctx, int in_fd, int out_fd, std::uint64_t length, std::ui
     }
     if (n == 0) return length == kToTheEnd ? 0 : EAGAIN;
     const auto got = static_cast<std::size_t>(n);
-    if (const int e = WriteAll(ctx, out_fd, buffer, got); e != 0) return e;
+    if (const int e = WriteAll(ctx.os, out_fd, std::string_view(buffer, got)); e != 0) return e;
     done += got;
     copied += got;
     ctx.AddBytes(got);

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <string_view>
 
-#include "descriptor.h"
 #include "remove_tree.h"
 #include "temporaries.h"
 #include "trash_info.h"
+#include "whole_files.h"
 
 namespace quillon::platform::fileop {
 
@@ -18,28 +18,6 @@ namespace {
 constexpr const char* kCache = "directorysizes";
 // A cache line is a few dozen bytes; one of a trash this large is no cache of ours to rewrite.
 constexpr std::size_t kMaxCacheSize = 64 * 1024 * 1024;
-
-bool ReadAll(Context& ctx, int fd, std::string& text) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ctx.os.Read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kMaxCacheSize) return false;
-  }
-}
-
-bool WriteAll(Context& ctx, int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ctx.os.Write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // The NAME of a line "SIZE MTIME NAME"; empty when the line is not one.
 std::string_view LineName(std::string_view line) {
@@ -58,14 +36,9 @@ void DropDirectorySizes(Context& ctx, const FolderRef& trash, const std::set<std
   const int saved = errno;
   std::string text;
   struct stat st {};
-  {
-    const Descriptor fd(
-        ctx.os, ctx.os.OpenAt(trash->fd(), kCache, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
-    if (!fd.valid() || ctx.os.Fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !ReadAll(ctx, fd.get(), text)) {
-      errno = saved;
-      return;
-    }
+  if (!ReadRegularFileAt(ctx.os, trash->fd(), kCache, kMaxCacheSize, text, st)) {
+    errno = saved;
+    return;
   }
   std::string kept;
   bool dropped = false;
@@ -89,7 +62,7 @@ void DropDirectorySizes(Context& ctx, const FolderRef& trash, const std::set<std
     Spot temp;
     const int fd = CreateTemporaryFile(ctx, cache, temp, st.st_mode & 0777);
     if (fd >= 0) {
-      const bool written = WriteAll(ctx, fd, kept);
+      const bool written = WriteAll(ctx.os, fd, kept) == 0;
       if (ctx.os.Close(fd) == 0 && written && RenameInto(ctx, temp, cache, true) == 0) {
         errno = saved;
         return;

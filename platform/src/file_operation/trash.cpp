@@ -14,6 +14,7 @@
 #include "remove_tree.h"
 #include "temporaries.h"
 #include "trash_info.h"
+#include "whole_files.h"
 
 namespace quillon::platform::fileop {
 
@@ -117,17 +118,6 @@ std::string EntryName(const std::string& base, unsigned n, bool is_folder) {
   return name;
 }
 
-int WriteAll(Context& ctx, int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ctx.os.Write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 // Writes `text` complete as the free name `name` in `info`: an anonymous file linked in,
 // or (where there are none) a file made exclusively. 0, EEXIST when the name is taken, or
 // the errno.
@@ -138,7 +128,7 @@ int WriteInfo(Context& ctx, const FolderRef& info, const std::string& name, cons
   if (fd < 0 && ctx.refused.anonymous_files)
     fd = ctx.os.OpenAt(info->fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno;
-  int error = WriteAll(ctx, fd, text);
+  int error = WriteAll(ctx.os, fd, text);
   if (error == 0 && anonymous) error = LinkAnonymousAt(ctx, fd, info->fd(), name.c_str());
   if (ctx.os.Close(fd) != 0 && error == 0) error = errno;
   if (error != 0 && !anonymous) ctx.os.UnlinkAt(info->fd(), name.c_str(), 0);

@@ -18,6 +18,7 @@
 #include "quillon/platform/file_operation_ui.h"
 #include "trash.h"
 #include "trash_info.h"
+#include "whole_files.h"
 
 namespace quillon::platform {
 namespace {
@@ -41,24 +42,8 @@ std::vector<std::string> Names(FileSystemCalls& os, const fileop::FolderRef& fol
 // read whole.
 bool ReadInfo(FileSystemCalls& os, const fileop::FolderRef& folder, const std::string& name,
               std::string& text) {
-  const int fd = os.OpenAt(folder->fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0) return false;
   struct stat st {};
-  bool ok =
-      os.Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kMaxInfoSize;
-  char buffer[4096];
-  while (ok) {
-    const ssize_t n = os.Read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-    ok = text.size() <= kMaxInfoSize;
-  }
-  os.Close(fd);
-  return ok;
+  return fileop::ReadRegularFileAt(os, folder->fd(), name.c_str(), kMaxInfoSize, text, st);
 }
 
 // "YYYY-MM-DDThh:mm:ss" in local time as an instant; -1 when it is not one.

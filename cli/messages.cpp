@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "name_escaping.h"
 #include "quillon/rtl/exceptions.h"
 #include "system_errors.h"
 
@@ -20,7 +21,7 @@ void ReportFor(std::string_view program, std::string_view command, std::string_v
     line += command;
   }
   line += ": ";
-  line += message;
+  line += Printable(message);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -133,6 +133,19 @@ std::string Quoted(std::string_view name) {
   return NeedsEscaping(name) ? ShellQuoted(name) : "'" + std::string(name) + "'";
 }
 
+std::string Printable(std::string_view text) {
+  if (!NeedsEscaping(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  ForEachCharacter(text, [&](std::string_view bytes, bool printable) {
+    if (printable)
+      out += bytes;
+    else
+      for (const char c : bytes) AppendEscape(out, static_cast<unsigned char>(c));
+  });
+  return out;
+}
+
 std::string FieldEscaped(std::string_view field, bool for_terminal) {
   std::string out;
   out.reserve(field.size());

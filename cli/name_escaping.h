@@ -20,6 +20,12 @@ std::string ShellQuoted(std::string_view name);
 // escaping, so that a message can never carry a control character to the terminal.
 std::string Quoted(std::string_view name);
 
+// A message's text with every character that is not printable (a control character, or a
+// byte that is not UTF-8) as a C escape (\n, \033) and all else as it stands, backslashes
+// too: a name that a message carries from elsewhere, such as one inside a component's reason
+// ("cannot find 'x': ..."), can then never reach a terminal as a control.
+std::string Printable(std::string_view text);
+
 // A field of a record whose fields are separated by TABs and ended by a newline: a backslash,
 // a TAB, a newline, a carriage return and every other C0 control or DEL as a C escape (\\, \t,
 // \n, \r, \ooo), so that a record stays one line of fields. With `for_terminal`, C1 controls

@@ -222,11 +222,12 @@ platform::FailureAction TerminalFileOperationUi::AskAboutFailure(const std::stri
 }
 
 std::string TerminalFileOperationUi::ToolStyle(const std::string& reason) {
+  // The engine's reasons hold the names as they are; here they reach a terminal.
   const std::size_t colon = reason.rfind(": ");
-  if (colon == std::string::npos) return reason;
+  if (colon == std::string::npos) return Printable(reason);
   const std::string why = reason.substr(colon + 2);
-  if (why == std::strerror(EINVAL)) return reason.substr(0, colon);
-  return reason.substr(0, colon + 2) + Lowered(why);
+  if (why == std::strerror(EINVAL)) return Printable(reason.substr(0, colon));
+  return Printable(reason.substr(0, colon + 2) + Lowered(why));
 }
 
 void TerminalFileOperationUi::ShowError(const std::string&, const std::string& reason) {

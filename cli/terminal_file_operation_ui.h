@@ -52,7 +52,8 @@ class TerminalFileOperationUi final : public platform::FileOperationUi {
 
   // A failure as the engine words it ("cannot copy 'a' to 'b': No space left on device") in
   // the tool's style: the system's reason in lower case, and none where it would only say
-  // "Invalid argument" after a refusal that says why itself.
+  // "Invalid argument" after a refusal that says why itself; what is not printable in the
+  // names it holds is escaped (Printable).
   static std::string ToolStyle(const std::string& reason);
 
   // The bar's text for `totals` and `state` after `elapsed`, at most `width` bytes: title,

@@ -199,6 +199,16 @@ TEST_F(FileOperationCommand, AFailureNamesThePathAndTheReason) {
     // Said once, whoever says it.
     EXPECT_EQ(r.err.find("cannot find"), r.err.rfind("cannot find")) << r.err;
   }
+  // A name planted by someone else cannot drive the user's terminal through a message.
+  for (const bool quiet : {false, true}) {
+    std::vector<std::string> args = {"delete", "--yes"};
+    if (quiet) args.push_back("--no-error-ui");
+    args.push_back(P("gone\x1b]0;title\x07\x1b[2J"));
+    const ToolResult r = RunWithInput(args, "");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("gone\\033]0;title\\a\\033[2J"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(FileOperationCommand, AFailedItemCanBeSkippedOrTriedAgain) {

@@ -54,6 +54,13 @@ TEST(NameEscaping, ABackslashIsDoubledUnlessItIsThePathDelimiter) {
   EXPECT_EQ(FieldEscaped("a\\b\tc", false), kBackslashIsDelimiter ? "a\\b\\tc" : "a\\\\b\\tc");
 }
 
+TEST(NameEscaping, MessagesCarryNoControlCharacter) {
+  EXPECT_EQ(Printable("cannot find 'caf\xc3\xa9 a\\b': no such file"),
+            "cannot find 'caf\xc3\xa9 a\\b': no such file");
+  EXPECT_EQ(Printable("cannot find 'x\x1b]0;owned\x07\x1b[2J\nfake\xff\xc2\x9b'"),
+            "cannot find 'x\\033]0;owned\\a\\033[2J\\nfake\\377\\302\\233'");
+}
+
 TEST(NameEscaping, TextsInQuotesAsCWritesThem) {
   EXPECT_EQ(TextQuoted(""), "\"\"");
   EXPECT_EQ(TextQuoted("say \"hi\"\\n"), "\"say \\\"hi\\\"\\\\n\"");

@@ -169,6 +169,9 @@ TEST(TerminalFileOperationUi, EngineReasonsInTheToolsStyle) {
             "cannot copy 'a' to 'b': no space left on device");
   EXPECT_EQ(TerminalFileOperationUi::ToolStyle("refusing to delete '/': Invalid argument"),
             "refusing to delete '/'");
+  // A name from the file system never reaches the terminal as a control sequence.
+  EXPECT_EQ(TerminalFileOperationUi::ToolStyle("cannot find 'a\x1b[2J': No such file or directory"),
+            "cannot find 'a\\033[2J': no such file or directory");
 }
 
 }  // namespace

@@ -288,6 +288,14 @@ TEST(FileOperationCopy, AFileOntoItselfGetsARenamedCopyOnlyUnderRenameOnCollisio
     }
     EXPECT_EQ(tree.Read("a.txt"), "a");
   }
+  // A name as long as names go is cut short to make room for its number.
+  TempTree tree;
+  const std::string name = std::string(251, 'L') + ".txt";
+  tree.WriteFile(name, "a");
+  ScriptedUi ui;
+  const auto result = RunOperation(FO_COPY, {tree.Path(name)}, {tree.Root()}, FOF_RENAMEONCOLLISION, ui);
+  EXPECT_EQ(result.code, 0) << result.failure.reason;
+  EXPECT_EQ(tree.List(), (std::vector<std::string>{std::string(247, 'L') + " (2).txt", name}));
 }
 
 TEST(FileOperationCopy, AFolderIsNeverCopiedOrMovedIntoItself) {

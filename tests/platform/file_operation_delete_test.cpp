@@ -142,6 +142,31 @@ TEST(FileOperationTrash, OnTheHomeFileSystemItemsGoToTheHomeTrashWithRestorableE
   EXPECT_FALSE(tree.Exists("data/Trash/info/my file 100% (2).txt.trashinfo"));
 }
 
+TEST(FileOperationTrash, LongNamesTrashedTwiceTakeNamesOfTheirOwn) {
+  // An entry's name leaves room for ".trashinfo": a long name is cut short, and when that
+  // is taken, cut shorter before its number.
+  TempTree tree;
+  ScopedEnv data("XDG_DATA_HOME", tree.Path("data"));
+  const std::string name = std::string(251, 'L') + ".txt";
+  for (const char* dir : {"one", "two", "three"}) {
+    tree.MakeDir(dir);
+    tree.WriteFile(std::string(dir) + "/" + name, dir);
+  }
+  ScriptedUi ui;
+  const auto result = RunOperation(
+      FO_DELETE, {tree.Path("one/" + name), tree.Path("two/" + name), tree.Path("three/" + name)}, {},
+      FOF_ALLOWUNDO | FOF_NOCONFIRMATION, ui);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  const std::string trash = tree.Path("data/Trash");
+  const std::string first = std::string(241, 'L') + ".txt";
+  const std::string second = std::string(237, 'L') + " (2).txt";
+  const std::string third = std::string(237, 'L') + " (3).txt";
+  EXPECT_EQ(tree.List("data/Trash/files"), (std::vector<std::string>{second, third, first}));
+  EXPECT_EQ(TempTree::ReadPath(trash + "/files/" + first), "one");
+  EXPECT_EQ(TempTree::ReadPath(trash + "/files/" + third), "three");
+  ExpectInfo(TrashInfo(trash, second), tree.Path("two") + "/" + name);
+}
+
 TEST(FileOperationTrash, AnItemAlreadyInTheTrashIsDeletedForGoodWithItsEntry) {
   TempTree tree;
   ScopedEnv data("XDG_DATA_HOME", tree.Path("data"));

@@ -43,6 +43,29 @@ TEST(FileOperationPaths, NumberedNamesKeepTheExtensionOfFilesOnly) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(NumberedName(c.name, 2, c.folder), c.numbered);
   }
+  // Past the size limit the stem gives way, never the number: each number is another name.
+  struct Cut {
+    std::string name;
+    unsigned n;
+    bool folder;
+    std::size_t max_size;
+    std::string numbered;
+  };
+  const std::string long_stem(250, 'L');
+  for (const Cut& c : {Cut{long_stem + ".txt", 2, false, 255, std::string(247, 'L') + " (2).txt"},
+                       Cut{long_stem + ".txt", 12, false, 255, std::string(246, 'L') + " (12).txt"},
+                       Cut{long_stem, 3, true, 245, std::string(241, 'L') + " (3)"},
+                       Cut{"a." + long_stem, 2, false, 245, "a." + std::string(239, 'L') + " (2)"},
+                       Cut{"ab\xc3\xa9.txt", 2, false, 11, "ab (2).txt"},
+                       Cut{"short.txt", 2, false, 255, "short (2).txt"}}) {
+    SCOPED_TRACE(c.numbered);
+    EXPECT_EQ(NumberedName(c.name, c.n, c.folder, c.max_size), c.numbered);
+  }
+  EXPECT_EQ(ShortenedName(long_stem + ".txt", false, 245), std::string(241, 'L') + ".txt");
+  EXPECT_EQ(ShortenedName("short.txt", false, 245), "short.txt");
+  EXPECT_EQ(CutName("caf\xc3\xa9", 4), "caf");
+  EXPECT_EQ(CutName("caf\xc3\xa9", 5), "caf\xc3\xa9");
+  EXPECT_EQ(CutName("abc", 10), "abc");
 }
 
 TEST(FileOperationPaths, WildcardsInTheLastPart) {

@@ -1,6 +1,7 @@
 #include "collision.h"
 
 #include <cerrno>
+#include <climits>
 
 #include "paths.h"
 
@@ -21,7 +22,7 @@ const char* VerbText(Verb verb) {
 Spot FreeName(Context& ctx, const Spot& target, bool is_folder) {
   const std::string dir = DirName(target.path);
   for (unsigned n = 2; n < 100000; ++n) {
-    Spot candidate = SpotIn(target.folder, dir, NumberedName(target.name, n, is_folder));
+    Spot candidate = SpotIn(target.folder, dir, NumberedName(target.name, n, is_folder, NAME_MAX));
     struct stat existing;
     if (!LStatAt(ctx, candidate, existing)) {
       if (errno == ENOENT) return candidate;

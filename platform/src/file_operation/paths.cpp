@@ -41,7 +41,11 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return MatchesMask(name, pattern);
 }
 
-std::string NumberedName(std::string_view name, unsigned n, bool is_folder) {
+namespace {
+
+// `name` with `inserted` before its extension, within `max_size` bytes where it can be.
+std::string InsertedName(std::string_view name, std::string_view inserted, bool is_folder,
+                         std::size_t max_size) {
   std::string_view stem = name;
   std::string_view ext;
   if (!is_folder) {
@@ -51,12 +55,31 @@ std::string NumberedName(std::string_view name, unsigned n, bool is_folder) {
       ext = name.substr(dot);
     }
   }
+  if (stem.size() + inserted.size() + ext.size() > max_size && inserted.size() < max_size) {
+    if (inserted.size() + ext.size() >= max_size) stem = name, ext = {};
+    stem = CutName(stem, max_size - inserted.size() - ext.size());
+  }
   std::string result(stem);
-  result += " (";
-  result += std::to_string(n);
-  result += ')';
+  result += inserted;
   result += ext;
   return result;
+}
+
+}  // namespace
+
+std::string NumberedName(std::string_view name, unsigned n, bool is_folder, std::size_t max_size) {
+  return InsertedName(name, " (" + std::to_string(n) + ')', is_folder, max_size);
+}
+
+std::string ShortenedName(std::string_view name, bool is_folder, std::size_t max_size) {
+  return InsertedName(name, {}, is_folder, max_size);
+}
+
+std::string_view CutName(std::string_view name, std::size_t max_size) {
+  if (name.size() <= max_size) return name;
+  std::size_t size = max_size;
+  while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0u) == 0x80u) --size;
+  return name.substr(0, size);
 }
 
 }  // namespace quillon::platform::fileop

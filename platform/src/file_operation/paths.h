@@ -22,7 +22,16 @@ QUILLON_PLATFORM_EXPORT bool HasWildcard(std::string_view name);
 // Wildcard match of one name, by the rules of wildcard.h.
 QUILLON_PLATFORM_EXPORT bool WildcardMatch(std::string_view pattern, std::string_view name);
 // "name.ext" -> "name (n).ext"; a leading dot does not start an extension, and a folder
-// never has one.
-QUILLON_PLATFORM_EXPORT std::string NumberedName(std::string_view name, unsigned n, bool is_folder);
+// never has one. Past `max_size` bytes the stem is cut short, so that every number still gives
+// a name of its own ("name" cut to "na (12)"); where the extension leaves no room, the name is
+// numbered as a folder's.
+QUILLON_PLATFORM_EXPORT std::string NumberedName(std::string_view name, unsigned n, bool is_folder,
+                                                 std::size_t max_size = std::string_view::npos);
+// `name` cut to `max_size` bytes as NumberedName cuts it, without a number.
+QUILLON_PLATFORM_EXPORT std::string ShortenedName(std::string_view name, bool is_folder,
+                                                  std::size_t max_size);
+// The first `max_size` bytes of `name` or fewer, cut before a UTF-8 character rather than
+// inside it.
+QUILLON_PLATFORM_EXPORT std::string_view CutName(std::string_view name, std::size_t max_size);
 
 }  // namespace quillon::platform::fileop

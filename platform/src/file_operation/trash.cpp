@@ -106,16 +106,11 @@ std::string Relative(const std::string& absolute, const std::string& topdir) {
   return absolute.substr(topdir.size() + 1);
 }
 
-// A name for the entry that leaves room for ".trashinfo" within the name limit.
+// A name for the entry that leaves room for ".trashinfo" within the name limit; a long one
+// is cut short before its number and extension, so that each number gives another name.
 std::string EntryName(const std::string& base, unsigned n, bool is_folder) {
-  std::string name = n == 1 ? base : NumberedName(base, n, is_folder);
-  constexpr std::size_t kRoom = 255 - 10;
-  if (name.size() > kRoom) {
-    name.resize(kRoom);
-    while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0u) == 0x80u) name.pop_back();
-    if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0u) name.pop_back();
-  }
-  return name;
+  constexpr std::size_t kRoom = NAME_MAX - (sizeof ".trashinfo" - 1);
+  return n == 1 ? ShortenedName(base, is_folder, kRoom) : NumberedName(base, n, is_folder, kRoom);
 }
 
 // Writes `text` complete as the free name `name` in `info`: an anonymous file linked in,

@@ -1,6 +1,7 @@
-// Reading, writing and freeing stored forms of 1,000, 10,000 and 100,000 components, off screen: the
-// pack's non-visual components, labels, and a mix of panels nested three deep holding labels, edit
-// boxes, buttons and group boxes beside non-visual components. Each size runs its own text, made once.
+// Reading, writing and freeing stored forms of 1,000, 10,000 and 100,000 components (freeing at 30,000
+// as well), off screen: the pack's non-visual components, labels, and a mix of panels nested three deep
+// holding labels, edit boxes, buttons and group boxes beside non-visual components. Each size runs its
+// own text, made once.
 // Showing a form that was read (its controls' widgets are made as it is shown) and drawing it once
 // have families of their own, so that what reading no longer does is on record where it went.
 // Every family fits its times to a line (the BigO row, in time per component, with its RMS deviation),
@@ -9,6 +10,7 @@
 //   build/bench/form_stream_bench                              every family
 //   build/bench/form_stream_bench --benchmark_filter='Read.*/100000'
 //   build/bench/form_stream_bench --benchmark_filter='(Show|Draw).*/100000'
+//   build/bench/form_stream_bench --benchmark_filter='Free'      freeing at four sizes
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -220,16 +222,26 @@ void FreeMixed(benchmark::State& state) {
 constexpr benchmark::TimeUnit kUnit = benchmark::kMillisecond;
 #define QUILLON_FORM_BENCH(name) \
   BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(kUnit)->Complexity(benchmark::oN)
+// Freeing has a middle size as well: two steps of growth show whether it is linear, one may be noise.
+#define QUILLON_FREE_BENCH(name)  \
+  BENCHMARK(name)                 \
+      ->Arg(1000)                 \
+      ->Arg(10000)                \
+      ->Arg(30000)                \
+      ->Arg(100000)               \
+      ->Unit(kUnit)               \
+      ->Complexity(benchmark::oN) \
+      ->Iterations(3)
 QUILLON_FORM_BENCH(ReadNonVisual);
 QUILLON_FORM_BENCH(WriteNonVisual);
 // Each run reads a form outside the timed part: a fixed number of runs keeps the whole short.
-QUILLON_FORM_BENCH(FreeNonVisual)->Iterations(3);
+QUILLON_FREE_BENCH(FreeNonVisual);
 QUILLON_FORM_BENCH(ReadLabels);
 QUILLON_FORM_BENCH(WriteLabels);
-QUILLON_FORM_BENCH(FreeLabels)->Iterations(3);
+QUILLON_FREE_BENCH(FreeLabels);
 QUILLON_FORM_BENCH(ReadMixed);
 QUILLON_FORM_BENCH(WriteMixed);
-QUILLON_FORM_BENCH(FreeMixed)->Iterations(3);
+QUILLON_FREE_BENCH(FreeMixed);
 QUILLON_FORM_BENCH(ShowLabels)->Iterations(3);
 // Qt paints overlapping sibling widgets recursively, a stack frame for each that meets the painted area:
 // 30,000 labels in one window's view overflow the main thread's stack of 8 MiB, so labels are drawn at the

@@ -1,7 +1,5 @@
 #include "quillon/rtl/component.h"
 
-#include <algorithm>
-
 #include "quillon/rtl/exceptions.h"
 #include "quillon/rtl/format.h"
 #include "quillon/rtl/properties.h"
@@ -24,22 +22,43 @@ TComponent::TComponent(TComponent* AOwner) : owner_(nullptr) {
 
 TComponent::~TComponent() {
   state_.Include(TComponentStateFlag::csDestroying);
-  // Free the owned components last first; each takes itself out of components_.
+  // Free the owned components last first; each takes itself out of components_, and the last slot
+  // always holds one.
   while (!components_.empty()) delete components_.back();
   if (owner_) owner_->Remove(this);
 }
 
 void TComponent::Insert(TComponent* child) {
+  child->owner_slot_ = components_.size();
   components_.push_back(child);
   child->owner_ = this;
 }
 
 void TComponent::Remove(TComponent* child) {
-  // Owners free their components last first, so the search from the back ends at once.
-  auto it = std::find(components_.rbegin(), components_.rend(), child);
-  if (it != components_.rend()) components_.erase(std::next(it).base());
+  const size_t slot = child->owner_slot_;
+  components_[slot] = nullptr;
+  if (holes_ == 0 || slot < first_hole_) first_hole_ = slot;
+  ++holes_;
+  while (!components_.empty() && !components_.back()) {
+    components_.pop_back();
+    --holes_;
+  }
   if (!child->name_.empty()) names_.erase(child->name_);
   child->owner_ = nullptr;
+}
+
+void TComponent::CloseHoles() const {
+  if (holes_ == 0) return;
+  size_t to = first_hole_;
+  for (size_t from = first_hole_; from < components_.size(); ++from) {
+    if (TComponent* c = components_[from]) {
+      c->owner_slot_ = to;
+      components_[to++] = c;
+    }
+  }
+  components_.resize(to);
+  holes_ = 0;
+  first_hole_ = to;
 }
 
 size_t TComponent::NameHash::operator()(std::string_view name) const {
@@ -72,7 +91,8 @@ void TComponent::SetName(std::string_view value) {
 
 void TComponent::SetDesigning(bool value) {
   SetStateFlag(TComponentStateFlag::csDesigning, value);
-  for (TComponent* c : components_) c->SetDesigning(value);
+  for (TComponent* c : components_)
+    if (c) c->SetDesigning(value);
 }
 
 void TComponent::SetStateFlag(TComponentStateFlag flag, bool on) {
@@ -88,6 +108,7 @@ void TComponent::Loaded() {
 
 TComponent* TComponent::Components(int32_t index) const {
   if (index < 0 || index >= ComponentCount()) throw EListError::IndexOutOfBounds(index);
+  CloseHoles();
   return components_[static_cast<size_t>(index)];
 }
 

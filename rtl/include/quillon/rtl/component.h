@@ -52,7 +52,7 @@ class QUILLON_RTL_EXPORT TComponent : public TPersistent {
   // Called once a stored form has been read completely; clears the loading flag.
   virtual void Loaded();
 
-  int32_t ComponentCount() const { return static_cast<int32_t>(components_.size()); }
+  int32_t ComponentCount() const { return static_cast<int32_t>(components_.size() - holes_); }
   // The owned component at `index`; EListError outside 0..ComponentCount-1.
   TComponent* Components(int32_t index) const;
   // The owned component named `name` (letter case ignored), or nullptr. Found by its name
@@ -81,6 +81,8 @@ class QUILLON_RTL_EXPORT TComponent : public TPersistent {
  private:
   void Insert(TComponent* child);
   void Remove(TComponent* child);
+  // Closes the holes that removals left in components_, keeping the order of the rest.
+  void CloseHoles() const;
 
   // ASCII letters without regard to case, as SameText compares names.
   struct NameHash {
@@ -91,7 +93,16 @@ class QUILLON_RTL_EXPORT TComponent : public TPersistent {
   };
 
   TComponent* owner_;
-  std::vector<TComponent*> components_;
+  // This component's slot in its owner's components_.
+  size_t owner_slot_ = 0;
+  // The owned components in the order they came. A component that leaves leaves a hole (nullptr) in
+  // its slot, so that leaving costs the same wherever it stands: a form's controls are freed by their
+  // parents, before the components between them. The holes close, in order, when the list is next
+  // read by index; none is left at the end, so the last slot always holds a component.
+  mutable std::vector<TComponent*> components_;
+  mutable size_t holes_ = 0;
+  // The first hole, while there is one.
+  mutable size_t first_hole_ = 0;
   // The named ones of components_, keyed by a view of each one's own name_.
   std::unordered_map<std::string_view, TComponent*, NameHash, NameEqual> names_;
   std::string name_;

@@ -5,7 +5,8 @@
 # `quillon.exe crc` against the values the Linux tool gives for the same files.
 #
 #   scripts/test-windows.sh [BUILD_DIR]      (default build-windows; the Linux tool is taken
-#                                             from build/, which scripts/test.sh builds first)
+#                                             from build/, which scripts/test.sh builds first;
+#                                             JOBS=N builds and tests N at a time, not one per core)
 #
 # Wine runs in a fresh prefix under a temporary folder, with a fixed time zone and locale, its
 # recycle bin (the XDG trash) there too, and its session started before the first test: the
@@ -15,7 +16,7 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build-windows}
 LINUX_TOOL=${QUILLON_LINUX_TOOL:-$ROOT/build/bin/quillon}
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 
 "$ROOT/scripts/setup-deps.sh"
 "$ROOT/scripts/configure.sh" "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/mingw-w64-x86_64.cmake" \

@@ -213,6 +213,41 @@ TEST_F(LinuxStoreTest, ProgramsThatCouldNeverStartAreRefused) {
   }
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// systemd starts the desktop's entries as units named after them, and skips hidden files.
+TEST_F(LinuxStoreTest, EntriesSystemdWouldSkipAreRefused) {
+  const struct {
+    std::string name;
+    const char* why;  // nullptr: written
+  } cases[] = {
+      {".hidden", "begins with a dot"},
+      {std::string(234, 'a'), "too long for the unit systemd makes"},
+      {Repeated("\xe6\x97\xa5", 20), "too long for the unit systemd makes"},  // each byte as \xNN
+      {std::string(233, 'a'), nullptr},
+      {Repeated("\xe6\x97\xa5", 19), nullptr},
+      {"a.hidden", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    try {
+      store().WriteString(HKEY_CURRENT_USER, kRun, c.name, "/bin/a");
+      EXPECT_EQ(c.why, nullptr) << "written";
+    } catch (const ERegistryException& e) {
+      ASSERT_NE(c.why, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Files(),
+            (std::vector<std::string>{"config/autostart/a.hidden.desktop",
+                                      "config/autostart/" + std::string(233, 'a') + ".desktop",
+                                      "config/autostart/" + Repeated("\xe6\x97\xa5", 19) + ".desktop"}));
+}
+
 // What the store writes is what systemd and the desktop's own checkers accept, for every path that
 // both formats can carry (the programs are made, since systemd checks that they exist).
 TEST_F(LinuxStoreTest, WrittenFilesPassSystemdsAndTheDesktopsChecks) {

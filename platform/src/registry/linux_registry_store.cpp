@@ -60,6 +60,12 @@ std::optional<std::string> WhyNeverStarts(const std::string& name, const std::ve
   if (!IsValidUtf8(name)) return "the value name is not UTF-8, which the desktop and systemd require";
   for (const char c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "the value name holds control characters";
+  // systemd starts a session's entries as units of its own ("app-NAME@autostart.service", NAME
+  // escaped as in ServiceUnitName), and skips an entry whose file is hidden.
+  if (!service && name.front() == '.') return "systemd skips an entry whose name begins with a dot";
+  constexpr size_t kAutostartUnitExtra = sizeof "app-@autostart" - sizeof "";
+  if (!service && ServiceUnitName(name).size() + kAutostartUnitExtra > NAME_MAX)
+    return "the value name is too long for the unit systemd makes of the entry";
   const std::string& program = arguments.front();
   if (program.front() != '/') return "the program's path is not absolute";
   if (program.back() == '/') return "the program's path names a folder";

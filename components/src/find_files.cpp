@@ -120,6 +120,7 @@ class KeepingSink final : public detail::TreeWalk::Sink {
     return true;
   }
   bool KeepsPaths() const override { return true; }
+  bool KeepsEverything() const override { return true; }
   // The paths go first: should the records fail to follow, Execute drops those left over.
   bool AcceptBlock(const std::shared_ptr<FoundFileBlock>& block, size_t first, size_t count,
                    std::vector<std::string>& paths) override {

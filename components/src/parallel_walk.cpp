@@ -112,7 +112,9 @@ struct Unit {
   State state = State::kWaiting;
   std::vector<Batch> items;
   size_t held = 0;  // entries in `items`
-  Subunits children;
+  // Its subunits, in groups: a split unit's one, made when it is listed; a unit walked whole
+  // may give away several as it goes, each coming before the ones given before it.
+  std::vector<Subunits> children;
   bool done = false;
   bool blocked = false;  // its worker waits for room
   std::exception_ptr error;
@@ -133,9 +135,12 @@ struct Shared {
   std::atomic<size_t> waiting_count{0};  // waiting.size(), for looks without the lock
   unsigned threads = 1;
   Unit* head = nullptr;  // the taken unit the calling thread hands out now; exempt from `budget`
-  size_t buffered = 0;   // the entries in every unit's `items`
-  size_t budget = 0;     // what the units other than `head` may hold together
-  size_t ahead = 0;      // units taken by workers and not yet handed out
+  std::atomic<const Unit*> head_now{nullptr};  // `head`, and `buffered` below, for looks
+  std::atomic<size_t> buffered_now{0};         // without the lock
+  size_t buffered = 0;                         // the entries in every unit's `items`
+  size_t budget = 0;                           // what the units other than `head` may hold together
+  size_t unit_capacity = kUnitCapacity;        // what one unit may hold
+  size_t ahead = 0;                            // units taken by workers and not yet handed out
   size_t ahead_limit = 0;
   size_t blocked = 0;               // workers waiting for room
   size_t idle = 0;                  // workers waiting for a unit
@@ -181,6 +186,9 @@ class BufferSink final : public TreeWalk::Sink {
 
   bool Stopped() const override { return shared_.cancel.load(std::memory_order_relaxed); }
 
+  // The entries handed over so far: all the unit holds, until it is the one handed out.
+  size_t Flushed() const { return flushed_; }
+
   // Hands the batch over, waiting while the unit is full or, unless the calling thread is
   // taking from this unit now, while the units ahead hold their budget; false once the walk
   // stopped. The unit being handed out never waits on the budget, so the walk always moves.
@@ -202,7 +210,7 @@ class BufferSink final : public TreeWalk::Sink {
     if (size == 0) return !shared_.stopped;
     const auto room = [&] {
       if (shared_.stopped) return true;
-      if (unit_.held >= kUnitCapacity) return false;
+      if (unit_.held >= shared_.unit_capacity) return false;
       return &unit_ == shared_.head || shared_.buffered + size <= shared_.budget;
     };
     if (!room()) {
@@ -212,7 +220,7 @@ class BufferSink final : public TreeWalk::Sink {
       unit_.blocked = true;
       ++shared_.blocked;
       shared_.space.wait(hold, [&] {
-        return shared_.stopped || (unit_.held < kUnitCapacity &&
+        return shared_.stopped || (unit_.held < shared_.unit_capacity &&
                                    (&unit_ == shared_.head || shared_.buffered + size <= shared_.budget / 2));
       });
       --shared_.blocked;
@@ -221,7 +229,9 @@ class BufferSink final : public TreeWalk::Sink {
     if (shared_.stopped) return false;
     unit_.items.push_back(std::move(batch_));
     unit_.held += size;
+    flushed_ += size;
     shared_.buffered += size;
+    shared_.buffered_now.store(shared_.buffered, std::memory_order_relaxed);
     if (ParallelWalk::Probe* watcher = probe.load())
       watcher->Held(shared_.buffered - (shared_.head != nullptr ? shared_.head->held : 0));
     batch_ = Batch{};
@@ -234,6 +244,7 @@ class BufferSink final : public TreeWalk::Sink {
   bool keeps_paths_;
   Batch batch_;
   std::shared_ptr<FoundFileBlock>& records_;
+  size_t flushed_ = 0;
 };
 
 }  // namespace
@@ -261,9 +272,17 @@ class Walk {
       : attr_mask_(attr_mask), mask_(mask), examine_(examine), keeps_paths_(sink.KeepsPaths()), sink_(sink) {
     shared_.threads = threads;
     shared_.budget = BudgetPerThread() * threads;
+    if (sink.KeepsEverything()) shared_.budget = shared_.unit_capacity = SIZE_MAX / 2;
     shared_.ahead_limit = kUnitsAheadPerThread * threads;
     // Each whole unit holds its share of the descriptors the sequential walk may hold.
     max_open_ = std::max<size_t>(8, TreeWalk::kMaxOpenDirectories / threads);
+    // Few units wait at any time, each a whole subtree or a folder, so that the lock is taken
+    // about once per unit rather than once per folder: a unit walked whole gives away what
+    // lies last in it when the waiting ones run low, and is listed alone only when they have
+    // nearly run out.
+    split_below_ = std::max(1u, threads / 4);
+    donate_below_ = std::max(2u, threads / 2);
+    if (const ParallelWalk::Probe* watcher = probe.load()) gives_ = watcher->Gives();
   }
 
   bool Run(std::unique_ptr<DirectoryReader> start, const std::string& prefix,
@@ -277,8 +296,8 @@ class Walk {
     // costs no thread at all.
     dates_.resize(shared_.threads);
     if (!ExecuteHere(root)) return false;
-    if (root.children.count == 0) return true;
-    std::vector<std::pair<Unit*, size_t>> stack{{&root, 0}};
+    if (root.children.empty()) return true;
+    std::vector<Place> stack{{&root, root.children.size(), 0}};
     if (alone_for.count() > 0) {
       // Alone first: a small tree is done before a thread would have started, and a large
       // one loses only that moment. Each folder is listed alone meanwhile, so that none is
@@ -302,9 +321,16 @@ class Walk {
 
  private:
   enum class Step { kDone, kStopped, kHelpWanted };
+  // A unit whose subunits are being handed out: the groups of them still to go (the last
+  // one first) and the index of the next in the current group.
+  struct Place {
+    Unit* unit;
+    size_t groups_left;
+    size_t next;
+  };
 
   // The calling thread: hands out every unit left on `stack`, then lets the workers go.
-  bool ConsumeAll(std::vector<std::pair<Unit*, size_t>>& stack) {
+  bool ConsumeAll(std::vector<Place>& stack) {
     struct Finish {
       Shared& shared;
       bool stop = true;
@@ -326,21 +352,28 @@ class Walk {
 
   // Hands out the units on `stack` (each with the index of its next subunit) in the walk's
   // order, until all are handed out, the sink stops the walk, or `until` has passed.
-  Step Consume(std::vector<std::pair<Unit*, size_t>>& stack,
-               std::optional<std::chrono::steady_clock::time_point> until) {
+  Step Consume(std::vector<Place>& stack, std::optional<std::chrono::steady_clock::time_point> until) {
     while (!stack.empty()) {
-      auto& [unit, next] = stack.back();
-      if (next == unit->children.count) {
-        // All handed out: nobody looks at its subunits any more, so a wide folder's go as
-        // each is done, not all with the folder.
-        unit->children = {};
+      Place& place = stack.back();
+      if (place.groups_left == 0) {
+        std::vector<Subunits>().swap(place.unit->children);
         stack.pop_back();
         continue;
       }
+      Subunits& group = place.unit->children[place.groups_left - 1];
+      if (place.next == group.count) {
+        // All handed out: nobody looks at them any more, so a wide folder's go as each is
+        // done, not all with the folder.
+        group = {};
+        --place.groups_left;
+        place.next = 0;
+        continue;
+      }
       if (until && std::chrono::steady_clock::now() >= *until) return Step::kHelpWanted;
-      Unit* child = &unit->children.units[next++];
+      Unit* child = &group.units[place.next++];
       if (!HandOut(*child)) return Step::kStopped;
-      stack.emplace_back(child, 0);
+      // Done now: its subunits are all there are.
+      stack.push_back({child, child->children.size(), 0});
     }
     return Step::kDone;
   }
@@ -358,17 +391,22 @@ class Walk {
     }
     // Its worker may be waiting on the budget, which no longer applies to it.
     shared_.head = &unit;
+    shared_.head_now.store(&unit, std::memory_order_relaxed);
     if (unit.blocked) shared_.space.notify_all();
     for (;;) {
       shared_.items.wait(hold, [&] { return !unit.items.empty() || unit.done; });
       std::vector<Batch> taken;
       taken.swap(unit.items);
       shared_.buffered -= unit.held;
+      shared_.buffered_now.store(shared_.buffered, std::memory_order_relaxed);
       unit.held = 0;
       const bool done = unit.done;
       const bool room = shared_.blocked > 0 && (unit.blocked || shared_.buffered <= shared_.budget / 2);
       const bool unit_free = done && shared_.ahead-- == shared_.ahead_limit;
-      if (done) shared_.head = nullptr;
+      if (done) {
+        shared_.head = nullptr;
+        shared_.head_now.store(nullptr, std::memory_order_relaxed);
+      }
       hold.unlock();
       if (room) shared_.space.notify_all();
       if (unit_free) shared_.work.notify_one();
@@ -447,7 +485,7 @@ class Walk {
       std::exception_ptr error;
       bool go_on = false;
       try {
-        go_on = Execute(unit, sink, dates, children);
+        go_on = Execute(unit, sink, &sink, dates, children);
       } catch (...) {
         // Handed out after the entries found before it, as the sequential walk would.
         error = std::current_exception();
@@ -461,7 +499,8 @@ class Walk {
           if (!error) error = std::current_exception();
         }
       }
-      // A unit that failed hands out nothing after its error.
+      // A unit that failed hands out nothing after its error (what it gave away is never
+      // reached: the calling thread ends the walk at the error).
       if (error) children = {};
       wakes.workers = Publish(unit, std::move(children));
       unit.error = error;
@@ -473,7 +512,7 @@ class Walk {
   // Walks a unit on the calling thread, straight into the sink, and publishes its subunits.
   bool ExecuteHere(Unit& unit) {
     Subunits children;
-    const bool go_on = Execute(unit, sink_, dates_[0], children);
+    const bool go_on = Execute(unit, sink_, nullptr, dates_[0], children);
     unit.Walked();
     if (!go_on) return false;
     size_t takers = 0;
@@ -489,7 +528,9 @@ class Walk {
 
   // Walks one unit into `sink`: opens it, then lists it alone, leaving its subunits in
   // `children`, or walks it whole. False when the sink stopped the walk.
-  bool Execute(Unit& unit, TreeWalk::Sink& sink, LocalDateConverter& dates, Subunits& children) {
+  // `buffer`: `sink` when it is a worker's, null when it is the walk's own.
+  bool Execute(Unit& unit, TreeWalk::Sink& sink, const BufferSink* buffer, LocalDateConverter& dates,
+               Subunits& children) {
     TreeWalk walk(attr_mask_, mask_, examine_, sink, max_open_, &dates);
     if (!unit.examine.empty()) {
       const bool go_on = walk.Examine(*unit.parent, unit.prefix, unit.examine);
@@ -507,7 +548,10 @@ class Walk {
         return true;
     }
     if (!ShouldSplit(unit)) {
-      return walk.RunFrom(std::move(reader), unit.prefix, *unit.ancestors);
+      // Nested no deeper than a split unit would be.
+      if (unit.depth >= kMaxSplitDepth) return walk.RunFrom(std::move(reader), unit.prefix, *unit.ancestors);
+      Donor donor(*this, unit, buffer);
+      return walk.RunFrom(std::move(reader), unit.prefix, *unit.ancestors, &donor);
     }
     // A large directory's entries beyond the first are examined in parts, on any thread: they
     // come first among its subunits, so they are handed out in listing order before the
@@ -552,15 +596,82 @@ class Walk {
     return true;
   }
 
+  // Gives the workers part of a unit walked whole when they run short of units: the
+  // subdirectories it has yet to enter at its shallowest level, which come last in its order.
+  class Donor final : public TreeWalk::Donor {
+   public:
+    Donor(Walk& walk, Unit& unit, const BufferSink* buffer) : walk_(walk), unit_(unit), buffer_(buffer) {}
+
+    Give Wants() override {
+      switch (walk_.gives_) {
+        case ParallelWalk::Probe::Giving::kShallowest:
+          return Give::kShallowest;
+        case ParallelWalk::Probe::Giving::kEverything:
+          return Give::kEverything;
+        case ParallelWalk::Probe::Giving::kAsNeeded:
+          break;
+      }
+      // Short of room for entries, a unit that is not handed out yet stops where it is and
+      // leaves the rest to be taken, earliest first, by whoever is free; the one handed out
+      // shares what it can, which comes first. So the workers stay close to the calling
+      // thread's place, and none is held back inside a large unit far ahead of it.
+      const bool crowded = walk_.Crowded();
+      const bool handed_out =
+          buffer_ == nullptr || walk_.shared_.head_now.load(std::memory_order_relaxed) == &unit_;
+      if (!handed_out && (crowded || buffer_->Flushed() >= walk_.shared_.unit_capacity / 2))
+        return Give::kEverything;
+      return crowded || walk_.Starving() ? Give::kShallowest : Give::kNothing;
+    }
+
+    void Take(const std::shared_ptr<DirectoryReader>& parent, const std::string& prefix,
+              std::vector<std::string> names, std::vector<DirectoryId> ancestors) override {
+      auto units = std::make_unique<Unit[]>(names.size());
+      auto shared_ancestors = std::make_shared<const std::vector<DirectoryId>>(std::move(ancestors));
+      // What it gives later comes first.
+      const auto group = static_cast<uint32_t>(UINT32_MAX - given_++);
+      for (size_t i = 0; i < names.size(); ++i) {
+        Unit& child = units[i];
+        child.depth = unit_.depth + 1;
+        child.order.reserve(unit_.order.size() + 2);
+        child.order = unit_.order;
+        child.order.push_back(group);
+        child.order.push_back(static_cast<uint32_t>(i));
+        child.parent = parent;
+        child.prefix = prefix + names[i] + rtl::PathDelim();
+        child.name = std::move(names[i]);
+        child.ancestors = shared_ancestors;
+      }
+      size_t takers = 0;
+      {
+        const std::lock_guard<std::mutex> hold(walk_.shared_.lock);
+        takers = walk_.Publish(unit_, Subunits{std::move(units), names.size()});
+      }
+      for (size_t i = 0; i < takers; ++i) walk_.shared_.work.notify_one();
+    }
+
+   private:
+    Walk& walk_;
+    Unit& unit_;
+    const BufferSink* buffer_;
+    uint32_t given_ = 0;
+  };
+
+  // True when the units hold half their budget.
+  bool Crowded() const { return shared_.buffered_now.load(std::memory_order_relaxed) > shared_.budget / 2; }
+
+  // True when the workers are about to run out of units.
+  bool Starving() const { return shared_.waiting_count.load(std::memory_order_relaxed) < donate_below_; }
+
   // Publishes a unit's subunits in the queue, under the lock; returns how many idle workers
   // may take them.
   size_t Publish(Unit& unit, Subunits children) {
+    if (children.count == 0) return 0;
     size_t takers = 0;
     if (shared_.ahead < shared_.ahead_limit)
       takers = std::min({children.count, shared_.idle, shared_.ahead_limit - shared_.ahead});
     for (size_t i = 0; i < children.count; ++i) shared_.waiting.insert(&children.units[i]);
     shared_.waiting_count.store(shared_.waiting.size(), std::memory_order_relaxed);
-    unit.children = std::move(children);
+    unit.children.push_back(std::move(children));
     return takers;
   }
 
@@ -569,8 +680,8 @@ class Walk {
     if (unit.depth == 0) return true;
     if (unit.depth >= kMaxSplitDepth) return false;
     if (shared_.alone) return true;
-    return shared_.waiting_count.load(std::memory_order_relaxed) <
-           std::max<size_t>(64, size_t{shared_.threads} * 16);
+    if (gives_ != ParallelWalk::Probe::Giving::kAsNeeded) return false;
+    return shared_.waiting_count.load(std::memory_order_relaxed) < split_below_;
   }
 
   uint32_t attr_mask_;
@@ -579,6 +690,9 @@ class Walk {
   bool keeps_paths_;
   TreeWalk::Sink& sink_;
   size_t max_open_;
+  ParallelWalk::Probe::Giving gives_ = ParallelWalk::Probe::Giving::kAsNeeded;
+  size_t split_below_;   // waiting units below which a unit is listed alone
+  size_t donate_below_;  // and below which one walked whole gives away its shallowest part
   Shared shared_;
   // One per thread (the calling one first), kept from folder to folder: the time-zone rules
   // are asked once per hour of file times and thread, not once per folder.

@@ -4,7 +4,12 @@
 // The tree is cut into units: a unit is either one directory, listed alone, whose
 // subdirectories become units of their own ("split"), or a whole subtree, walked by one
 // TreeWalk ("whole"); a split directory with many entries to examine leaves all but the
-// first few hundred to parts, units of their own that come before its subdirectories. Worker
+// first few hundred to parts, units of their own that come before its subdirectories. A
+// whole unit gives away, as subunits, the subdirectories it has yet to enter at its
+// shallowest level whenever few units are waiting, and all it has yet to enter when the
+// units ahead hold half their budget and it is not the one handed out: units stay as large
+// as the workers' want of work allows, so that the walk's lock is taken about once per unit
+// rather than once per folder, and none is left large at the end. Worker
 // threads take waiting units, earliest in the walk's order first, and buffer what they
 // accept; the calling thread hands the buffers to the sink in the sequential order: a unit's
 // entries, then its subunits', depth first. When the unit it needs next is still waiting, the
@@ -64,6 +69,11 @@ class QUILLON_COMPONENTS_EXPORT ParallelWalk {
     // The budget per thread to use instead of the usual one; 0 keeps it. At least 512, so
     // that a worker's batch fits in half of it.
     virtual size_t BufferedPerThread() const { return 0; }
+    // What the units walked whole give away before each subdirectory they enter, in place of
+    // what the workers' want of units asks; with a choice, no unit but the start is listed
+    // alone, so that the walk's order is tested where it is hardest to keep.
+    enum class Giving { kAsNeeded, kShallowest, kEverything };
+    virtual Giving Gives() const { return Giving::kAsNeeded; }
   };
   // Null, the default, watches nothing.
   static void SetProbe(Probe* probe);

@@ -84,7 +84,7 @@ bool TreeWalk::Examine(DirectoryReader& reader, const std::string& prefix,
 }
 
 bool TreeWalk::RunFrom(std::unique_ptr<DirectoryReader> reader, std::string prefix,
-                       std::vector<DirectoryId> ancestors) {
+                       std::vector<DirectoryId> ancestors, Donor* donor) {
   path_ = std::move(prefix);
   outer_ancestors_ = std::move(ancestors);
   if (!Push(std::move(reader), {})) return false;
@@ -94,6 +94,13 @@ bool TreeWalk::RunFrom(std::unique_ptr<DirectoryReader> reader, std::string pref
       if (top.reader) --held_;
       stack_.pop_back();
       continue;
+    }
+    if (donor != nullptr) {
+      const Donor::Give give = donor->Wants();
+      if (give != Donor::Give::kNothing) {
+        Donate(*donor, give);
+        if (top.next == top.subdirectories.size()) continue;
+      }
     }
     const size_t index = top.next++;
     if (TopReader() == nullptr) continue;  // changed since it was listed: its frames are done
@@ -165,6 +172,32 @@ std::unique_ptr<DirectoryReader> TreeWalk::OpenChild(size_t parent, std::string_
   // The process is out of descriptors: give up those this walk holds and try once more.
   GiveUp(0, parent);
   return reader.OpenChild(name);
+}
+
+void TreeWalk::Donate(Donor& donor, Donor::Give give) {
+  std::vector<DirectoryId> ancestors = outer_ancestors_;
+  // Shallowest first: what it gives later comes before what it gave earlier.
+  for (size_t level = 0; level < stack_.size(); ++level) {
+    Frame& frame = stack_[level];
+    if (!frame.id) frame.id = frame.reader->Id();
+    ancestors.push_back(*frame.id);
+    if (frame.next == frame.subdirectories.size()) continue;
+    // A level whose descriptor was given up keeps what it has, and so do the deeper ones,
+    // which must come before it.
+    if (!frame.reader) return;
+    // Short of everything, the deepest level keeps the subdirectory it enters next: giving
+    // away all that is left would only move the walk to another thread.
+    const bool keep_next = give != Donor::Give::kEverything && level + 1 == stack_.size();
+    const size_t from = frame.next + (keep_next ? 1 : 0);
+    if (from < frame.subdirectories.size()) {
+      const auto first = frame.subdirectories.begin() + static_cast<std::ptrdiff_t>(from);
+      std::vector<std::string> names(std::make_move_iterator(first),
+                                     std::make_move_iterator(frame.subdirectories.end()));
+      frame.subdirectories.resize(from);
+      donor.Take(frame.reader, path_.substr(0, frame.prefix_length), std::move(names), ancestors);
+    }
+    if (give != Donor::Give::kEverything) return;
+  }
 }
 
 bool TreeWalk::IsAncestor(DirectoryId id) {

@@ -40,6 +40,10 @@ class TreeWalk {
     // True for a sink that keeps each record's path apart from the record: the parallel
     // walk's workers then copy it and hand the copies to AcceptBlock with the records.
     virtual bool KeepsPaths() const { return false; }
+    // True for a sink that keeps all it is given until the walk is over (Execute's): what
+    // the parallel walk's workers buffer for it is then what it keeps, so they are held to no
+    // budget.
+    virtual bool KeepsEverything() const { return false; }
     // Takes `count` records filled elsewhere (the parallel walk's buffers), those of `block`
     // from `first` on, with a copy of each one's path for a sink that keeps paths, which it
     // may move from. By default each record is accepted as it stands (a sink that keeps what
@@ -48,6 +52,26 @@ class TreeWalk {
                              std::vector<std::string>& paths);
     // Asked before each directory is listed: true ends the walk as a false Accept does.
     virtual bool Stopped() const { return false; }
+  };
+
+  // Takes over part of a walk that other threads are short of work for (the parallel walk's
+  // units).
+  class Donor {
+   public:
+    virtual ~Donor() = default;
+    enum class Give { kNothing, kShallowest, kEverything };
+    // Asked before each subdirectory is entered, so it must be cheap: what the walk should
+    // give away now. kShallowest: the subdirectories still to enter at its shallowest level
+    // that has any (the ones that come last), but for the one it enters next when that is
+    // the deepest level; kEverything: all it has yet to enter, which ends it.
+    virtual Give Wants() = 0;
+    // Takes the subdirectories `names` of `parent` (its path `prefix`, ending in "/";
+    // `ancestors` the identities of the directories above them, `parent` included) to be
+    // walked elsewhere. Everything this walk hands out from here on comes before them in the
+    // walk's order, and of what it gives away, what it gives later comes before what it gave
+    // earlier.
+    virtual void Take(const std::shared_ptr<platform::DirectoryReader>& parent, const std::string& prefix,
+                      std::vector<std::string> names, std::vector<platform::DirectoryId> ancestors) = 0;
   };
 
   // How many directory descriptors the walk keeps open at most.
@@ -71,8 +95,9 @@ class TreeWalk {
 
   // Walks below a directory open already, as Run does below its start: `prefix` is its path
   // ending in "/", `ancestors` the identities of the directories above it (the loop guard's).
+  // With a `donor`, what the walk has yet to enter goes to it as it asks.
   bool RunFrom(std::unique_ptr<platform::DirectoryReader> reader, std::string prefix,
-               std::vector<platform::DirectoryId> ancestors);
+               std::vector<platform::DirectoryId> ancestors, Donor* donor = nullptr);
 
   // Lists one directory (its path `prefix`, ending in "/") as Run lists each: hands out its
   // accepted entries and gives the subdirectories to enter. False when the sink stopped.
@@ -89,7 +114,7 @@ class TreeWalk {
 
  private:
   struct Frame {
-    std::unique_ptr<platform::DirectoryReader> reader;  // null once given up
+    std::shared_ptr<platform::DirectoryReader> reader;  // null once given up; shared with a donor
     std::optional<platform::DirectoryId> id;            // asked for when needed, kept when given up
     std::string name;                                   // below the parent; empty for the start
     size_t prefix_length = 0;                 // of path_ while this directory's children are entered
@@ -105,6 +130,9 @@ class TreeWalk {
   bool ExamineEntry(platform::DirectoryReader& reader, std::string_view name);
   bool Push(std::unique_ptr<platform::DirectoryReader> reader, std::string_view name);
   bool IsAncestor(platform::DirectoryId id);
+  // Gives the donor what it asks for, as far as the levels that must come first still hold
+  // their descriptors.
+  void Donate(Donor& donor, Donor::Give give);
   // The top directory's reader, opened again when it was given up; null when it cannot be
   // or is not the directory it was (then the frames that changed are marked done).
   platform::DirectoryReader* TopReader();

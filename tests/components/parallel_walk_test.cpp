@@ -230,6 +230,108 @@ TEST_F(LargeFolder, ADateErrorInALaterPartEndsTheSearchAfterTheEntriesBeforeIt) 
   }
 }
 
+// A tree four levels deep, uneven, with hidden and unreadable folders at several levels:
+// walked with units that give away their rest at every step, as when the workers are always
+// short of units, so that parts of one unit's walk are handed out from several threads.
+class GivenAwayTree : public ParallelTree {
+ protected:
+  void SetUp() override {
+    for (int a = 0; a < 3; ++a) {
+      const std::string top = "a" + std::to_string(a);
+      tree_.MakeDir(top);
+      tree_.WriteFile(top + "/top.txt");
+      for (int m = 0; m < 4 + a; ++m) {
+        const std::string middle = top + "/m" + std::to_string(m);
+        tree_.MakeDir(middle);
+        for (int i = 0; i < 3; ++i) tree_.WriteFile(middle + "/file" + std::to_string(i) + ".txt");
+        for (int l = 0; l < (m + a) % 4; ++l) {
+          const std::string leaf = middle + "/l" + std::to_string(l);
+          tree_.MakeDir(leaf);
+          tree_.MakeDir(leaf + "/deep");
+          tree_.WriteFile(leaf + "/deep/bottom.log");
+          for (int i = 0; i < 4; ++i) tree_.WriteFile(leaf + "/file" + std::to_string(i) + ".log");
+        }
+      }
+    }
+    tree_.MakeDir("a1/m2/.hidden");
+    tree_.WriteFile("a1/m2/.hidden/inside.txt");
+    tree_.MakeDir("a2/m1/l0/locked", 0);
+  }
+
+  class Giving final : public detail::ParallelWalk::Probe {
+   public:
+    explicit Giving(Probe::Giving gives) : gives_(gives) { detail::ParallelWalk::SetProbe(this); }
+    ~Giving() override { detail::ParallelWalk::SetProbe(nullptr); }
+    void Held(size_t) override {}
+    void WorkerWaits() override {}
+    Probe::Giving Gives() const override { return gives_; }
+
+   private:
+    Probe::Giving gives_;
+  };
+  static constexpr detail::ParallelWalk::Probe::Giving kModes[] = {
+      detail::ParallelWalk::Probe::Giving::kShallowest, detail::ParallelWalk::Probe::Giving::kEverything};
+};
+
+TEST_F(GivenAwayTree, GivesTheSequentialResultsInTheirOrder) {
+  for (const char* mask : {"*", "*.log"}) {
+    for (const bool hidden : {false, true}) {
+      const Found sequential = Execute(1, mask, hidden);
+      ASSERT_GT(sequential.paths.size(), 20u);
+      for (const auto mode : kModes) {
+        const Giving giving(mode);
+        for (const unsigned threads : {2u, 8u}) {
+          const Found parallel = Execute(threads, mask, hidden);
+          EXPECT_EQ(parallel.paths, sequential.paths) << mask << " on " << threads << " threads";
+          EXPECT_EQ(parallel.records, sequential.records) << mask << " on " << threads << " threads";
+          TFindFiles finder(nullptr);
+          finder.SetSearchDir(tree_.Root());
+          finder.SetFileMask(mask);
+          finder.SetHidden(hidden);
+          finder.SetDirectory(true);
+          finder.SetThreads(threads);
+          Paths walked;
+          EXPECT_TRUE(finder.Walk([&](const FoundEntry& entry) {
+            walked.emplace_back(entry.path);
+            return true;
+          }));
+          EXPECT_EQ(walked, sequential.paths) << mask << " walked on " << threads << " threads";
+        }
+      }
+    }
+  }
+}
+
+TEST_F(GivenAwayTree, AStopOrADateErrorEndsTheWalkWhereTheSequentialOneEnds) {
+  const Paths all = Execute(1, "*", false).paths;
+  // A file about halfway (a folder's time stamp would show in its "." too).
+  size_t stop_after = all.size() / 2;
+  while (all[stop_after].back() != 'g') ++stop_after;
+  constexpr time_t kRefused = 1'000'000'000;
+  tree_.SetTimes(all[stop_after].substr(tree_.Root().size() + 1), kRefused, 0, kRefused, 0);
+  for (const auto mode : kModes) {
+    const Giving giving(mode);
+    TFindFiles finder(nullptr);
+    finder.SetSearchDir(tree_.Root());
+    finder.SetFileMask("*");
+    finder.SetDirectory(true);
+    finder.SetThreads(8);
+    Paths walked;
+    EXPECT_FALSE(finder.Walk([&](const FoundEntry& entry) {
+      walked.emplace_back(entry.path);
+      return walked.size() < stop_after;
+    }));
+    EXPECT_EQ(walked, Paths(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(stop_after)));
+
+    RefusedInstant calls(kRefused);
+    const platform::ScopedFileSystemCalls installed(calls);
+    EXPECT_THROW(finder.Execute(), rtl::EConvertError);
+    Paths kept;
+    for (int32_t i = 0; i < finder.Count(); ++i) kept.push_back(finder.FileNames()->Strings(i));
+    EXPECT_EQ(kept, Paths(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(stop_after)));
+  }
+}
+
 // Watches the walk's buffers; the first worker held back by the budget releases the visitor.
 class BufferProbe final : public detail::ParallelWalk::Probe {
  public:

@@ -185,17 +185,18 @@ int RunPackageInfo(Args raw_args) {
     return 1;
   }
 
-  std::printf("File: %s\n", path.c_str());
+  // What the file says goes out with its unprintable characters escaped: a package is anyone's file.
+  std::printf("File: %s\n", Printable(path).c_str());
   const TResourceEntry* description = image->Find("DESCRIPTION", platform::RT_RCDATA);
   std::string text = description ? platform::Utf16ToUtf8(description->Data) : "";
   if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  std::printf("Description: %s\n", description ? text.c_str() : "(none)");
+  std::printf("Description: %s\n", description ? Printable(text).c_str() : "(none)");
   std::string requires_text;
   for (const std::string& r : info.Requires) requires_text += (requires_text.empty() ? "" : ", ") + r;
-  std::printf("Requires: %s\n", requires_text.empty() ? "(nothing)" : requires_text.c_str());
+  std::printf("Requires: %s\n", requires_text.empty() ? "(nothing)" : Printable(requires_text).c_str());
   std::string units;
   for (const platform::TPackageUnit& u : info.Contains) units += (units.empty() ? "" : ", ") + UnitText(u);
-  std::printf("Units: %s\n", units.c_str());
+  std::printf("Units: %s\n", Printable(units).c_str());
   std::printf("Flags: %s\n", FlagsText(info.Flags).c_str());
   platform::TVersionInfo version;
   const TResourceEntry* version_entry = image->Find(uint16_t{1}, platform::RT_VERSION);
@@ -206,9 +207,10 @@ int RunPackageInfo(Args raw_args) {
   else
     std::printf("Version: (none)\n");
   const platform::TLanguageModule language = platform::LoadLanguageModule(path);
-  if (language.Resources) std::printf("Language module: %s\n", language.FileName.c_str());
+  if (language.Resources) std::printf("Language module: %s\n", Printable(language.FileName).c_str());
   std::printf("Resources:\n");
-  for (const TResourceEntry* e : InDirectoryOrder(*image)) std::printf("%s\n", ResourceLine(*e).c_str());
+  for (const TResourceEntry* e : InDirectoryOrder(*image))
+    std::printf("%s\n", Printable(ResourceLine(*e)).c_str());
 
   int status = 0;
   if (const std::optional<std::string_view> dir = args.Value("extract"))

@@ -51,6 +51,25 @@ TEST(PackageInfoCommand, RefusesWhatIsNoPackage) {
   EXPECT_EQ(static_cast<int>(RunTool({"package-info"}).exitCode), 2);
 }
 
+TEST(PackageInfoCommand, TextsOfTheFileReachNoTerminalAsControls) {
+  // The test package with an escape sequence in its description, as a hostile file may have.
+  TempTree tree;
+  std::string bytes = TempTree::ReadPath(TEST_PACKAGE);
+  const auto utf16 = [](std::string_view text) {
+    std::string out;
+    for (const char c : text) out += {c, '\0'};
+    return out;
+  };
+  const std::string plain = utf16("Test package");
+  const std::string hostile = utf16("Tes\x1b[2Jckage");
+  for (std::size_t at = bytes.find(plain); at != std::string::npos; at = bytes.find(plain, at))
+    bytes.replace(at, plain.size(), hostile);
+  const ToolResult r = RunTool({"package-info", tree.WriteFile("hostile.dll", bytes)});
+  EXPECT_EQ(static_cast<int>(r.exitCode), 0) << r.err;
+  EXPECT_NE(r.out.find("Description: Tes\\033[2Jckage\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
 TEST(PackageInfoCommand, ExtractsThePicturesAsImageFiles) {
   TempTree tree;
   const ToolResult r = RunTool({"package-info", "--extract", tree.Root(), TEST_PACKAGE});

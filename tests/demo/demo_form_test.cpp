@@ -111,8 +111,8 @@ TEST(DemoForm, EveryStoredValue) {
   EXPECT_EQ(form.Font()->Charset(), vcl::DEFAULT_CHARSET);
   EXPECT_EQ(form.Font()->Color(), vcl::clWindowText);
   EXPECT_TRUE(form.Font()->Style().Empty());
-  EXPECT_EQ(form.Label1->Widget()->font().family(), QApplication::font().family());
-  EXPECT_EQ(form.Label1->Widget()->font().pixelSize(), 11);
+  EXPECT_EQ(form.Label1->Font()->ToQFont().family(), QApplication::font().family());
+  EXPECT_EQ(form.Label1->Font()->ToQFont().pixelSize(), 11);
 
   struct Column {
     const char* caption;
@@ -157,7 +157,7 @@ TEST(DemoForm, EveryStoredValue) {
       {form.Label19, 8, 8, "File Mask: "},
       {form.Label20, 200, 8, "Search Dir:"},
   };
-  const int text_height = QFontMetrics(form.Label1->Widget()->font()).height();
+  const int text_height = QFontMetrics(form.Label1->Font()->ToQFont()).height();
   for (const auto& l : labels) {
     EXPECT_EQ(l.label->Left(), l.left) << l.label->Name();
     EXPECT_EQ(l.label->Top(), l.top) << l.label->Name();

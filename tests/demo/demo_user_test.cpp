@@ -190,7 +190,7 @@ TEST_F(DemoUser, ClickingARowShowsItsCrcAndProperties) {
   EXPECT_FALSE(form_.Label17->Caption().empty());
   EXPECT_EQ(form_.Label18->Caption(), "R---A--");
   EXPECT_EQ(form_.Label13->Width(),
-            QFontMetrics(form_.Label13->Widget()->font()).horizontalAdvance("abc.txt"));
+            QFontMetrics(form_.Label13->Font()->ToQFont()).horizontalAdvance("abc.txt"));
 
   ClickRow(1);
   EXPECT_EQ(form_.Label13->Caption(), "readme.txt");

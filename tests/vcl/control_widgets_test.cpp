@@ -1,11 +1,15 @@
 // Controls make their widgets when the widgets are first needed: what a control holds reaches its widget
 // then, and what a form shows, draws, clicks and focuses is what it was with widgets made at once.
+// Labels have none: their parents' widgets draw them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include "quillon/rtl/form_stream.h"
 #include "quillon/vcl/extctrls.h"
@@ -26,14 +30,18 @@ class TWidgetForm : public TForm {
     return FindComponent<T>(name);
   }
   void LabelClick(rtl::TObject*) { ++clicks; }
+  void PanelClick(rtl::TObject*) { ++panel_clicks; }
   void EditChange(rtl::TObject*) { ++changes; }
   int clicks = 0;
+  int double_clicks = 0;
+  int panel_clicks = 0;
   int changes = 0;
 };
 
 const rtl::TClass& TWidgetForm::StaticClass() {
   static const rtl::TClass cls = rtl::ClassBuilder<TWidgetForm>("TWidgetForm", &TForm::StaticClass())
                                      .Method("LabelClick", &TWidgetForm::LabelClick)
+                                     .Method("PanelClick", &TWidgetForm::PanelClick)
                                      .Method("EditChange", &TWidgetForm::EditChange)
                                      .Build();
   return cls;
@@ -155,17 +163,13 @@ TEST(ControlWidgets, ReadingAFormMakesNoWidgetsUntilItIsDrawn) {
   QApplication::processEvents();         // the event loop polishes new widgets: this window is not shown
   EXPECT_EQ(WidgetCount(), before + 1);  // the form's window alone
   ExpectLabelsDrawn(form.Widget()->grab().toImage());
-  EXPECT_GT(WidgetCount(), before + 6);
+  EXPECT_EQ(WidgetCount(), before + 3);  // and the panel's and the group box's: the labels have none
 }
 
-size_t LabelCount() {
-  size_t n = 0;
-  for (QWidget* w : QApplication::allWidgets()) n += qobject_cast<QLabel*>(w) != nullptr;
-  return n;
-}
-
-TEST(ControlWidgets, AListThatHasItsWidgetWaitsForTheWindowsAndStacksInOrder) {
-  const size_t labels = LabelCount();
+// A list makes its widget at once and waits for its window's; the labels lie beneath it, the one placed
+// after it as well, as graphic controls lie beneath the windowed ones.
+TEST(ControlWidgets, AListThatHasItsWidgetWaitsForTheWindowsAndCoversTheLabels) {
+  const size_t widgets = WidgetCount();
   TWidgetForm form(R"(object Lists: TWidgetForm
   Width = 308
   Height = 227
@@ -179,7 +183,6 @@ TEST(ControlWidgets, AListThatHasItsWidgetWaitsForTheWindowsAndStacksInOrder) {
   end
 end
 )");
-  // A list makes its widget at once; placed between two labels, it waits for the form's widgets.
   auto* list = new TCustomListBox(&form);
   list->SetBounds(20, 20, 100, 100);
   list->SetParent(&form);
@@ -188,41 +191,42 @@ end
   over->SetBounds(60, 60, 20, 20);
   over->SetColor(clLime);
   over->SetParent(&form);
+  const size_t list_widgets = WidgetCount() - widgets;
   QApplication::processEvents();
-  EXPECT_EQ(LabelCount(), labels) << "the list's widget made none of the labels'";
   const QImage picture = form.Widget()->grab().toImage();
+  EXPECT_EQ(WidgetCount() - widgets, list_widgets) << "the labels made no widgets";
   EXPECT_EQ(picture.pixelColor(12, 12), QColor(Qt::red));
   EXPECT_EQ(picture.pixelColor(30, 45), picture.pixelColor(100, 100));  // the list covers the label before it
   EXPECT_NE(picture.pixelColor(30, 45), QColor(Qt::red));
-  EXPECT_EQ(picture.pixelColor(70, 70), QColor(Qt::green));  // and lies under the one after it
+  EXPECT_EQ(picture.pixelColor(70, 70), picture.pixelColor(100, 100));  // and the one after it
+  EXPECT_NE(picture.pixelColor(70, 70), QColor(Qt::green));
   EXPECT_EQ(list->ListWidget()->parentWidget(), form.Widget());
 }
 
 TEST(ControlWidgets, AShownFormDrawsItsLabels) {
   TWidgetForm form(kColouredLabels);
   form.Show();
-  EXPECT_TRUE(form.Get<TLabel>("Inner")->LabelWidget()->isVisible());
-  EXPECT_FALSE(form.Get<TLabel>("Gone")->LabelWidget()->isVisible());
   ExpectLabelsDrawn(form.Widget()->grab().toImage());
   // One placed now, in a window on screen, shows at once.
   auto* late = new TLabel(&form);
   late->SetColor(clYellow);
   late->SetBounds(200, 10, 20, 20);
   late->SetParent(&form);
-  EXPECT_TRUE(late->LabelWidget()->isVisible());
   EXPECT_EQ(form.Widget()->grab().toImage().pixelColor(210, 20), QColor(Qt::yellow));
 }
 
-TEST(ControlWidgets, WidgetsStackInTheControlsOrderWhicheverIsAskedForFirst) {
+TEST(ControlWidgets, LabelsStackInTheControlsOrderWhicheverIsAskedForFirst) {
   TWidgetForm form(kColouredLabels);
-  ASSERT_NE(form.Get<TLabel>("Red")->Widget(), nullptr);  // made with Blue's, which stays above it
+  EXPECT_EQ(form.Get<TLabel>("Red")->Widget(), nullptr);  // a label has no widget; Blue stays above it
   ExpectLabelsDrawn(form.Widget()->grab().toImage());
-  // A control that has its widget already joins a form that has none in the same order.
+  form.Get<TLabel>("Red")->BringToFront();
+  EXPECT_EQ(form.Widget()->grab().toImage().pixelColor(40, 20), QColor(Qt::red));
+  // One asked for its widget before it has a parent goes on top of those there.
   TWidgetForm other(kColouredLabels);
   auto* cover = new TLabel(&other);
   cover->SetColor(clYellow);
   cover->SetBounds(0, 0, 60, 60);
-  ASSERT_NE(cover->Widget(), nullptr);
+  EXPECT_EQ(cover->Widget(), nullptr);
   cover->SetParent(&other);
   EXPECT_EQ(other.Widget()->grab().toImage().pixelColor(15, 20), QColor(Qt::yellow));
 }
@@ -260,21 +264,12 @@ end
   note->SetShowHint(true);
   note->Constraints()->SetMaxWidth(50);
   const TBounds note_bounds = note->BoundsRect();
-  QLabel* label = note->LabelWidget();
-  EXPECT_EQ(label->text(), "Some words");
-  EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_FALSE(label->isEnabled());
-  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
-  EXPECT_EQ(label->font().pixelSize(), 15);
-  EXPECT_EQ(label->toolTip(), "a tip");
-  EXPECT_EQ(label->maximumWidth(), 50);
-  EXPECT_EQ(label->layoutDirection(), Qt::RightToLeft);
-  // The size it took from its text before the widget was made is the size of the text in the widget.
+  // The size it took from its text before the form's widgets were made stays once they are.
+  ASSERT_NE(form.Widget(), nullptr);
   EXPECT_EQ(note->BoundsRect(), note_bounds);
-  EXPECT_EQ(note_bounds.Width, std::min(50, QFontMetrics(label->font()).horizontalAdvance("Some words")));
-  EXPECT_EQ(note_bounds.Height, QFontMetrics(label->font()).height());
-  EXPECT_EQ(label->geometry(),
-            QRect(note_bounds.Left, note_bounds.Top, note_bounds.Width, note_bounds.Height));
+  const QFontMetrics metrics(note->Font()->ToQFont());
+  EXPECT_EQ(note_bounds.Width, std::min(50, metrics.horizontalAdvance("Some words")));
+  EXPECT_EQ(note_bounds.Height, metrics.height());
 
   QLineEdit* edit = form.Get<TEdit>("Field")->EditWidget();
   EXPECT_EQ(edit->text(), "typed");
@@ -290,12 +285,9 @@ end
   EXPECT_TRUE(button->isHidden());
   QFrame* frame = form.Get<TPanel>("Bar")->FrameWidget();
   EXPECT_EQ(frame->frameStyle(), QFrame::Panel | QFrame::Sunken);
-  EXPECT_EQ(frame->findChild<QLabel*>()->text(), "bar");
   EXPECT_EQ(form.Get<TGroupBox>("Box")->GroupBoxWidget()->title(), "box");
   // And what changes once the widgets are made reaches them as before.
-  note->SetCaption("Other");
   form.Get<TPanel>("Bar")->SetBevelOuter(TBevelCut::bvNone);
-  EXPECT_EQ(label->text(), "Other");
   EXPECT_EQ(frame->frameStyle(), QFrame::NoFrame);
 }
 
@@ -319,18 +311,196 @@ end
   EXPECT_EQ(form.changes, 2);
 }
 
-TEST(ControlWidgets, ALabelsClickRunsItsHandler) {
-  TWidgetForm form(kColouredLabels);
-  form.Show();
-  QTest::mouseClick(form.Get<TLabel>("Red")->LabelWidget(), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(form.clicks, 1);
-}
-
 TEST(ControlWidgets, TheFocusChainFollowsTheStoredTabOrderInsideEachContainer) {
   TWidgetForm form(kNestedForm);
   EXPECT_EQ(FocusChain(form), (std::vector<std::string>{"B0", "B1", "E1", "E0", "E2", "B2"}));
   form.Get<TButton>("B0")->SetTabOrder(3);  // last of the form's own: after the group box's
   EXPECT_EQ(FocusChain(form), (std::vector<std::string>{"B1", "E1", "E0", "E2", "B2", "B0"}));
+}
+
+// Labels over one another by the ten thousand: as widgets, Qt painted them recursively, a stack frame for
+// each sibling that met the painted area, and overflowed the stack at about 30,000.
+TEST(ControlWidgets, FortyThousandOverlappingLabelsShowAndDraw) {
+  std::string text = "object Many: TWidgetForm\n  Width = 308\n  Height = 227\n";
+  for (int i = 0; i < 40000; ++i)
+    text += "  object L" + std::to_string(i) + ": TLabel\n    Left = " + std::to_string(i % 50) +
+            "\n    Top = " + std::to_string(i % 40) + "\n    Width = 40\n    Height = 13\n" +
+            "    AutoSize = False\n    Caption = 'L'\n" + (i == 39999 ? "    Color = clLime\n" : "") +
+            "  end\n";
+  TWidgetForm form(text + "end\n");
+  form.Show();
+  const QImage picture = form.Widget()->grab().toImage();
+  EXPECT_EQ(picture.pixelColor(49 + 39, 39 + 12), QColor(Qt::green));  // the last, on top
+}
+
+// A click of the left button goes to the topmost enabled label under it, not to its parent; a windowed
+// control over the label keeps it.
+TEST(ControlWidgets, TheParentPassesALabelTheClicksOverIt) {
+  TWidgetForm form(R"(object Clicks: TWidgetForm
+  Width = 308
+  Height = 227
+  object Red: TLabel
+    Left = 10
+    Top = 10
+    Width = 40
+    Height = 20
+    AutoSize = False
+    OnClick = LabelClick
+  end
+  object Blue: TLabel
+    Left = 30
+    Top = 10
+    Width = 40
+    Height = 20
+    AutoSize = False
+  end
+  object Off: TLabel
+    Left = 15
+    Top = 10
+    Width = 5
+    Height = 20
+    AutoSize = False
+    Enabled = False
+  end
+  object Cover: TPanel
+    Left = 10
+    Top = 25
+    Width = 10
+    Height = 10
+  end
+  object Holder: TPanel
+    Left = 100
+    Top = 50
+    Width = 100
+    Height = 50
+    OnClick = PanelClick
+    object Inner: TLabel
+      Left = 10
+      Top = 10
+      Width = 30
+      Height = 20
+      AutoSize = False
+      OnClick = LabelClick
+    end
+  end
+end
+)");
+  form.Get<TLabel>("Red")->SetOnDblClick([&form](rtl::TObject*) { ++form.double_clicks; });
+  form.Show();
+  struct Case {
+    QPoint at;
+    int clicks;
+  };
+  for (const Case& c : {Case{{12, 12}, 1}, Case{{40, 12}, 0},  // Blue lies over Red there
+                        Case{{17, 12}, 1},                     // the disabled one lets it through
+                        Case{{12, 30}, 0}}) {                  // the panel covers it
+    form.clicks = 0;
+    QTest::mouseClick(form.Widget(), Qt::LeftButton, {}, c.at);
+    EXPECT_EQ(form.clicks, c.clicks) << c.at.x() << "," << c.at.y();
+  }
+  form.clicks = 0;
+  QTest::mousePress(form.Widget(), Qt::LeftButton, {}, QPoint(12, 12));
+  QTest::mouseRelease(form.Widget(), Qt::LeftButton, {}, QPoint(80, 80));  // let go elsewhere
+  EXPECT_EQ(form.clicks, 0);
+  QTest::mouseDClick(form.Widget(), Qt::LeftButton, {}, QPoint(12, 12));
+  EXPECT_EQ(form.double_clicks, 1);
+  // A label in a panel is clicked, not the panel.
+  form.clicks = 0;
+  QTest::mouseClick(form.Get<TPanel>("Holder")->Widget(), Qt::LeftButton, {}, QPoint(15, 15));
+  EXPECT_EQ(form.clicks, 1);
+  EXPECT_EQ(form.panel_clicks, 0);
+  QTest::mouseClick(form.Get<TPanel>("Holder")->Widget(), Qt::LeftButton, {}, QPoint(80, 40));
+  EXPECT_EQ(form.panel_clicks, 1);
+}
+
+// Records the area of each paint of a widget.
+class PaintRecorder final : public QObject {
+ public:
+  explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion painted;
+};
+
+// A label whose value changes has its own place painted again, and no more.
+TEST(ControlWidgets, ALabelThatChangesIsPaintedAgainWhereItStands) {
+  TWidgetForm form(kColouredLabels);
+  form.Show();
+  QApplication::processEvents();
+  auto* red = form.Get<TLabel>("Red");
+  PaintRecorder recorder(form.Widget());
+  red->SetColor(clYellow);
+  QApplication::processEvents();
+  EXPECT_EQ(recorder.painted, QRegion(10, 10, 40, 20));
+  EXPECT_EQ(form.Widget()->grab().toImage().pixelColor(15, 20), QColor(Qt::yellow));
+  recorder.painted = {};
+  red->SetLeft(200);  // where it was and where it is
+  QApplication::processEvents();
+  EXPECT_EQ(recorder.painted, QRegion(10, 10, 40, 20) + QRegion(200, 10, 40, 20));
+}
+
+// What a label shows: its font's colour, drawn disabled when it is; its cursor and its hint where the
+// mouse is over it.
+TEST(ControlWidgets, ALabelShowsItsFontItsStateItsCursorAndItsHint) {
+  TWidgetForm form(R"(object Values: TWidgetForm
+  Width = 308
+  Height = 227
+  object Note: TLabel
+    Left = 10
+    Top = 10
+    Caption = 'Words'
+    Cursor = crHandPoint
+    Font.Color = clRed
+    Hint = 'a tip'
+  end
+  object Plain: TLabel
+    Left = 10
+    Top = 40
+    Caption = 'Words'
+  end
+  object Greyed: TLabel
+    Left = 10
+    Top = 70
+    Caption = 'Words'
+    Enabled = False
+  end
+end
+)");
+  form.Get<TLabel>("Note")->SetShowHint(true);
+  form.Show();
+  const QImage picture = form.Widget()->grab().toImage();
+  auto part = [&picture](const char* name, const TWidgetForm& f) {
+    const TBounds b = f.Get<TLabel>(name)->BoundsRect();
+    return picture.copy(b.Left, b.Top, b.Width, b.Height);
+  };
+  const QImage plain = part("Plain", form);
+  bool red = false;
+  const QImage note = part("Note", form);
+  for (int y = 0; y < note.height(); ++y)
+    for (int x = 0; x < note.width(); ++x) {
+      const QColor c = note.pixelColor(x, y);
+      red |= c.red() > 2 * c.green() + 64 && c.green() == c.blue();
+    }
+  EXPECT_TRUE(red);
+  EXPECT_NE(part("Greyed", form), plain);
+  EXPECT_NE(plain, picture.copy(200, 40, plain.width(), plain.height()));  // the text is drawn
+
+  QWidget* surface = form.Widget();
+  auto move_to = [surface](QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(surface, &move);
+  };
+  EXPECT_TRUE(surface->hasMouseTracking());
+  move_to({12, 12});
+  EXPECT_EQ(surface->cursor().shape(), Qt::PointingHandCursor);
+  move_to({12, 42});
+  EXPECT_EQ(surface->cursor().shape(), Qt::ArrowCursor);
+  QHelpEvent tip(QEvent::ToolTip, QPoint(12, 12), surface->mapToGlobal(QPoint(12, 12)));
+  QApplication::sendEvent(surface, &tip);
+  EXPECT_EQ(QToolTip::text(), "a tip");
+  QToolTip::hideText();
 }
 
 }  // namespace

@@ -169,22 +169,22 @@ TEST(Forms, UnknownFontFallsBackToTheDesktopFontAndChildrenFollowTheForm) {
   TLabel* note = form.Get<TLabel>("Note");
   EXPECT_TRUE(note->ParentFont());
   EXPECT_EQ(note->Font()->Name(), "No Such Font Family");
-  EXPECT_EQ(note->Widget()->font().family(), QApplication::font().family());
-  EXPECT_EQ(note->Widget()->font().pixelSize(), 11);
+  EXPECT_EQ(note->Font()->ToQFont().family(), QApplication::font().family());
+  EXPECT_EQ(note->Font()->ToQFont().pixelSize(), 11);
 
   // The label sized itself to its caption in that font, and does so again when either changes.
-  QFontMetrics metrics(note->Widget()->font());
+  QFontMetrics metrics(note->Font()->ToQFont());
   EXPECT_EQ(note->Width(), metrics.horizontalAdvance("Note:"));
   EXPECT_EQ(note->Height(), metrics.height());
   note->SetCaption("A longer note");
   EXPECT_EQ(note->Width(), metrics.horizontalAdvance("A longer note"));
   form.Font()->SetHeight(-20);
-  EXPECT_EQ(note->Widget()->font().pixelSize(), 20);
-  EXPECT_EQ(note->Height(), QFontMetrics(note->Widget()->font()).height());
+  EXPECT_EQ(note->Font()->ToQFont().pixelSize(), 20);
+  EXPECT_EQ(note->Height(), QFontMetrics(note->Font()->ToQFont()).height());
   note->Font()->SetHeight(-9);  // its own font from now on
   EXPECT_FALSE(note->ParentFont());
   form.Font()->SetHeight(-30);
-  EXPECT_EQ(note->Widget()->font().pixelSize(), 9);
+  EXPECT_EQ(note->Font()->ToQFont().pixelSize(), 9);
 }
 
 TEST(Forms, AlignedAndAnchoredChildrenFollowTheWindow) {

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "device_changes.h"
+#include "graphic_layer.h"
 #include "quillon/rtl/exceptions.h"
 #include "quillon/vcl/application.h"
 
@@ -246,6 +248,7 @@ TControl::TControl(rtl::TComponent* AOwner, QWidget* widget)
 TControl::~TControl() {
   // The widget is deleted where it stands: taken out of its window first, it would make Qt walk
   // the window's whole focus chain, for every control of a form that is freed.
+  if (parent_ && !parent_->destroying_) InvalidateGraphic(bounds_);
   if (parent_) parent_->RemoveControl(this);
   parent_ = nullptr;
   font_->OnChange = nullptr;
@@ -267,7 +270,10 @@ void TControl::SetParent(TWinControl* AParent) {
   if (AParent == parent_) return;
   for (TWinControl* p = AParent; p; p = p->parent_)
     if (p == this) throw rtl::Exception("A control cannot be its own parent");
-  if (parent_) parent_->RemoveControl(this);
+  if (parent_) {
+    InvalidateGraphic(bounds_);
+    parent_->RemoveControl(this);
+  }
   parent_ = AParent;
   if (!parent_) {
     if (widget_) widget_->setParent(nullptr);
@@ -317,6 +323,10 @@ void TControl::MakeWidgets() {
     widget_ = CreateWidget();
     if (widget_) ApplyWidgetValues();
   }
+  if (graphic_ && parent_) {
+    parent_->GraphicLayerNeeded();
+    if (cursor_ != crDefault) parent_->GraphicCursorsChanged();
+  }
   if (widget_ && parent_) {
     QWidget* holder = parent_->ClientWidget();
     if (widget_->parentWidget() != holder) widget_->setParent(holder);
@@ -363,7 +373,8 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
 }
 
 void TControl::ApplyBounds(const TBounds& bounds) {
-  bounds_ = ClampBounds(bounds);  // a window manager or a host's layout may give anything
+  if (!Loading()) InvalidateGraphic(bounds_);  // where it was
+  bounds_ = ClampBounds(bounds);               // a window manager or a host's layout may give anything
   // While a stored form is read, each of Left, Top, Width and Height comes on its own line: the
   // widget is placed once, when the form has been read.
   if (Loading())
@@ -375,6 +386,7 @@ void TControl::ApplyBounds(const TBounds& bounds) {
 
 void TControl::ApplyGeometry() {
   geometry_pending_ = false;
+  InvalidateGraphic(bounds_);
   if (widget_ && !widget_->isWindow())
     widget_->setGeometry(bounds_.Left, bounds_.Top, bounds_.Width, bounds_.Height);
 }
@@ -392,20 +404,25 @@ void TControl::SetAnchors(TAnchors v) {
 }
 
 void TControl::SetCursor(TCursor v) {
+  if (graphic_ && parent_) parent_->graphic_cursors_ += (v != crDefault) - (cursor_ != crDefault);
   cursor_ = v;
   ApplyCursor();
 }
 
 void TControl::ApplyCursor() {
-  if (!widget_) return;
+  if (widget_) CursorToWidget(widget_);
+  if (graphic_ && parent_) parent_->GraphicCursorsChanged();
+}
+
+void TControl::CursorToWidget(QWidget* widget) const {
   if (cursor_ == crDefault) {
-    widget_->unsetCursor();
+    widget->unsetCursor();
     return;
   }
   Qt::CursorShape shape = Qt::ArrowCursor;
   for (const auto& c : kCursors)
     if (c.value == cursor_) shape = c.shape;
-  widget_->setCursor(QCursor(shape));
+  widget->setCursor(QCursor(shape));
 }
 
 void TControl::SetVisible(bool v) {
@@ -416,6 +433,7 @@ void TControl::SetVisible(bool v) {
 }
 
 void TControl::ApplyVisible() {
+  InvalidateGraphic(bounds_);
   if (!widget_ || !parent_) return;
   // A child that is not hidden shows with its parent: showing it on its own, the costliest step of
   // placing a label, is only needed where the parent is on screen already. A widget outside its
@@ -428,6 +446,7 @@ void TControl::ApplyVisible() {
 void TControl::SetEnabled(bool v) {
   enabled_ = v;
   if (widget_) widget_->setEnabled(v);
+  InvalidateGraphic(bounds_);
 }
 
 void TControl::SetParentFont(bool v) {
@@ -471,6 +490,7 @@ void TControl::ParentColorChanged() {
 }
 
 void TControl::FontToWidget() {
+  InvalidateGraphic(bounds_);
   if (!widget_) return;
   widget_->setFont(font_->ToQFont());
   if (font_->Color() != clWindowText) {
@@ -488,6 +508,7 @@ void TControl::ColorChanged() {
 }
 
 void TControl::ColorToWidget() {
+  InvalidateGraphic(bounds_);
   // The desktop's own colours are left to its style; only fixed colours are painted in.
   if (widget_ && !IsSystemColor(color_)) {
     QPalette palette = widget_->palette();
@@ -529,6 +550,13 @@ void TControl::WatchClicks() {
 }
 
 void TControl::BringToFront() {
+  if (graphic_) {
+    if (!parent_) return;
+    auto& z = parent_->graphic_controls_;
+    if (auto it = std::find(z.begin(), z.end(), this); it != z.end()) std::rotate(it, it + 1, z.end());
+    InvalidateGraphic(bounds_);
+    return;
+  }
   if (QWidget* widget = Widget()) widget->raise();
 }
 
@@ -560,6 +588,13 @@ intptr_t TControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
 
 void TControl::Invalidate() {
   if (widget_) widget_->update();
+  InvalidateGraphic(bounds_);
+}
+
+void TControl::InvalidateGraphic(const TBounds& bounds) const {
+  if (!graphic_ || !parent_ || !parent_->widgets_made_ || bounds.Width <= 0 || bounds.Height <= 0) return;
+  if (QWidget* surface = parent_->ClientWidget())
+    surface->update(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
 }
 
 void TControl::SetHint(std::string v) {
@@ -620,6 +655,7 @@ void TControl::ApplyBiDiMode() {
 }
 
 void TControl::BiDiModeToWidget() {
+  InvalidateGraphic(bounds_);
   if (widget_)
     widget_->setLayoutDirection(bidi_mode_ == TBiDiMode::bdLeftToRight ? Qt::LeftToRight : Qt::RightToLeft);
 }
@@ -813,6 +849,10 @@ void TWinControl::InsertControl(TControl* child) {
     TabOrderChanged();
   }
   controls_.push_back(child);
+  if (child->graphic_) {
+    graphic_controls_.push_back(child);
+    if (child->cursor_ != crDefault) ++graphic_cursors_;
+  }
 }
 
 void TWinControl::RemoveControl(TControl* child) {
@@ -823,6 +863,16 @@ void TWinControl::RemoveControl(TControl* child) {
     w->tab_order_ = -1;
     --windowed_children_;
     TabOrderChanged();
+  }
+  if (child->graphic_) {
+    if (auto it = std::find(graphic_controls_.rbegin(), graphic_controls_.rend(), child);
+        it != graphic_controls_.rend())
+      graphic_controls_.erase(std::next(it).base());
+    if (auto* layer = static_cast<GraphicLayer*>(graphic_layer_.data())) layer->Forget(child);
+    if (child->cursor_ != crDefault) {
+      --graphic_cursors_;
+      GraphicCursorsChanged();
+    }
   }
   if (child->align_ != TAlign::alNone && !destroying_) Realign();
 }
@@ -970,6 +1020,67 @@ void TWinControl::Realign() {
   for (size_t i = 0; i < controls_.size(); ++i)
     if (!(items[i].Bounds == controls_[i]->bounds_)) controls_[i]->ApplyBounds(items[i].Bounds);
   aligning_ = false;
+}
+
+void TWinControl::GraphicLayerNeeded() {
+  if (graphic_layer_ || !widgets_made_) return;
+  QWidget* surface = ClientWidget();
+  if (!surface) return;
+  graphic_layer_ = new GraphicLayer(surface, this);
+  GraphicCursorsChanged();
+}
+
+void TWinControl::GraphicCursorsChanged() {
+  if (auto* layer = static_cast<GraphicLayer*>(graphic_layer_.data()))
+    layer->SetTracking(graphic_cursors_ > 0);
+}
+
+TControl* TWinControl::GraphicControlAt(int32_t x, int32_t y, bool AllowDisabled) const {
+  for (auto it = graphic_controls_.rbegin(); it != graphic_controls_.rend(); ++it) {
+    const TControl* c = *it;
+    const TBounds& b = c->bounds_;
+    if (x >= b.Left && x - b.Left < b.Width && y >= b.Top && y - b.Top < b.Height && c->ShownAsGraphic() &&
+        (AllowDisabled || c->enabled_))
+      return *it;
+  }
+  return nullptr;
+}
+
+void TWinControl::PaintGraphicControls(QPainter& painter, const QWidget& surface, const QRegion& area) const {
+  for (TControl* c : graphic_controls_) {
+    const TBounds& b = c->bounds_;
+    const QRect rect(b.Left, b.Top, b.Width, b.Height);
+    if (!c->ShownAsGraphic() || rect.isEmpty() || !area.intersects(rect)) continue;
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.translate(rect.topLeft());
+    static_cast<TGraphicControl*>(c)->Paint(painter, surface);
+    painter.restore();
+  }
+}
+
+// ---- TGraphicControl ------------------------------------------------------------------------------
+
+const rtl::TClass& TGraphicControl::StaticClass() {
+  static const rtl::TClass cls =
+      rtl::ClassBuilder<TGraphicControl>("TGraphicControl", &TControl::StaticClass()).Build();
+  return cls;
+}
+
+TGraphicControl::TGraphicControl(rtl::TComponent* AOwner) : TControl(AOwner) {
+  graphic_ = true;
+}
+
+QPalette TGraphicControl::PaintPalette(const QWidget& surface) const {
+  // What a widget inside the surface would have had: the surface's colours, with the font's colour
+  // where the control's font has one of its own.
+  QPalette palette = surface.palette();
+  if (Font()->Color() != clWindowText) {
+    palette.setColor(QPalette::WindowText, ColorToQColor(Font()->Color()));
+    palette.setColor(QPalette::Text, ColorToQColor(Font()->Color()));
+  }
+  if (!DrawnEnabled(surface)) palette.setCurrentColorGroup(QPalette::Disabled);
+  return palette;
 }
 
 void TWinControl::HandleNeeded() {

@@ -1,8 +1,35 @@
 #include "quillon/vcl/extctrls.h"
 
+#include <QPainter>
+#include <QStyle>
 #include <algorithm>
 
 namespace quillon::vcl {
+
+namespace {
+// A panel's frame with its caption painted in its middle, on its face: beneath the labels that the
+// panel holds, as the framework paints a panel's caption before its graphic controls.
+class PanelFrame final : public QFrame {
+ public:
+  void SetCaption(QString caption) {
+    caption_ = std::move(caption);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QFrame::paintEvent(event);
+    if (caption_.isEmpty()) return;
+    QPainter painter(this);
+    const int direction = caption_.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    style()->drawItemText(&painter, rect(), Qt::AlignCenter | direction, palette(), isEnabled(), caption_,
+                          QPalette::WindowText);
+  }
+
+ private:
+  QString caption_;
+};
+}  // namespace
 
 const rtl::TClass& TPanel::StaticClass() {
   static const rtl::TClass cls =
@@ -28,12 +55,8 @@ TPanel::TPanel(rtl::TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 QWidget* TPanel::CreateWidget() {
-  auto* frame = new QFrame;
-  // The caption sits behind the children, centred in the panel.
-  caption_ = new QLabel(QString::fromStdString(Caption()), frame);
-  caption_->setAlignment(Qt::AlignCenter);
-  caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  caption_->setGeometry(0, 0, Width(), Height());
+  auto* frame = new PanelFrame;
+  frame->SetCaption(QString::fromStdString(Caption()));
   ApplyBevel(frame);
   return frame;
 }
@@ -79,12 +102,8 @@ void TPanel::ApplyBevel(QFrame* frame) const {
 }
 
 void TPanel::TextChanged() {
-  if (caption_) caption_->setText(QString::fromStdString(Caption()));
-}
-
-void TPanel::BoundsChanged() {
-  if (caption_) caption_->setGeometry(0, 0, Width(), Height());
-  TWinControl::BoundsChanged();
+  if (auto* frame = static_cast<PanelFrame*>(ExistingWidget()))
+    frame->SetCaption(QString::fromStdString(Caption()));
 }
 
 TBounds TPanel::AlignArea() const {

@@ -37,7 +37,7 @@ class ClassicGroupBox final : public QGroupBox {
 
 const rtl::TClass& TLabel::StaticClass() {
   static const rtl::TClass cls =
-      rtl::ClassBuilder<TLabel>("TLabel", &TControl::StaticClass())
+      rtl::ClassBuilder<TLabel>("TLabel", &TGraphicControl::StaticClass())
           .Property("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize, rtl::DefaultValue(true))
           .Property<std::string, std::string>("Caption", &TLabel::Text, &TLabel::SetText)
           .Property<TColor, TColor>(
@@ -52,19 +52,26 @@ const rtl::TClass& TLabel::StaticClass() {
   return cls;
 }
 
-TLabel::TLabel(rtl::TComponent* AOwner) : TControl(AOwner) {
+TLabel::TLabel(rtl::TComponent* AOwner) : TGraphicControl(AOwner) {
   SetParentColor(true);
   SetBounds(0, 0, 65, 17);
-  WatchClicks();
 }
 
-QWidget* TLabel::CreateWidget() {
-  auto* label = new QLabel;
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setContentsMargins(0, 0, 0, 0);
-  label->setText(ToQ(Caption()));
-  return label;
+void TLabel::Paint(QPainter& painter, const QWidget& surface) {
+  // As a plain-text label widget with no margins paints itself: a colour of its own fills it (the
+  // desktop's colours leave the parent's face showing), and the text stands at its top left, in the
+  // direction of the text's own script.
+  const QRect rect(0, 0, Width(), Height());
+  if (!IsSystemColor(Color())) painter.fillRect(rect, ColorToQColor(Color()));
+  if (Caption().empty()) return;
+  const QString text = ToQ(Caption());
+  const bool right_to_left = text.isRightToLeft();
+  const int flags = int(QStyle::visualAlignment(right_to_left ? Qt::RightToLeft : Qt::LeftToRight,
+                                                Qt::AlignLeft | Qt::AlignTop)) |
+                    (right_to_left ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+  painter.setFont(Font()->ToQFont().resolve(surface.font()));
+  surface.style()->drawItemText(&painter, rect, flags, PaintPalette(surface), DrawnEnabled(surface), text,
+                                QPalette::WindowText);
 }
 
 void TLabel::SetAutoSize(bool v) {
@@ -73,7 +80,7 @@ void TLabel::SetAutoSize(bool v) {
 }
 
 void TLabel::TextChanged() {
-  if (auto* label = static_cast<QLabel*>(ExistingWidget())) label->setText(ToQ(Caption()));
+  Invalidate();
 }
 
 void TLabel::AdjustSize() {

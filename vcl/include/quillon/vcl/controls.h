@@ -1,10 +1,13 @@
-// Controls: components that wrap one Qt widget each, with the framework's published properties
-// (position and size, Align, Anchors, Cursor, Font, Color, Visible, Enabled, Caption or Text, events),
-// and windowed controls that hold other controls and place them by Align and Anchors.
+// Controls: components with the framework's published properties (position and size, Align, Anchors,
+// Cursor, Font, Color, Visible, Enabled, Caption or Text, events): windowed controls, which wrap one Qt
+// widget each and hold other controls that they place by Align and Anchors, and graphic controls
+// (labels), which have no widget and are painted by the windowed control that holds them.
 #pragma once
 
 #include <QEvent>
+#include <QPalette>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -21,6 +24,8 @@
 #include "quillon/vcl/graphics.h"
 #include "quillon/vcl/messages.h"
 #include "quillon/vcl_export.h"
+
+class QPainter;
 
 namespace quillon::vcl {
 
@@ -59,6 +64,7 @@ QUILLON_VCL_EXPORT const rtl::TTypeInfo& CoordinateTypeInfo();
 QUILLON_VCL_EXPORT const rtl::TTypeInfo& CursorTypeInfo();
 
 class TWinControl;
+class GraphicLayer;
 
 // Whether controls publish OnConTextPopup: generation 40 of the framework has no such event.
 inline constexpr bool kHasContextPopup = rtl::kFrameworkVersion >= 50;
@@ -135,8 +141,9 @@ class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   ~TControl() override;
 
   // The wrapped widget, made with those of its window if they are not made yet, inside its parent's
-  // widget and with every value the control holds. nullptr only if Qt deleted it (its Qt parent went
-  // away), after which the control keeps its values but shows nothing.
+  // widget and with every value the control holds. nullptr for a graphic control, which has none (its
+  // parent's widget shows it), or if Qt deleted the widget (its Qt parent went away), after which the
+  // control keeps its values but shows nothing.
   QWidget* Widget() const {
     if (!widgets_made_) const_cast<TControl*>(this)->WidgetsNeeded();
     return widget_;
@@ -204,7 +211,8 @@ class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   // Calls OnClick with this control as the sender.
   virtual void Click();
 
-  // Where the control stands in its parent: to the top or bottom of the other children (z-order).
+  // Where the control stands in its parent: on top of the other children (z-order). A graphic
+  // control goes on top of the other graphic controls, which all lie beneath the windowed ones.
   void BringToFront();
 
   // The control's window procedure: every message reaches the control here first. The base
@@ -213,7 +221,7 @@ class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   virtual void WndProc(TMessage& Message);
   // Sends a message to the control's window procedure and returns its result.
   intptr_t Perform(uint32_t Msg, uintptr_t WParam = 0, intptr_t LParam = 0);
-  // Paints the control again at the next chance.
+  // Paints the control again at the next chance (a graphic control: its rectangle of its parent's widget).
   void Invalidate();
 
   // A help text that shows over the control while ShowHint is true. With ParentShowHint
@@ -331,6 +339,8 @@ class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
 
  private:
   friend class TWinControl;
+  friend class TGraphicControl;
+  friend class GraphicLayer;
   // Makes the widgets of the window this control is in, from the highest control that lacks them.
   void WidgetsNeeded();
   // Makes this control's widget if it has none, places it in the parent's widget, and does the same for
@@ -344,6 +354,8 @@ class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   void FontToWidget();
   void ColorToWidget();
   void ApplyCursor();
+  // Gives `widget` the control's cursor (crDefault: none of its own).
+  void CursorToWidget(QWidget* widget) const;
   void ApplyVisible();
   void ApplyConstraints();
   void ConstraintsToWidget();
@@ -353,8 +365,13 @@ class QUILLON_VCL_EXPORT TControl : public rtl::TComponent {
   void BiDiModeToWidget();
   void ParentShowHintChanged();
   void ParentBiDiModeChanged();
+  // A graphic control's rectangle of its parent's widget is due to be painted again.
+  void InvalidateGraphic(const TBounds& bounds) const;
+  // Whether the parent's widget paints this graphic control: a visible one, or any while designed.
+  bool ShownAsGraphic() const { return visible_ || Designing(); }
 
   QPointer<QWidget> widget_;
+  bool graphic_ = false;       // a TGraphicControl: never has a widget
   bool widget_made_ = false;   // made once: a widget that Qt deleted is not made again
   bool widgets_made_ = false;  // this control's widget and those of the controls inside it are in place
   bool watches_clicks_ = false;
@@ -466,6 +483,10 @@ class QUILLON_VCL_EXPORT TWinControl : public TControl {
 
   static const rtl::TClass& PublishableProperties();
 
+  // The graphic control at (x, y) of the client area that the mouse reaches there, the topmost: a
+  // visible one, and an enabled one unless AllowDisabled; nullptr if there is none.
+  TControl* GraphicControlAt(int32_t x, int32_t y, bool AllowDisabled = false) const;
+
  protected:
   explicit TWinControl(rtl::TComponent* AOwner);
   TWinControl(rtl::TComponent* AOwner, QWidget* widget);
@@ -486,6 +507,7 @@ class QUILLON_VCL_EXPORT TWinControl : public TControl {
 
  private:
   friend class TControl;
+  friend class GraphicLayer;
   // Watches the control's widget: resizes, and the polish and show that need the children's widgets.
   void WatchWidget();
   // What the watcher saw; true keeps the event from the widget.
@@ -506,8 +528,18 @@ class QUILLON_VCL_EXPORT TWinControl : public TControl {
   void ApplyTabOrder();
   // The focusable widgets of this control and of the controls inside it, depth first in focus order.
   void AppendFocusChain(std::vector<QWidget*>& chain) const;
+  // Puts the layer that paints the graphic children and passes them the mouse on the client widget.
+  void GraphicLayerNeeded();
+  // Paints the graphic children that meet `area` of the client widget, bottom first.
+  void PaintGraphicControls(QPainter& painter, const QWidget& surface, const QRegion& area) const;
+  // A graphic child came, went or changed its cursor: the layer watches the mouse's moves while one
+  // of them has a cursor of its own (graphic_cursors_).
+  void GraphicCursorsChanged();
 
   std::vector<TControl*> controls_;
+  std::vector<TControl*> graphic_controls_;  // the graphic children, bottom first (their z-order)
+  int32_t graphic_cursors_ = 0;              // how many of them have a cursor of their own
+  QPointer<QObject> graphic_layer_;
   // The place in the parent's focus order; while reading, the stored value, or with gaps and ties once
   // siblings came or went: the parent numbers them again when asked.
   mutable int32_t tab_order_ = -1;
@@ -531,6 +563,28 @@ class QUILLON_VCL_EXPORT TWinControl : public TControl {
   rtl::TNotifyEvent on_key_down_;
   rtl::TNotifyEvent on_key_press_;
   rtl::TNotifyEvent on_key_up_;
+};
+
+// A control without a window of its own: the windowed control that holds it paints it on its own
+// widget, beneath its windowed children, and passes it the mouse presses, clicks and double clicks
+// made over it. A kind of graphic control paints itself in Paint.
+class QUILLON_VCL_EXPORT TGraphicControl : public TControl {
+  QUILLON_CLASS(TGraphicControl)
+
+ protected:
+  explicit TGraphicControl(rtl::TComponent* AOwner);
+  QWidget* CreateWidget() final { return nullptr; }
+  // Paints the control onto `surface`, its parent's widget, with `painter` moved so that (0, 0) is the
+  // control's top left and clipped to its bounds.
+  virtual void Paint(QPainter& painter, const QWidget& surface) = 0;
+  // The colours to paint with on `surface`: the surface's, with the control's font colour, and those
+  // of a disabled control when it or the surface is disabled.
+  QPalette PaintPalette(const QWidget& surface) const;
+  // Whether the control is drawn enabled: it and its parent's widget are.
+  bool DrawnEnabled(const QWidget& surface) const { return Enabled() && surface.isEnabled(); }
+
+ private:
+  friend class TWinControl;
 };
 
 // The property `name` as the first of `sources` declares it (a PublishableProperties

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <QFrame>
-#include <QLabel>
-#include <QPointer>
 #include <array>
 
 #include "quillon/vcl/controls.h"
@@ -32,7 +30,6 @@ class QUILLON_VCL_EXPORT TPanel : public TWinControl {
  protected:
   QWidget* CreateWidget() override;
   void TextChanged() override;
-  void BoundsChanged() override;
   TBounds AlignArea() const override;
 
  private:
@@ -42,7 +39,6 @@ class QUILLON_VCL_EXPORT TPanel : public TWinControl {
   TBevelCut bevel_outer_ = TBevelCut::bvRaised;
   TBevelCut bevel_inner_ = TBevelCut::bvNone;
   int32_t bevel_width_ = 1;
-  QPointer<QLabel> caption_;
 };
 
 }  // namespace quillon::vcl

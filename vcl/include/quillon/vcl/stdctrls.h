@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -11,20 +10,19 @@
 
 namespace quillon::vcl {
 
-// A line of text. With AutoSize (the default) it takes the width and height of its caption in its font
-// whenever the caption or the font changes.
-class QUILLON_VCL_EXPORT TLabel : public TControl {
+// A line of text, painted by its parent (a graphic control). With AutoSize (the default) it takes the
+// width and height of its caption in its font whenever the caption or the font changes.
+class QUILLON_VCL_EXPORT TLabel : public TGraphicControl {
   QUILLON_CLASS(TLabel)
 
  public:
   explicit TLabel(rtl::TComponent* AOwner);
-  QLabel* LabelWidget() const { return static_cast<QLabel*>(Widget()); }
 
   bool AutoSize() const { return auto_size_; }
   void SetAutoSize(bool v);
 
  protected:
-  QWidget* CreateWidget() override;
+  void Paint(QPainter& painter, const QWidget& surface) override;
   void TextChanged() override;
   void AdjustSize() override;
 

@@ -225,5 +225,38 @@ TEST_F(Surface, TheFormsControlsTakeNoInputWhileDesigned) {
   EXPECT_NE(picture.pixelColor(in_list), picture.pixelColor(surface_.FromClient({4, 400})));
 }
 
+// A label has no widget of its own: the form's widget draws it into the surface's picture (a hidden one
+// too, while designed), and the surface picks, moves and sizes it by its bounds as any control.
+TEST_F(Surface, ALabelIsDrawnPickedMovedAndSized) {
+  doc_.LoadFromText(R"(object Form1: TForm1
+  Width = 328
+  Height = 267
+  object Note: TLabel
+    Left = 40
+    Top = 30
+    Width = 60
+    Height = 20
+    AutoSize = False
+    Color = clRed
+    Visible = False
+  end
+end
+)");
+  rtl::TComponent* note = doc_.Form().FindComponent("Note");
+  auto red_at = [this](QPoint client) {
+    return surface_.grab().toImage().pixelColor(surface_.FromClient(client)) == QColor(Qt::red);
+  };
+  EXPECT_TRUE(red_at({45, 35}));
+  Click({50, 40});
+  EXPECT_EQ(doc_.Selection(), std::vector<rtl::TComponent*>{note});
+  DragTo({50, 40}, {70, 50});
+  EXPECT_EQ(ControlOf(note).BoundsRect(), (vcl::TBounds{60, 40, 60, 20}));
+  const QRect handle = DesignSurface::HandlesOf(doc_.DesignRect(*note))[4];
+  DragTo(handle.center(), handle.center() + QPoint(20, 10));
+  EXPECT_EQ(ControlOf(note).BoundsRect(), (vcl::TBounds{60, 40, 80, 30}));
+  EXPECT_TRUE(red_at({135, 65}));
+  EXPECT_FALSE(red_at({45, 35}));
+}
+
 }  // namespace
 }  // namespace quillon::designer

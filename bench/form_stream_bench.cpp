@@ -3,7 +3,9 @@
 // holding labels, edit boxes, buttons and group boxes beside non-visual components. Each size runs its
 // own text, made once.
 // Showing a form that was read (its controls' widgets are made as it is shown) and drawing it once
-// have families of their own, so that what reading no longer does is on record where it went.
+// have families of their own, so that what reading no longer does is on record where it went; opening
+// one (reading, showing and drawing it, as a program opening a stored window waits for) has one too. The
+// machine's load at the start is printed in the context (loadavg).
 // Every family fits its times to a line (the BigO row, in time per component, with its RMS deviation),
 // so a growth faster than linear shows as a large RMS and a per-component time that rises with the size.
 //
@@ -11,9 +13,12 @@
 //   build/bench/form_stream_bench --benchmark_filter='Read.*/100000'
 //   build/bench/form_stream_bench --benchmark_filter='(Show|Draw).*/100000'
 //   build/bench/form_stream_bench --benchmark_filter='Free'      freeing at four sizes
+//   build/bench/form_stream_bench --benchmark_filter='OpenLabels/100000'   read, show and draw at once
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -179,6 +184,23 @@ void Show(benchmark::State& state, Kind kind, bool draw) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Reads a form, shows it and draws it into a picture: what a program opening a stored window waits for.
+void Open(benchmark::State& state, Kind kind) {
+  const std::string& text = CachedText(kind, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::unique_ptr<TComponent> form = quillon::rtl::CreateComponentFromText(text);
+    auto* shown = static_cast<quillon::vcl::TForm*>(form.get());
+    shown->Show();
+    benchmark::DoNotOptimize(shown->Widget()->grab());
+    state.PauseTiming();
+    Settle();
+    form.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void ReadNonVisual(benchmark::State& state) {
   Read(state, Kind::kNonVisual);
 }
@@ -202,6 +224,9 @@ void ShowLabels(benchmark::State& state) {
 }
 void DrawLabels(benchmark::State& state) {
   Show(state, Kind::kLabels, true);
+}
+void OpenLabels(benchmark::State& state) {
+  Open(state, Kind::kLabels);
 }
 void ShowMixed(benchmark::State& state) {
   Show(state, Kind::kMixed, false);
@@ -243,10 +268,8 @@ QUILLON_FORM_BENCH(ReadMixed);
 QUILLON_FORM_BENCH(WriteMixed);
 QUILLON_FREE_BENCH(FreeMixed);
 QUILLON_FORM_BENCH(ShowLabels)->Iterations(3);
-// Qt paints overlapping sibling widgets recursively, a stack frame for each that meets the painted area:
-// 30,000 labels in one window's view overflow the main thread's stack of 8 MiB, so labels are drawn at the
-// two smaller sizes.
-BENCHMARK(DrawLabels)->Arg(1000)->Arg(10000)->Unit(kUnit)->Complexity(benchmark::oN)->Iterations(3);
+QUILLON_FORM_BENCH(DrawLabels)->Iterations(3);
+QUILLON_FORM_BENCH(OpenLabels)->Iterations(3);
 QUILLON_FORM_BENCH(ShowMixed)->Iterations(3);
 QUILLON_FORM_BENCH(DrawMixed)->Iterations(3);
 
@@ -259,6 +282,11 @@ int main(int argc, char** argv) {
   quillon::rtl::RegisterClasses({&quillon::TCRC::StaticClass(), &quillon::TFindFiles::StaticClass(),
                                  &quillon::TFileProperties::StaticClass(),
                                  &quillon::TFOperation::StaticClass()});
+  // The machine's load beside the figures: a busy machine stretches every time alike.
+  std::ifstream loadavg("/proc/loadavg");
+  std::string load((std::istreambuf_iterator<char>(loadavg)), std::istreambuf_iterator<char>());
+  if (!load.empty() && load.back() == '\n') load.pop_back();
+  benchmark::AddCustomContext("loadavg", load.empty() ? "unknown" : load);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

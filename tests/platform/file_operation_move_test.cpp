@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/file_operation_fixture.h"
 
@@ -73,6 +74,34 @@ TEST(FileOperationMove, AcrossFileSystemsItCopiesKeepsModesAndTimesThenRemovesTh
   EXPECT_EQ(tree.LStat("out/src/sub/b").st_mode & 07777, 0600u);
   EXPECT_EQ(tree.LStat("out/src/sub/b").st_mtim.tv_sec, 1234567890);
   EXPECT_TRUE(S_ISLNK(tree.LStat("out/src/sub/link").st_mode));
+}
+
+TEST(FileOperationMove, AcrossFileSystemsEveryItemKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root gives files to another user";
+  TempTree tree;
+  MakeSampleTree(tree, "src");
+  tree.WriteFile("src/tool", "#!/bin/sh\n", 0755);
+  ASSERT_EQ(::mkfifo(tree.Path("src/sub/fifo").c_str(), 0640), 0);
+  const uid_t nobody = 65534;
+  for (const char* item :
+       {"src", "src/a", "src/sub", "src/sub/b", "src/sub/link", "src/sub/fifo", "src/tool"})
+    ASSERT_EQ(::lchown(tree.Path(item).c_str(), nobody, nobody), 0) << item;
+  ASSERT_EQ(::chmod(tree.Path("src/tool").c_str(), 04755), 0);  // after the owner, which clears it
+  FaultyCalls calls;
+  calls.renames_cross_devices = true;
+  ScriptedUi ui;
+  const auto result =
+      RunOperation(FO_MOVE, {tree.Path("src")}, {tree.Path("out")}, FOF_NOCONFIRMMKDIR, ui, calls);
+  ASSERT_EQ(result.code, 0) << result.failure.reason;
+  for (const char* item : {"out/src", "out/src/a", "out/src/sub", "out/src/sub/b", "out/src/sub/link",
+                           "out/src/sub/fifo", "out/src/tool"}) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(tree.LStat(item).st_uid, nobody);
+    EXPECT_EQ(tree.LStat(item).st_gid, nobody);
+  }
+  EXPECT_EQ(tree.LStat("out/src/tool").st_mode & 07777, 04755u);
+  EXPECT_EQ(tree.LStat("out/src/sub/fifo").st_mode & 07777, 0640u);
+  EXPECT_EQ(tree.LStat("out/src/a").st_mode & 07777, 0640u);
 }
 
 TEST(FileOperationMove, AFailureAcrossFileSystemsRemovesOnlySourcesWhoseCopiesAreComplete) {

@@ -72,6 +72,9 @@ int FileSystemCalls::Fchmod(int fd, mode_t mode) {
 int FileSystemCalls::FchmodAt(int dir_fd, const char* path, mode_t mode) {
   return ::fchmodat(dir_fd, path, mode, 0);
 }
+int FileSystemCalls::FchownAt(int dir_fd, const char* path, uid_t owner, gid_t group, int flags) {
+  return ::fchownat(dir_fd, path, owner, group, flags);
+}
 int FileSystemCalls::Futimens(int fd, const struct timespec times[2]) {
   return ::futimens(fd, times);
 }

@@ -33,6 +33,16 @@ mode_t KeptMode(const struct stat& source, const struct stat& copy) {
   return mode;
 }
 
+// A moved item keeps its owner and group where this user may give them (root both, anyone a
+// group of theirs), as mv does: moved across file systems by root, someone's files must stay
+// theirs. Set before the permission bits, since a change of owner clears set-ID bits. `name`
+// empty: the descriptor `at` itself.
+void KeepOwner(FileSystemCalls& os, int at, const char* name, const struct stat& source) {
+  const int flags = name[0] == '\0' ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
+  if (os.FchownAt(at, name, source.st_uid, source.st_gid, flags) != 0)
+    os.FchownAt(at, name, static_cast<uid_t>(-1), source.st_gid, flags);
+}
+
 bool SameContentsState(const struct stat& a, const struct stat& b) {
   return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
@@ -161,6 +171,7 @@ bool CopyFile(Context& ctx, const Spot& source, Target target, bool move, bool d
     if (!SameContentsState(before, after) || copied != static_cast<std::uint64_t>(after.st_size))
       return fail(EAGAIN);
     if (written.st_size != after.st_size) return fail(EIO);
+    KeepOwner(ctx.os, out.get(), "", before);
   }
   if ((before.st_mode & 07000) != 0) {
     struct stat written;
@@ -216,6 +227,7 @@ bool CopyLink(Context& ctx, const Spot& source, const struct stat& source_stat, 
   const Spot temp = MakeTemporary(
       ctx, target.at, [&](int dir, const char* name) { return ctx.os.SymlinkAt(link.data(), dir, name); });
   if (!temp.folder) return ctx.Fail(target.at.path, errno, CopyWhat(source.path, target.at.path));
+  if (move) KeepOwner(ctx.os, temp.dir(), temp.name.c_str(), source_stat);
   const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
   // Not every file system keeps a link's times.
   ctx.os.UtimensAt(temp.dir(), temp.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -236,6 +248,10 @@ bool CopyFifo(Context& ctx, const Spot& source, const struct stat& source_stat, 
                                         O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0));
   struct stat copy;
   if (fifo.get() >= 0 && ctx.os.Fstat(fifo.get(), &copy) == 0 && S_ISFIFO(copy.st_mode)) {
+    if (move) {
+      KeepOwner(ctx.os, fifo.get(), "", source_stat);
+      ctx.os.Fstat(fifo.get(), &copy);
+    }
     ctx.os.Fchmod(fifo.get(), KeptMode(source_stat, copy));
     const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
     ctx.os.Futimens(fifo.get(), times);
@@ -273,7 +289,8 @@ bool CopyJob(Context& ctx, const FileJob& job) {
 
 // The permissions and times a new folder gets once its contents are in.
 // Only system calls: it may run on a worker.
-void FinishFolder(FileSystemCalls& os, const HeldFolder& made, const struct stat& source_stat) {
+void FinishFolder(FileSystemCalls& os, const HeldFolder& made, const struct stat& source_stat, bool move) {
+  if (move) KeepOwner(os, made.fd(), "", source_stat);
   struct stat copy;
   if (os.Fstat(made.fd(), &copy) == 0) os.Fchmod(made.fd(), KeptMode(source_stat, copy));
   const struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
@@ -409,12 +426,13 @@ class TreeCopier final : public TreeVisitor {
       if (!HandNotes(true)) complete = false;
     }
     if (level.files) {
-      if (!workers_->Finish(level.files, [&os = ctx_.os, made, source_stat = level.source_stat] {
-            if (made) FinishFolder(os, *made, source_stat);
-          }))
+      if (!workers_->Finish(level.files,
+                            [&os = ctx_.os, made, source_stat = level.source_stat, move = move_] {
+                              if (made) FinishFolder(os, *made, source_stat, move);
+                            }))
         complete = false;
     } else if (level.created && made) {
-      FinishFolder(ctx_.os, *made, level.source_stat);
+      FinishFolder(ctx_.os, *made, level.source_stat, move_);
     }
     if (level.staged) {
       // A new folder takes its name only once all of its contents are in.

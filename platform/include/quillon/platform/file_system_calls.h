@@ -62,6 +62,7 @@ class QUILLON_PLATFORM_EXPORT FileSystemCalls {
   virtual int Statx(int dir_fd, const char* path, int flags, unsigned mask, struct statx* result);
   virtual int Fchmod(int fd, mode_t mode);
   virtual int FchmodAt(int dir_fd, const char* path, mode_t mode);
+  virtual int FchownAt(int dir_fd, const char* path, uid_t owner, gid_t group, int flags);
   virtual int Futimens(int fd, const struct timespec times[2]);
   virtual int UtimensAt(int dir_fd, const char* path, const struct timespec times[2], int flags);
   virtual int MkdirAt(int dir_fd, const char* path, mode_t mode);

@@ -503,5 +503,99 @@ end
   QToolTip::hideText();
 }
 
+// The rectangle of what was drawn inside `area` of `picture` on the background at its bottom right corner.
+QRect InkIn(const QImage& picture, const QRect& area) {
+  const QColor background = picture.pixelColor(picture.width() - 1, picture.height() - 1);
+  QRect ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (picture.pixelColor(x, y) != background) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+// Where a label's text stands (Alignment across, Layout down), the lines WordWrap breaks it into and
+// AutoSize fits, and its accelerator: "&" marks it, and Alt with its letter focuses FocusControl.
+TEST(ControlWidgets, ALabelPlacesItsTextAndItsAcceleratorFocusesItsControl) {
+  TWidgetForm form(R"(object Texts: TWidgetForm
+  Width = 408
+  Height = 327
+  object Plain: TLabel
+    Width = 200
+    Height = 60
+    AutoSize = False
+    Caption = 'Words'
+  end
+  object Right: TLabel
+    Top = 60
+    Width = 200
+    Height = 60
+    Alignment = taRightJustify
+    AutoSize = False
+    Caption = 'Words'
+    Layout = tlBottom
+  end
+  object Middle: TLabel
+    Top = 120
+    Width = 200
+    Height = 60
+    Alignment = taCenter
+    AutoSize = False
+    Caption = 'Words'
+    Layout = tlCenter
+  end
+  object Prompt: TLabel
+    Top = 200
+    Caption = '&Name'
+    FocusControl = Field
+  end
+  object First: TEdit
+    Left = 100
+    Top = 250
+    TabOrder = 0
+  end
+  object Field: TEdit
+    Left = 100
+    Top = 200
+    TabOrder = 1
+  end
+  object Wrapped: TLabel
+    Left = 250
+    Width = 60
+    Caption = 'one two three four'
+    WordWrap = True
+  end
+end
+)");
+  form.Show();
+  const QImage picture = form.Widget()->grab().toImage();
+  const QRect plain = InkIn(picture, {0, 0, 200, 60});
+  const QRect right = InkIn(picture, {0, 60, 200, 60});
+  const QRect middle = InkIn(picture, {0, 120, 200, 60});
+  EXPECT_LT(plain.left(), 3);
+  EXPECT_LT(plain.top(), 5);
+  EXPECT_GT(right.right(), 195);
+  EXPECT_GT(right.bottom(), 60 + 55);
+  EXPECT_LE(std::abs(middle.center().x() - 100), 3);
+  EXPECT_LE(std::abs(middle.center().y() - 150), 3);
+
+  auto* prompt = form.Get<TLabel>("Prompt");
+  const QFontMetrics metrics(prompt->Font()->ToQFont());
+  EXPECT_EQ(prompt->Width(), metrics.horizontalAdvance("Name"));  // the mark takes no room
+  EXPECT_EQ(prompt->FocusControl(), form.Get<TEdit>("Field"));
+  auto* wrapped = form.Get<TLabel>("Wrapped");
+  EXPECT_LE(wrapped->Width(), 60);
+  EXPECT_GE(wrapped->Height(), 2 * metrics.height());
+
+  form.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.Widget()));
+  form.Get<TEdit>("First")->SetFocus();
+  ASSERT_FALSE(form.Get<TEdit>("Field")->Focused());
+  QTest::keyClick(form.Widget(), Qt::Key_N, Qt::AltModifier);
+  EXPECT_TRUE(form.Get<TEdit>("Field")->Focused());
+  delete form.Get<TEdit>("Field");
+  EXPECT_EQ(prompt->FocusControl(), nullptr);  // freed: no longer a reference to follow
+  QTest::keyClick(form.Widget(), Qt::Key_N, Qt::AltModifier);
+}
+
 }  // namespace
 }  // namespace quillon::vcl

@@ -273,6 +273,7 @@ void TControl::SetParent(TWinControl* AParent) {
   if (parent_) {
     InvalidateGraphic(bounds_);
     parent_->RemoveControl(this);
+    if (graphic_) static_cast<TGraphicControl*>(this)->SurfaceChanged(nullptr);
   }
   parent_ = AParent;
   if (!parent_) {
@@ -326,6 +327,7 @@ void TControl::MakeWidgets() {
   if (graphic_ && parent_) {
     parent_->GraphicLayerNeeded();
     if (cursor_ != crDefault) parent_->GraphicCursorsChanged();
+    static_cast<TGraphicControl*>(this)->SurfaceChanged(parent_->ClientWidget());
   }
   if (widget_ && parent_) {
     QWidget* holder = parent_->ClientWidget();

@@ -2,7 +2,9 @@
 
 #include <qdrawutil.h>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
@@ -11,6 +13,17 @@ namespace quillon::vcl {
 namespace {
 QString ToQ(const std::string& s) {
   return QString::fromStdString(s);
+}
+
+// The text shown for a caption that marks its accelerator: "&x" shows x, "&&" one "&", a last "&" nothing.
+QString WithoutAccelChars(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && ++i == text.size()) break;
+    shown += text[i];
+  }
+  return shown;
 }
 
 // A group box drawn the framework's way: the frame's top edge runs through the middle of the caption,
@@ -36,19 +49,31 @@ class ClassicGroupBox final : public QGroupBox {
 // ---- TLabel ---------------------------------------------------------------------------------------
 
 const rtl::TClass& TLabel::StaticClass() {
-  static const rtl::TClass cls =
-      rtl::ClassBuilder<TLabel>("TLabel", &TGraphicControl::StaticClass())
-          .Property("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize, rtl::DefaultValue(true))
-          .Property<std::string, std::string>("Caption", &TLabel::Text, &TLabel::SetText)
-          .Property<TColor, TColor>(
-              "Color", &TLabel::Color, &TLabel::SetColor,
-              {.Type = &ColorTypeInfo(),
-               .IsStored =
-                   [](const rtl::TObject& o) { return !static_cast<const TLabel&>(o).ParentColor(); }})
-          .Property<bool, bool>("ParentColor", &TLabel::ParentColor, &TLabel::SetParentColor,
-                                rtl::DefaultValue(true))
-          .Creatable()
-          .Build();
+  static const rtl::TClass cls = [] {
+    rtl::ClassBuilder<TLabel> b("TLabel", &TGraphicControl::StaticClass());
+    b.Property("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize, rtl::DefaultValue(true))
+        .Property<std::string, std::string>("Caption", &TLabel::Text, &TLabel::SetText)
+        .Property<TColor, TColor>(
+            "Color", &TLabel::Color, &TLabel::SetColor,
+            {.Type = &ColorTypeInfo(),
+             .IsStored = [](const rtl::TObject& o) { return !static_cast<const TLabel&>(o).ParentColor(); }})
+        .Property<bool, bool>("ParentColor", &TLabel::ParentColor, &TLabel::SetParentColor,
+                              rtl::DefaultValue(true))
+        .Property("Alignment", &TLabel::Alignment, &TLabel::SetAlignment,
+                  rtl::DefaultValue(TAlignment::taLeftJustify))
+        .Property("FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl)
+        .Property("Layout", &TLabel::Layout, &TLabel::SetLayout, rtl::DefaultValue(TTextLayout::tlTop))
+        .Property("ShowAccelChar", &TLabel::ShowAccelChar, &TLabel::SetShowAccelChar, rtl::DefaultValue(true))
+        .Property("Transparent", &TLabel::Transparent, &TLabel::SetTransparent, rtl::DefaultValue(false))
+        .Property("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap, rtl::DefaultValue(false));
+    // What the framework's label publishes beside, as stored forms of its labels hold them.
+    for (const char* name :
+         {"BiDiMode", "Constraints", "DragCursor", "DragKind", "DragMode", "ParentBiDiMode", "ParentShowHint",
+          "PopupMenu", "ShowHint", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDock", "OnEndDrag",
+          "OnStartDock", "OnStartDrag"})
+      b.Publish(FindPublishable({&TControl::PublishableProperties()}, name));
+    return b.Creatable().Build();
+  }();
   return cls;
 }
 
@@ -57,21 +82,40 @@ TLabel::TLabel(rtl::TComponent* AOwner) : TGraphicControl(AOwner) {
   SetBounds(0, 0, 65, 17);
 }
 
+TLabel::~TLabel() {
+  delete accelerator_.data();
+}
+
+int TLabel::TextFlags() const {
+  int flags = 0;
+  if (word_wrap_) flags |= Qt::TextWordWrap;
+  if (show_accel_char_) flags |= Qt::TextShowMnemonic;
+  return flags;
+}
+
 void TLabel::Paint(QPainter& painter, const QWidget& surface) {
   // As a plain-text label widget with no margins paints itself: a colour of its own fills it (the
-  // desktop's colours leave the parent's face showing), and the text stands at its top left, in the
-  // direction of the text's own script.
+  // desktop's colours leave the parent's face showing), and the text stands where Alignment and Layout
+  // put it, mirrored for a text in a right-to-left script.
   const QRect rect(0, 0, Width(), Height());
-  if (!IsSystemColor(Color())) painter.fillRect(rect, ColorToQColor(Color()));
+  if (!transparent_ && !IsSystemColor(Color())) painter.fillRect(rect, ColorToQColor(Color()));
   if (Caption().empty()) return;
   const QString text = ToQ(Caption());
   const bool right_to_left = text.isRightToLeft();
-  const int flags = int(QStyle::visualAlignment(right_to_left ? Qt::RightToLeft : Qt::LeftToRight,
-                                                Qt::AlignLeft | Qt::AlignTop)) |
-                    (right_to_left ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+  const Qt::Alignment across = alignment_ == TAlignment::taRightJustify ? Qt::AlignRight
+                               : alignment_ == TAlignment::taCenter     ? Qt::AlignHCenter
+                                                                        : Qt::AlignLeft;
+  const Qt::Alignment down = layout_ == TTextLayout::tlBottom   ? Qt::AlignBottom
+                             : layout_ == TTextLayout::tlCenter ? Qt::AlignVCenter
+                                                                : Qt::AlignTop;
+  int flags = int(QStyle::visualAlignment(right_to_left ? Qt::RightToLeft : Qt::LeftToRight, across | down)) |
+              (right_to_left ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight) | TextFlags();
+  QStyle* style = surface.style();
+  if (show_accel_char_ && !style->styleHint(QStyle::SH_UnderlineShortcut, nullptr, &surface))
+    flags |= Qt::TextHideMnemonic;
   painter.setFont(Font()->ToQFont().resolve(surface.font()));
-  surface.style()->drawItemText(&painter, rect, flags, PaintPalette(surface), DrawnEnabled(surface), text,
-                                QPalette::WindowText);
+  style->drawItemText(&painter, rect, flags, PaintPalette(surface), DrawnEnabled(surface), text,
+                      QPalette::WindowText);
 }
 
 void TLabel::SetAutoSize(bool v) {
@@ -79,15 +123,91 @@ void TLabel::SetAutoSize(bool v) {
   AdjustSize();
 }
 
+void TLabel::SetAlignment(TAlignment v) {
+  alignment_ = v;
+  Invalidate();
+}
+
+void TLabel::SetLayout(TTextLayout v) {
+  layout_ = v;
+  Invalidate();
+}
+
+void TLabel::SetWordWrap(bool v) {
+  word_wrap_ = v;
+  Invalidate();
+  AdjustSize();
+}
+
+void TLabel::SetTransparent(bool v) {
+  transparent_ = v;
+  Invalidate();
+}
+
+void TLabel::SetShowAccelChar(bool v) {
+  show_accel_char_ = v;
+  Invalidate();
+  AdjustSize();
+  ApplyAccelerator();
+}
+
+TWinControl* TLabel::FocusControl() const {
+  // A reference the owner no longer holds under its name was freed, or is another component now.
+  if (focus_control_ && Owner() && !focus_control_name_.empty() &&
+      Owner()->FindComponent(focus_control_name_) != focus_control_)
+    return nullptr;
+  return focus_control_;
+}
+
+void TLabel::SetFocusControl(TWinControl* v) {
+  focus_control_ = v;
+  focus_control_name_ = v ? v->Name() : std::string();
+  ApplyAccelerator();
+}
+
+void TLabel::SurfaceChanged(QWidget* surface) {
+  surface_ = surface;
+  ApplyAccelerator();
+}
+
+void TLabel::ApplyAccelerator() {
+  delete accelerator_.data();
+  if (!surface_ || !focus_control_ || !show_accel_char_) return;
+  const QKeySequence key = QKeySequence::mnemonic(ToQ(Caption()));
+  if (key.isEmpty()) return;
+  // On the parent's widget, so that it works while that widget's window is the active one.
+  auto* shortcut = new QShortcut(key, surface_);
+  QObject::connect(shortcut, &QShortcut::activated, shortcut, [this] { Accelerated(); });
+  accelerator_ = shortcut;
+}
+
+void TLabel::Accelerated() {
+  TWinControl* target = FocusControl();
+  if (!Enabled() || !target || !target->Visible() || !target->Enabled()) return;
+  target->SetFocus();
+}
+
 void TLabel::TextChanged() {
   Invalidate();
+  ApplyAccelerator();
 }
 
 void TLabel::AdjustSize() {
   if (!auto_size_ || Loading()) return;
-  const QFontMetrics metrics(Font()->ToQFont());  // the widget's font, made or not
-  const int width = metrics.horizontalAdvance(ToQ(Caption()));
-  SetBounds(Left(), Top(), width, metrics.height());
+  const QFontMetrics metrics(Font()->ToQFont());  // the font it is painted with
+  const QString text = ToQ(Caption());
+  int width = metrics.horizontalAdvance(show_accel_char_ ? WithoutAccelChars(text) : text);
+  int height = metrics.height();
+  // A text that breaks into lines is measured as it is painted.
+  if (word_wrap_ || text.contains(u'\n')) {
+    const QRect room(0, 0, word_wrap_ ? std::max(1, Width()) : kMaxCoordinate, kMaxCoordinate);
+    const QRect needed = metrics.boundingRect(room, TextFlags(), text);
+    width = needed.width();
+    height = std::max(height, needed.height());
+  }
+  // A right-justified label keeps its right edge.
+  const int32_t left = alignment_ == TAlignment::taRightJustify ? Left() + Width() - width : Left();
+  SetBounds(left, Top(), width, height);
 }
 
 // ---- TButton --------------------------------------------------------------------------------------

@@ -582,8 +582,12 @@ class QUILLON_VCL_EXPORT TGraphicControl : public TControl {
   QPalette PaintPalette(const QWidget& surface) const;
   // Whether the control is drawn enabled: it and its parent's widget are.
   bool DrawnEnabled(const QWidget& surface) const { return Enabled() && surface.isEnabled(); }
+  // The control now stands on `surface`, its parent's widget, or on none (nullptr): for what a kind
+  // keeps on its parent's widget.
+  virtual void SurfaceChanged(QWidget* surface) { static_cast<void>(surface); }
 
  private:
+  friend class TControl;
   friend class TWinControl;
 };
 

@@ -135,7 +135,9 @@ int RunRestore(Args raw_args) {
   const std::vector<platform::TrashedItem> items = Everything(trashes);
   int status = 0;
   for (const std::string_view typed : args.Positionals()) {
-    const std::string wanted = std::filesystem::absolute(std::string(typed)).lexically_normal().string();
+    std::string wanted = std::filesystem::absolute(std::string(typed)).lexically_normal().string();
+    // "folder/" names the folder, as it does to the shell.
+    while (wanted.size() > 1 && wanted.back() == '/') wanted.pop_back();
     const platform::TrashedItem* found = nullptr;
     for (const platform::TrashedItem& item : items)  // oldest first, so the last match is the latest
       if (!item.files_path.empty() && filter.Admits(item.deleted_at) &&

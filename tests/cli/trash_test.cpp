@@ -119,7 +119,7 @@ TEST_F(TrashCommand, RestoreMakesMissingFoldersAndTakesNamesAsTheyAre) {
   fs::remove(tree_.Path("data/Trash/files/folder"));
   tree_.MakeDir("data/Trash/files/folder");
   tree_.WriteFile("data/Trash/directorysizes", "4096 1720000000 folder\n4096 1720000000 other\n");
-  ASSERT_EQ(Run({"restore", tree_.Path("folder")}).exitCode, 0);
+  ASSERT_EQ(Run({"restore", tree_.Path("folder") + "/"}).exitCode, 0);  // named as the shell names folders
   EXPECT_TRUE(fs::is_directory(tree_.Path("folder")));
   EXPECT_EQ(tree_.Read("data/Trash/directorysizes"), "4096 1720000000 other\n");
 }

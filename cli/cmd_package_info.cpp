@@ -2,8 +2,6 @@
 // loading it: description, required package, units, flags, version and every resource.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "commands.h"
 #include "messages.h"
 #include "name_escaping.h"
+#include "new_file.h"
 #include "quillon/platform/modules.h"
 #include "quillon/platform/package_info.h"
 #include "quillon/platform/resource_image.h"
@@ -134,12 +133,6 @@ bool PlainFileName(const std::string& name) {
   return !(numbered && (stem.starts_with("COM") || stem.starts_with("LPT")));
 }
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 int Extract(const platform::TResourceImage& image, const std::string& dir) {
   for (const TResourceEntry& e : image.Entries()) {
     if (!PlainFileName(e.Name.ToString())) continue;
@@ -157,8 +150,13 @@ int Extract(const platform::TResourceImage& image, const std::string& dir) {
     } else {
       continue;
     }
-    if (file.empty() || !WriteBytes(name, file)) {
-      Report(kSpec.name, "cannot write " + Quoted(name));
+    if (file.empty()) {
+      Report(kSpec.name, "cannot write " + Quoted(name) + ": its resource is damaged");
+      return 1;
+    }
+    if (const int error =
+            WriteNewFile(name, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
+      Report(kSpec.name, "cannot write " + Quoted(name) + ": " + Why(error));
       return 1;
     }
   }

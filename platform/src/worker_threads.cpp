@@ -63,7 +63,9 @@ class Team {
     for (;;) {
       const uint64_t index = next_.fetch_add(1, std::memory_order_relaxed);
       if (index >= count_ || failed_.load(std::memory_order_relaxed)) return;
-      if (index + 1 < count_) Grow();
+      // Two more each, while items remain for them: the team is up in a few steps of thread
+      // start-up rather than one step per thread.
+      if (index + 1 < count_) Grow(index + 2 < count_ ? 2 : 1);
       try {
         item_(index, worker);
       } catch (...) {
@@ -74,21 +76,25 @@ class Team {
     }
   }
 
-  // Starts one more helper when the team is short of threads and the budget has one.
-  void Grow() {
+  // Starts up to `most` more helpers while the team is short of threads and the budget has
+  // them.
+  void Grow(unsigned most) {
     if (started_.load(std::memory_order_relaxed) >= wanted_) return;
     const std::lock_guard<std::mutex> hold(lock_);
-    if (closed_ || started_.load(std::memory_order_relaxed) >= wanted_ || !BorrowHelper()) return;
-    const unsigned worker = started_.fetch_add(1, std::memory_order_relaxed);
-    try {
-      helpers_.emplace_back([this, worker] {
-        Work(worker);
-        ReturnHelper();  // as soon as its part is done, for whoever asks next
-      });
-    } catch (...) {
-      // Out of threads (or memory) for now: those running do the work.
-      started_.fetch_sub(1, std::memory_order_relaxed);
-      ReturnHelper();
+    for (; most > 0; --most) {
+      if (closed_ || started_.load(std::memory_order_relaxed) >= wanted_ || !BorrowHelper()) return;
+      const unsigned worker = started_.fetch_add(1, std::memory_order_relaxed);
+      try {
+        helpers_.emplace_back([this, worker] {
+          Work(worker);
+          ReturnHelper();  // as soon as its part is done, for whoever asks next
+        });
+      } catch (...) {
+        // Out of threads (or memory) for now: those running do the work.
+        started_.fetch_sub(1, std::memory_order_relaxed);
+        ReturnHelper();
+        return;
+      }
     }
   }
 

@@ -24,8 +24,9 @@ QUILLON_PLATFORM_EXPORT void LimitWorkerThreads(unsigned threads) noexcept;
 // Runs `item(index, worker)` once for every index from 0 to count - 1, taken in increasing
 // order by the calling thread and by helpers that the budget lends; `worker` tells the
 // threads apart (0 is the calling thread, every number is below `wanted`), so state kept per
-// worker needs no lock. While items remain, taking one also asks the budget for another
-// helper when fewer than `wanted` threads run, so work that begins while the processors are
+// worker needs no lock. While items remain, taking one also asks the budget for up to two
+// more helpers when fewer than `wanted` threads run (so a team of many is up after a few
+// thread starts in a row, not one per thread), and work that begins while the processors are
 // busy spreads out as they come free. When a thread cannot be started, the ones running do
 // the work. Returns once every item has run; when items throw, no further item starts and
 // the first exception caught is rethrown here, after every thread has finished.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
@@ -404,6 +405,11 @@ end
   EXPECT_EQ(form.clicks, 0);
   QTest::mouseDClick(form.Widget(), Qt::LeftButton, {}, QPoint(12, 12));
   EXPECT_EQ(form.double_clicks, 1);
+  int popups = 0;
+  form.Get<TLabel>("Red")->SetOnConTextPopup([&popups](rtl::TObject*) { ++popups; });
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(12, 12), form.Widget()->mapToGlobal(QPoint(12, 12)));
+  QApplication::sendEvent(form.Widget(), &menu);
+  EXPECT_EQ(popups, 1);
   // A label in a panel is clicked, not the panel.
   form.clicks = 0;
   QTest::mouseClick(form.Get<TPanel>("Holder")->Widget(), Qt::LeftButton, {}, QPoint(15, 15));

@@ -1,5 +1,6 @@
 #include "graphic_layer.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -56,6 +57,13 @@ bool GraphicLayer::eventFilter(QObject* watched, QEvent* event) {
       return false;
     case QEvent::ToolTip:
       return ToolTip(surface, static_cast<QHelpEvent*>(event));
+    case QEvent::ContextMenu: {
+      // A graphic control with no handler of its own leaves the request to the surface's.
+      TControl* control = ControlUnder(surface, static_cast<QContextMenuEvent*>(event)->pos());
+      if (!control || !control->OnConTextPopup()) return false;
+      control->CallEvent(control->OnConTextPopup());
+      return true;
+    }
     default:
       return false;
   }
@@ -86,12 +94,13 @@ bool GraphicLayer::Mouse(QWidget* surface, QMouseEvent* event) {
       captured_ = pressed_ != nullptr;
       return captured_;
     case QEvent::MouseButtonDblClick: {
-      // The second press of a double click raises OnDblClick, and its release clicks nothing.
+      // The second press of a double click raises OnDblClick, and its release clicks nothing. The
+      // handler may free the control, its parent and this layer: nothing of them is touched after it.
       TControl* control = ControlUnder(surface, pos);
       pressed_ = nullptr;
       captured_ = control != nullptr;
       if (control) control->CallEvent(control->OnDblClick());
-      return captured_;
+      return control != nullptr;
     }
     default: {  // the release: a click if it comes over the control the button went down on
       if (!captured_) return false;

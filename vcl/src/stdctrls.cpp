@@ -70,8 +70,9 @@ const rtl::TClass& TLabel::StaticClass() {
     for (const char* name :
          {"BiDiMode", "Constraints", "DragCursor", "DragKind", "DragMode", "ParentBiDiMode", "ParentShowHint",
           "PopupMenu", "ShowHint", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDock", "OnEndDrag",
-          "OnStartDock", "OnStartDrag"})
-      b.Publish(FindPublishable({&TControl::PublishableProperties()}, name));
+          "OnStartDock", "OnStartDrag", "OnConTextPopup"})
+      if (kHasContextPopup || std::string_view(name) != "OnConTextPopup")
+        b.Publish(FindPublishable({&TControl::PublishableProperties()}, name));
     return b.Creatable().Build();
   }();
   return cls;
@@ -178,6 +179,8 @@ void TLabel::ApplyAccelerator() {
   // On the parent's widget, so that it works while that widget's window is the active one.
   auto* shortcut = new QShortcut(key, surface_);
   QObject::connect(shortcut, &QShortcut::activated, shortcut, [this] { Accelerated(); });
+  // Labels that mark the same letter take the key in turn, one at each press.
+  QObject::connect(shortcut, &QShortcut::activatedAmbiguously, shortcut, [this] { Accelerated(); });
   accelerator_ = shortcut;
 }
 

@@ -407,7 +407,8 @@ end
   EXPECT_EQ(form.double_clicks, 1);
   int popups = 0;
   form.Get<TLabel>("Red")->SetOnConTextPopup([&popups](rtl::TObject*) { ++popups; });
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(12, 12), form.Widget()->mapToGlobal(QPoint(12, 12)));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(12, 12),
+                         form.Widget()->mapToGlobal(QPoint(12, 12)));
   QApplication::sendEvent(form.Widget(), &menu);
   EXPECT_EQ(popups, 1);
   // A label in a panel is clicked, not the panel.
@@ -598,7 +599,9 @@ end
   ASSERT_FALSE(form.Get<TEdit>("Field")->Focused());
   QTest::keyClick(form.Widget(), Qt::Key_N, Qt::AltModifier);
   EXPECT_TRUE(form.Get<TEdit>("Field")->Focused());
-  delete form.Get<TEdit>("Field");
+  form.Get<TEdit>("Field")->SetName("Renamed");  // as in the designer: still the one it names
+  EXPECT_EQ(prompt->FocusControl(), form.Get<TEdit>("Renamed"));
+  delete form.Get<TEdit>("Renamed");
   EXPECT_EQ(prompt->FocusControl(), nullptr);  // freed: no longer a reference to follow
   QTest::keyClick(form.Widget(), Qt::Key_N, Qt::AltModifier);
 }

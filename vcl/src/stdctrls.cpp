@@ -153,11 +153,19 @@ void TLabel::SetShowAccelChar(bool v) {
 }
 
 TWinControl* TLabel::FocusControl() const {
-  // A reference the owner no longer holds under its name was freed, or is another component now.
-  if (focus_control_ && Owner() && !focus_control_name_.empty() &&
-      Owner()->FindComponent(focus_control_name_) != focus_control_)
-    return nullptr;
-  return focus_control_;
+  // The framework tells a label when the control it names is freed; here the owner is asked whether it
+  // still holds it: under its name at once, or among all its components once it was renamed. A control
+  // the owner no longer holds was freed, and is followed no more.
+  const rtl::TComponent* owner = Owner();
+  if (!focus_control_ || !owner || focus_control_name_.empty() ||
+      owner->FindComponent(focus_control_name_) == focus_control_)
+    return focus_control_;
+  for (int32_t i = 0; i < owner->ComponentCount(); ++i)
+    if (owner->Components(i) == focus_control_) {
+      focus_control_name_ = focus_control_->Name();
+      return focus_control_;
+    }
+  return nullptr;
 }
 
 void TLabel::SetFocusControl(TWinControl* v) {

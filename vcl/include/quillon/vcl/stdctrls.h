@@ -43,7 +43,7 @@ class QUILLON_VCL_EXPORT TLabel : public TGraphicControl {
   bool ShowAccelChar() const { return show_accel_char_; }
   void SetShowAccelChar(bool v);
   // The windowed control that the caption's accelerator focuses (a reference, not owned); nullptr once
-  // it is no longer one of the label's owner's components.
+  // it is no longer one of the label's owner's components (it was freed).
   TWinControl* FocusControl() const;
   void SetFocusControl(TWinControl* v);
 
@@ -67,7 +67,7 @@ class QUILLON_VCL_EXPORT TLabel : public TGraphicControl {
   bool transparent_ = false;
   bool show_accel_char_ = true;
   TWinControl* focus_control_ = nullptr;
-  std::string focus_control_name_;  // to tell that focus_control_ is still there before it is used
+  mutable std::string focus_control_name_;  // to tell that focus_control_ is still there
   QPointer<QWidget> surface_;
   QPointer<QObject> accelerator_;
 };

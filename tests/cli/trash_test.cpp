@@ -147,6 +147,23 @@ TEST_F(TrashCommand, AnEntryWhosePathStepsOutIsNeitherListedNorRestored) {
   EXPECT_EQ(tree_.List("data/Trash/info"), std::vector<std::string>{});
 }
 
+TEST_F(TrashCommand, EmptyingRemovesReadOnlyTreesWhole) {
+  // As the user of its own when run as root, whom permissions bind.
+  Trashed("tree", tree_.Path("tree"), "2024-07-03T11:46:40");
+  fs::remove(tree_.Path("data/Trash/files/tree"));
+  for (const char* folder :
+       {"data/Trash/files/tree", "data/Trash/files/tree/ro", "data/Trash/files/tree/ro/deeper"})
+    tree_.MakeDir(folder);
+  tree_.WriteFile("data/Trash/files/tree/ro/deeper/f", "x");
+  tree_.WriteFile("data/Trash/files/tree/ro/g", "y");
+  for (const char* folder : {"data/Trash/files/tree/ro/deeper", "data/Trash/files/tree/ro"})
+    fs::permissions(tree_.Path(folder), fs::perms(0555));
+  const ToolResult r = Run({"empty"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(tree_.List("data/Trash/files"), std::vector<std::string>{});
+  EXPECT_EQ(tree_.List("data/Trash/info"), std::vector<std::string>{});
+}
+
 TEST_F(TrashCommand, EmptyOlderThanKeepsWhatIsRecent) {
   char today[32];
   const std::time_t now = std::time(nullptr);

@@ -1,6 +1,7 @@
 #include "remove_tree.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
@@ -88,9 +89,15 @@ class Remover final : public TreeVisitor {
     return Fail(entry.path, errno, DeleteWhat(entry.path));
   }
 
-  bool Entered(const FolderRef& folder, const std::string&, const struct stat&) override {
-    // A temporary folder of ours may already have a read-only copy's permissions.
-    if (quiet_) ctx_.os.Fchmod(folder->fd(), 0700);
+  bool Entered(const FolderRef& folder, const std::string&, const struct stat& st) override {
+    // A temporary folder of ours may already have a read-only copy's permissions; so may a
+    // folder of ours in a trash being emptied (a read-only tree trashed), which goes whole, as
+    // the desktop's file managers empty it. Changed through its descriptor, never a name.
+    if (quiet_) {
+      ctx_.os.Fchmod(folder->fd(), 0700);
+    } else if (watcher_ && st.st_uid == ::geteuid() && (st.st_mode & 0300) != 0300) {
+      ctx_.os.Fchmod(folder->fd(), (st.st_mode & 07777) | 0700);
+    }
     ++depth_;
     if (workers_)
       folders_.push_back(std::make_shared<FolderFiles>(folders_.empty() ? nullptr : folders_.back()));

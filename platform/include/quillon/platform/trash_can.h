@@ -54,7 +54,8 @@ struct QUILLON_PLATFORM_EXPORT TrashDeletionFailure {
 
 // Deletes for good `items` of the trash `trash` (as ListTrash gives them): each item's file or
 // tree, the files of all of them on `threads` threads (0: as many as the work and the machine
-// call for; 1: this thread alone), going on past failures as trash-empty and rm -rf do. An
+// call for; 1: this thread alone), going on past failures as trash-empty and rm -rf do; a
+// folder of this user's without write permission (a read-only tree trashed) is given it. An
 // item's info goes only once the item is wholly gone, so that what stays, even in part, is
 // still listed; and the lines of the items deleted leave the trash's "directorysizes" cache.
 // Returns what was not deleted, in the order of `items`.

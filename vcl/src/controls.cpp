@@ -1049,10 +1049,15 @@ TControl* TWinControl::GraphicControlAt(int32_t x, int32_t y, bool AllowDisabled
 }
 
 void TWinControl::PaintGraphicControls(QPainter& painter, const QWidget& surface, const QRegion& area) const {
+  // The paint clips to the area: a control is only skipped where that saves time. An area of many
+  // pieces (many labels changed at once) is taken by its bounds, or each of thousands of labels would be
+  // tested against each piece.
+  const QRect bounds = area.boundingRect();
+  const bool by_pieces = area.rectCount() > 1 && area.rectCount() <= 16;
   for (TControl* c : graphic_controls_) {
     const TBounds& b = c->bounds_;
     const QRect rect(b.Left, b.Top, b.Width, b.Height);
-    if (!c->ShownAsGraphic() || rect.isEmpty() || !area.intersects(rect)) continue;
+    if (!c->ShownAsGraphic() || !rect.intersects(bounds) || (by_pieces && !area.intersects(rect))) continue;
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.translate(rect.topLeft());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands.h"
+#include "console.h"
 #include "messages.h"
 #include "name_escaping.h"
 #include "quillon/file_properties.h"
@@ -61,11 +62,14 @@ struct Properties {
 };
 
 void Print(const Properties& p) {
+  // On a terminal a name holding a control character is escaped, as quillon find writes it.
+  const bool terminal = IsTerminal(stdout);
+  const auto shown = [terminal](const std::string& name) { return terminal ? ShellQuoted(name) : name; };
   std::printf("Attribute: %s\n", p.attribute.c_str());
-  std::printf("FileName: %s\n", p.name.c_str());
-  std::printf("FileShortName: %s\n", p.short_name.c_str());
-  std::printf("FileExt: %s\n", p.ext.c_str());
-  std::printf("FilePath: %s\n", p.path.c_str());
+  std::printf("FileName: %s\n", shown(p.name).c_str());
+  std::printf("FileShortName: %s\n", shown(p.short_name).c_str());
+  std::printf("FileExt: %s\n", shown(p.ext).c_str());
+  std::printf("FilePath: %s\n", shown(p.path).c_str());
   std::printf("FileSize: %s\n", rtl::IntToStr(p.size).c_str());
   std::printf("TrueSize: %llu\n", static_cast<unsigned long long>(p.true_size));
   std::printf("FileLastWrite: %s\n", rtl::DateTimeToStr(p.last_write).c_str());

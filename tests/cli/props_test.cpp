@@ -48,6 +48,18 @@ TEST_F(PropsCommand, PrintsEveryResultInPublishedOrder) {
   EXPECT_EQ(lines[9], "FileLastAccess: 07/03/24 09:46:40");
 }
 
+TEST_F(PropsCommand, OnATerminalNamesHoldNoControlCharacter) {
+  // A pattern's first match may be anyone's file.
+  tree_.MakeDir("shared\x1b[2J");
+  tree_.WriteFile("shared\x1b[2J/evil\x1b]0;x\x07.txt", "");
+  const ToolResult r = RunToolWith({"props", tree_.Path("shared\x1b[2J/*.txt")}, {.stdout_terminal = true});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find_first_of("\x1b\x07"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("FileName: 'evil'$'\\033'']0;x'$'\\a''.txt'\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("FilePath: '" + tree_.Root() + "/shared'$'\\033''[2J/'\n"), std::string::npos)
+      << r.out;
+}
+
 TEST_F(PropsCommand, DescribesADirectoryAndAPatternsFirstMatch) {
   tree_.MakeDir("sub");
   tree_.WriteFile("sub/only.txt", "abc");

@@ -22,6 +22,10 @@ TComponent::TComponent(TComponent* AOwner) : owner_(nullptr) {
 
 TComponent::~TComponent() {
   state_.Include(TComponentStateFlag::csDestroying);
+  // The name index goes at once: taken out name by name, each would cost a look-up in a table too
+  // large for the cache, half the time of freeing many components. Until the end names are found
+  // by going through the list.
+  names_.clear();
   // Free the owned components last first; each takes itself out of components_, and the last slot
   // always holds one.
   while (!components_.empty()) delete components_.back();
@@ -43,7 +47,7 @@ void TComponent::Remove(TComponent* child) {
     components_.pop_back();
     --holes_;
   }
-  if (!child->name_.empty()) names_.erase(child->name_);
+  if (!child->name_.empty() && IndexesNames()) names_.erase(child->name_);
   child->owner_ = nullptr;
 }
 
@@ -84,9 +88,10 @@ void TComponent::SetName(std::string_view value) {
     if (other && other != this) throw Exception(Format("A component named %s already exists", {value}));
   }
   // The owner's index holds a view of name_: take it out before name_ changes.
-  if (owner_ && !name_.empty()) owner_->names_.erase(name_);
+  const bool indexed = owner_ && owner_->IndexesNames();
+  if (indexed && !name_.empty()) owner_->names_.erase(name_);
   name_ = std::string(value);
-  if (owner_ && !name_.empty()) owner_->names_[name_] = this;
+  if (indexed && !name_.empty()) owner_->names_[name_] = this;
 }
 
 void TComponent::SetDesigning(bool value) {
@@ -114,6 +119,11 @@ TComponent* TComponent::Components(int32_t index) const {
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
+  if (!IndexesNames()) {
+    for (TComponent* c : components_)
+      if (c && SameText(c->name_, name)) return c;
+    return nullptr;
+  }
   const auto it = names_.find(name);
   return it == names_.end() ? nullptr : it->second;
 }

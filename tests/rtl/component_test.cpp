@@ -78,9 +78,9 @@ TEST(TComponent, ComponentsLeaveTheOwnersListInAnyOrder) {
   }
 }
 
-// While an owner frees its components, last first, each one being freed sees in the owner's list just
-// those still to be freed; one that frees a sibling in its destructor takes that sibling out of the
-// list, wherever it stands, and the owner goes on with the rest.
+// While an owner frees its components, last first, each one being freed sees in the owner's list, and
+// finds by name, just those still to be freed; one that frees a sibling in its destructor takes that sibling
+// out of the list, wherever it stands, and the owner goes on with the rest.
 TEST(TComponent, AnOwnerFreesLastFirstAndCopesWithSiblingsFreedOnTheWay) {
   class TWatcher : public TComponent {
    public:
@@ -89,7 +89,12 @@ TEST(TComponent, AnOwnerFreesLastFirstAndCopesWithSiblingsFreedOnTheWay) {
     }
     ~TWatcher() override {
       delete also_free_;
-      seen_ += Name() + ": " + ListOf(*Owner()) + "| ";
+      const std::string list = ListOf(*Owner());
+      seen_ += Name() + ": " + list + "| ";
+      std::string found;  // by name, as the list has them
+      for (const char* name : {"A", "B", "C", "D"})
+        if (Owner()->FindComponent(name)) found += std::string(name) + " ";
+      EXPECT_EQ(found, list) << Name();
     }
     TComponent* also_free_ = nullptr;
 

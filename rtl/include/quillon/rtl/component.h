@@ -56,7 +56,8 @@ class QUILLON_RTL_EXPORT TComponent : public TPersistent {
   // The owned component at `index`; EListError outside 0..ComponentCount-1.
   TComponent* Components(int32_t index) const;
   // The owned component named `name` (letter case ignored), or nullptr. Found by its name
-  // in constant time, so reading a form of many components stays linear.
+  // in constant time, so reading a form of many components stays linear; while this component
+  // is being freed, by going through those still owned.
   TComponent* FindComponent(std::string_view name) const;
   template <class T>
   T* FindComponent(std::string_view name) const {
@@ -83,6 +84,8 @@ class QUILLON_RTL_EXPORT TComponent : public TPersistent {
   void Remove(TComponent* child);
   // Closes the holes that removals left in components_, keeping the order of the rest.
   void CloseHoles() const;
+  // Whether names_ holds the owned components' names: not once this component is being freed.
+  bool IndexesNames() const { return !state_.Contains(TComponentStateFlag::csDestroying); }
 
   // ASCII letters without regard to case, as SameText compares names.
   struct NameHash {
@@ -103,7 +106,8 @@ class QUILLON_RTL_EXPORT TComponent : public TPersistent {
   mutable size_t holes_ = 0;
   // The first hole, while there is one.
   mutable size_t first_hole_ = 0;
-  // The named ones of components_, keyed by a view of each one's own name_.
+  // The named ones of components_, keyed by a view of each one's own name_; emptied when this
+  // component starts being freed.
   std::unordered_map<std::string_view, TComponent*, NameHash, NameEqual> names_;
   std::string name_;
   int32_t tag_ = 0;

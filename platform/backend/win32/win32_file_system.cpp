@@ -1,17 +1,19 @@
 // The Win32 file system: FindFirstFileExW listings of folders that this process holds open.
 //
-// Windows has no openat: a folder is listed by name. What keeps a name meaning the folder that
-// was checked is a handle on it, opened with FILE_FLAG_OPEN_REPARSE_POINT (so a link or junction
-// is opened itself, seen for what it is and refused) and without FILE_SHARE_DELETE (so nobody
-// can rename, remove or replace that folder while the handle is held; Windows keeps the folders
-// above it too, wine only the folder itself). Each reader holds such a handle on its folder; a
-// child is opened below its pinned parent the same way before it is listed. Paths are absolute
-// and given with the "\\?\" prefix, so that depth is not limited by MAX_PATH and no name is
-// rewritten (a trailing dot or blank stays).
+// Each reader holds a handle on its folder, opened with FILE_FLAG_OPEN_REPARSE_POINT (so a link or
+// junction is opened itself, seen for what it is and refused) and without FILE_SHARE_DELETE (so
+// nobody can rename, remove or replace that folder while the handle is held; Windows keeps the
+// folders above it too, wine only the folder itself). The folder is listed through that handle,
+// and a child is opened relative to it (the native NtCreateFile, the one call that opens a name
+// below a handle, as openat does): the system looks up one name, not the whole path again, so a
+// walk costs the same at any depth. The start is opened by its absolute path, given with the
+// "\\?\" prefix, so that depth is not limited by MAX_PATH and no name is rewritten (a trailing
+// dot or blank stays); the paths kept for the records are built on it.
 //
 // The system's error code (GetLastError) is left in errno, as the platform reports failures
 // on Windows.
 #include <windows.h>
+#include <winternl.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -57,23 +59,6 @@ class Handle {
   HANDLE handle_;
 };
 
-class FindHandle {
- public:
-  FindHandle() = default;
-  ~FindHandle() { Reset(); }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    handle_ = handle;
-  }
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-};
-
 // The absolute, "\\?\"-prefixed form of a path a user gave ("/" taken as "\", "." and ".."
 // resolved, as the system resolves them in any path it is given).
 bool ExtendedPath(const std::string& path, std::wstring& extended) {
@@ -106,6 +91,13 @@ std::wstring WithDelimiter(std::wstring path) {
   return path;
 }
 
+// Whether `path` ("\\?\"-prefixed) is a drive's root, such as "\\?\C:\".
+bool IsDriveRoot(std::wstring_view path) {
+  path.remove_prefix(4);
+  if (path.size() >= 2 && path[1] == L':') path.remove_prefix(2);
+  return path.find_first_not_of(L'\\') == std::wstring_view::npos;
+}
+
 // No Windows file system keeps a longer name.
 constexpr size_t kMaxNameLength = 255;
 
@@ -134,6 +126,23 @@ void FillDetails(const WIN32_FIND_DATAW& data, EntryDetails& details) {
   details.listed_name.clear();
 }
 
+FILETIME ToFileTime(const LARGE_INTEGER& time) {
+  return FILETIME{time.LowPart, static_cast<uint32_t>(time.HighPart)};
+}
+
+void FillDetails(const FILE_ID_BOTH_DIR_INFO& record, EntryDetails& details) {
+  details.attributes = record.FileAttributes;
+  details.size = (record.FileAttributes & kDirectoryAttribute) != 0
+                     ? 0
+                     : static_cast<uint64_t>(record.EndOfFile.QuadPart);
+  details.creation_time = ToFileTime(record.CreationTime);
+  details.lastAccessTime = ToFileTime(record.LastAccessTime);
+  details.lastWriteTime = ToFileTime(record.LastWriteTime);
+  details.alternate_name =
+      rtl::Utf8FromWide(std::wstring_view(record.ShortName, record.ShortNameLength / sizeof(wchar_t)));
+  details.listed_name.clear();
+}
+
 // The find data of the one entry `path` names (no wildcards in it).
 bool FindEntry(const std::wstring& path, WIN32_FIND_DATAW& data) {
   const HANDLE found =
@@ -143,20 +152,16 @@ bool FindEntry(const std::wstring& path, WIN32_FIND_DATAW& data) {
   return true;
 }
 
-// Opens the folder at `path` to hold it: a link or junction in the last component is opened
-// itself (and refused) unless `follow_link` is set. INVALID_HANDLE_VALUE when it cannot.
-HANDLE OpenFolder(const std::wstring& path, bool follow_link, BY_HANDLE_FILE_INFORMATION& info) {
-  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;  // what opening a folder takes
-  if (!follow_link) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  Handle folder(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr));
-  if (folder.get() == INVALID_HANDLE_VALUE) {
+// Keeps `folder` as the folder it must be: a link or junction opened itself is refused unless
+// `follow_link` is set, and so is what is no folder. INVALID_HANDLE_VALUE when it is refused.
+HANDLE CheckFolder(HANDLE opened, bool follow_link) {
+  Handle folder(opened);
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (GetFileInformationByHandleEx(folder.get(), FileAttributeTagInfo, &info, sizeof info) == 0) {
     FailWithLastError();
-  } else if (GetFileInformationByHandle(folder.get(), &info) == 0) {
-    FailWithLastError();
-  } else if ((info.dwFileAttributes & kReparsePointAttribute) != 0 && !follow_link) {
+  } else if ((info.FileAttributes & kReparsePointAttribute) != 0 && !follow_link) {
     Fail(ERROR_CANT_ACCESS_FILE);
-  } else if ((info.dwFileAttributes & kDirectoryAttribute) == 0) {
+  } else if ((info.FileAttributes & kDirectoryAttribute) == 0) {
     Fail(ERROR_DIRECTORY);
   } else {
     return folder.release();
@@ -164,37 +169,88 @@ HANDLE OpenFolder(const std::wstring& path, bool follow_link, BY_HANDLE_FILE_INF
   return INVALID_HANDLE_VALUE;
 }
 
+// Opens the folder at `path` to hold it: a link or junction in the last component is opened
+// itself (and refused) unless `follow_link` is set. INVALID_HANDLE_VALUE when it cannot.
+HANDLE OpenFolder(const std::wstring& path, bool follow_link) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;  // what opening a folder takes
+  if (!follow_link) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  Handle folder(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr));
+  if (folder.get() == INVALID_HANDLE_VALUE) {
+    FailWithLastError();
+    return INVALID_HANDLE_VALUE;
+  }
+  return CheckFolder(folder.release(), follow_link);
+}
+
+// Opens the folder `name` below the held folder `parent` as OpenFolder opens one without
+// following a link (the same access, sharing and flags that CreateFileW turns those into).
+HANDLE OpenFolderBelow(HANDLE parent, const std::wstring& name) {
+  UNICODE_STRING object_name;
+  object_name.Buffer = const_cast<wchar_t*>(name.c_str());
+  object_name.Length = object_name.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, parent, nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  const NTSTATUS status = NtCreateFile(
+      &opened, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, nullptr, 0,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN,
+      FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+  if (status < 0) {  // an error status, not a warning or success
+    Fail(RtlNtStatusToDosError(status));
+    return INVALID_HANDLE_VALUE;
+  }
+  return CheckFolder(opened, /*follow_link=*/false);
+}
+
+// The identity of a held folder: its volume's serial number and its file index.
+bool IdentifyFolder(HANDLE folder, DirectoryId& id) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(folder, &info) == 0) return FailWithLastError();
+  id = {info.dwVolumeSerialNumber, ToUInt64(info.nFileIndexHigh, info.nFileIndexLow)};
+  return true;
+}
+
+// The identity of a folder opened below another on the same volume (it is no reparse point, so
+// no mount point either): the volume's serial number is the parent's. Asking only for the file
+// index spares the system building the folder's whole name, which wine does for the full record.
+bool IdentifyFolderBelow(HANDLE folder, uint64_t volume, DirectoryId& id) {
+  FILE_INTERNAL_INFORMATION internal{};
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status =
+      NtQueryInformationFile(folder, &io, &internal, sizeof internal, FileInternalInformation);
+  if (status < 0) return Fail(RtlNtStatusToDosError(status));
+  id = {volume, static_cast<uint64_t>(internal.IndexNumber.QuadPart)};
+  return true;
+}
+
 class Win32DirectoryReader final : public DirectoryReader {
  public:
-  Win32DirectoryReader(std::wstring path, HANDLE folder, const BY_HANDLE_FILE_INFORMATION& info,
-                       bool may_be_mount_root)
+  // `may_be_mount_root`: opened by its path, not below another folder.
+  Win32DirectoryReader(std::wstring path, HANDLE folder, const DirectoryId& id, bool may_be_mount_root)
       : path_(WithDelimiter(std::move(path))),
         folder_(folder),
-        id_{info.dwVolumeSerialNumber, ToUInt64(info.nFileIndexHigh, info.nFileIndexLow)},
-        may_be_mount_root_(may_be_mount_root) {}
+        id_(id),
+        may_be_mount_root_(may_be_mount_root),
+        drive_root_(may_be_mount_root && IsDriveRoot(path_)) {}
 
   bool Next(DirectoryEntry& entry) override {
-    if (done_) return Fail(0);
-    if (!find_.valid()) {
-      const std::wstring pattern = path_ + L'*';
-      const HANDLE found = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data_,
-                                            FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-      if (found == INVALID_HANDLE_VALUE) return Finish(GetLastError());
-      find_.Reset(found);
-    } else if (FindNextFileW(find_.get(), &data_) == 0) {
-      return Finish(GetLastError());
-    }
-    have_current_ = true;
-    name_ = rtl::Utf8FromWide(data_.cFileName);
+    do {
+      if (!NextRecord()) return false;
+      name_ = rtl::Utf8FromWide(
+          std::wstring_view(current_->FileName, current_->FileNameLength / sizeof(wchar_t)));
+      // A drive's root lists no "." and "..", as FindFirstFileW shows it.
+    } while (drive_root_ && (name_ == "." || name_ == ".."));
     entry.name = name_;
-    entry.attributes = data_.dwFileAttributes;
+    entry.attributes = current_->FileAttributes;
     return true;
   }
 
   bool Describe(std::string_view name, EntryDetails& details) override {
     // The listing's own record, when it is the entry just listed.
-    if (have_current_ && name == name_) {
-      FillDetails(data_, details);
+    if (current_ && name == name_) {
+      FillDetails(*current_, details);
       return true;
     }
     std::wstring wide;
@@ -211,12 +267,12 @@ class Win32DirectoryReader final : public DirectoryReader {
       Fail(ERROR_INVALID_NAME);
       return nullptr;
     }
-    std::wstring child = path_ + wide;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const HANDLE folder = OpenFolder(child, /*follow_link=*/false, info);
-    if (folder == INVALID_HANDLE_VALUE) return nullptr;
+    Handle folder(OpenFolderBelow(folder_.get(), wide));
+    DirectoryId id;
+    if (folder.get() == INVALID_HANDLE_VALUE || !IdentifyFolderBelow(folder.get(), id_.device, id))
+      return nullptr;
     // A child that is no reparse point is no mount point either: it is never a mount root.
-    return std::make_unique<Win32DirectoryReader>(std::move(child), folder, info, false);
+    return std::make_unique<Win32DirectoryReader>(path_ + wide, folder.release(), id, false);
   }
 
   DirectoryId Id() override { return id_; }
@@ -224,10 +280,32 @@ class Win32DirectoryReader final : public DirectoryReader {
   bool MayBeMountRoot() const override { return may_be_mount_root_; }
 
  private:
+  // As much as FindFirstFileExW asks for at a time with FIND_FIRST_EX_LARGE_FETCH.
+  static constexpr DWORD kBatchBytes = 64 * 1024;
+
+  // Moves current_ to the next record; false at the end (errno 0) or on a failure.
+  bool NextRecord() {
+    if (done_) return Fail(0);
+    if (current_ && current_->NextEntryOffset != 0) {
+      current_ = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<const char*>(current_) +
+                                                                current_->NextEntryOffset);
+      return true;
+    }
+    // The next batch of records, read through the held folder itself: a listing by path would
+    // have the system look the whole path up again, at every folder of a deep tree.
+    if (!batch_) batch_ = std::make_unique<uint64_t[]>(kBatchBytes / sizeof(uint64_t));
+    const FILE_INFO_BY_HANDLE_CLASS kind =
+        current_ ? FileIdBothDirectoryInfo : FileIdBothDirectoryRestartInfo;
+    if (GetFileInformationByHandleEx(folder_.get(), kind, batch_.get(), kBatchBytes) == 0)
+      return Finish(GetLastError());
+    current_ = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(batch_.get());
+    return true;
+  }
+
   bool Finish(DWORD error) {
     done_ = true;
-    have_current_ = false;
-    find_.Reset();
+    batch_.reset();
+    current_ = nullptr;
     // The end of a listing, and a folder with nothing in it at all (a drive's empty root).
     return Fail(error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND ? 0 : error);
   }
@@ -236,9 +314,9 @@ class Win32DirectoryReader final : public DirectoryReader {
   Handle folder_;      // held while the reader lives, so that the path keeps naming this folder
   DirectoryId id_;
   bool may_be_mount_root_;
-  FindHandle find_;
-  WIN32_FIND_DATAW data_{};
-  bool have_current_ = false;
+  bool drive_root_;
+  std::unique_ptr<uint64_t[]> batch_;  // while listing: records in the system's layout, 8-byte aligned
+  const FILE_ID_BOTH_DIR_INFO* current_ = nullptr;  // the entry just listed, in batch_
   bool done_ = false;
   std::string name_;
 };
@@ -248,10 +326,10 @@ class Win32FileSystem final : public FileSystem {
   std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& path, bool follow_link) override {
     std::wstring extended;
     if (!ExtendedPath(path, extended)) return nullptr;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const HANDLE folder = OpenFolder(extended, follow_link, info);
-    if (folder == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32DirectoryReader>(std::move(extended), folder, info, true);
+    Handle folder(OpenFolder(extended, follow_link));
+    DirectoryId id;
+    if (folder.get() == INVALID_HANDLE_VALUE || !IdentifyFolder(folder.get(), id)) return nullptr;
+    return std::make_unique<Win32DirectoryReader>(std::move(extended), folder.release(), id, true);
   }
 
   bool DescribePath(const std::string& path, EntryDetails& details) override {

@@ -122,10 +122,10 @@ TEST(TFindFiles, MissingAndEmptyStartDirectoriesFindNothing) {
 
 TEST(TFindFiles, WalksATreeDeeperThanTheDescriptorsItKeepsOpen) {
   TempTree tree;
-  std::string relative = "d";
-  tree.MakeDir(relative);
   constexpr int kDepth = 700;  // more levels than directories kept open
-  for (int i = 1; i < kDepth; ++i) tree.MakeDir(relative += "/d");
+  tree.MakeDeepDir("d", kDepth);
+  std::string relative = "d";
+  for (int i = 1; i < kDepth; ++i) relative += "/d";
   tree.WriteFile(relative + "/bottom.txt");
   EXPECT_EQ(Find(tree.Root(), "bottom.txt"), Paths{Portable(tree.Path(relative + "/bottom.txt"))});
 }

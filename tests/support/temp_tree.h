@@ -37,6 +37,10 @@ class TempTree {
 
   // A folder with exactly `mode` (whatever the umask); one that exists already gets the mode.
   std::string MakeDir(const std::string& relative, mode_t mode = 0755) const;
+  // A folder at `relative` (which must not exist yet) holding `levels` - 1 folders of its own
+  // name, each in the one before (d, d/d, d/d/d, ...); returns the deepest one's path. Cheap
+  // at any depth, where making each level by its path would be slow on Windows.
+  std::string MakeDeepDir(const std::string& relative, int levels) const;
   // A file holding `content`, with exactly `mode`; an existing one is replaced.
   std::string WriteFile(const std::string& relative, const std::string& content = "",
                         mode_t mode = 0644) const;

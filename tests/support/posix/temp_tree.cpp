@@ -89,6 +89,14 @@ std::string TempTree::MakeDir(const std::string& relative, mode_t mode) const {
   return path;
 }
 
+std::string TempTree::MakeDeepDir(const std::string& relative, int levels) const {
+  const std::string name = relative.substr(relative.rfind('/') + 1);
+  std::string path = relative;
+  MakeDir(path);
+  for (int level = 1; level < levels; ++level) MakeDir(path += "/" + name);
+  return Path(path);
+}
+
 std::string TempTree::WriteFile(const std::string& relative, const std::string& content, mode_t mode) const {
   const std::string path = Path(relative);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "quillon/rtl/wide_text.h"
 
@@ -31,27 +32,62 @@ std::string Native(std::string path) {
   return path;
 }
 
+// The names in `folder` but "." and "..", collected before anything in it changes.
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data{};
+  const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(find, &data) != 0);
+  FindClose(find);
+  return names;
+}
+
+bool IsFolder(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 void RemoveWide(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   // A test may have left an entry read-only, hidden or system; none of that may stop removal.
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    WIN32_FIND_DATAW data{};
-    const HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") RemoveWide(path + L"\\" + name);
-      } while (FindNextFileW(find, &data) != 0);
-      FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    RemoveDirectoryW(path.c_str());  // a link to a folder: the link only
-  } else {
-    DeleteFileW(path.c_str());
+  if (!IsFolder(attributes)) {
+    // A file, or a link (to a folder too: the link only).
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      RemoveDirectoryW(path.c_str());
+    else
+      DeleteFileW(path.c_str());
+    return;
   }
+  // Each folder below the first level is moved up to stand in `path` under a fresh name and
+  // emptied there, so that no path grows with the depth of the tree: the system looks a long
+  // path up again at every call, which wine does in time growing with the square of its depth.
+  std::vector<std::wstring> folders{path};  // to empty, then remove last first
+  unsigned moved = 0;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    const std::wstring folder = folders[i];
+    for (const std::wstring& name : NamesIn(folder)) {
+      std::wstring entry = folder + L"\\" + name;
+      const DWORD entry_attributes = GetFileAttributesW(entry.c_str());
+      if (entry_attributes == INVALID_FILE_ATTRIBUTES || !IsFolder(entry_attributes)) {
+        RemoveWide(entry);
+        continue;
+      }
+      SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (i > 0) {
+        std::wstring up;
+        do up = path + L"\\.removing-" + std::to_wstring(++moved);
+        while (GetFileAttributesW(up.c_str()) != INVALID_FILE_ATTRIBUTES);
+        if (MoveFileExW(entry.c_str(), up.c_str(), 0) != 0) entry = std::move(up);  // else emptied in place
+      }
+      folders.push_back(std::move(entry));
+    }
+  }
+  for (size_t i = folders.size(); i-- > 0;) RemoveDirectoryW(folders[i].c_str());
 }
 
 void ListInto(const std::wstring& base, const std::string& relative, std::vector<std::string>& out) {
@@ -120,6 +156,24 @@ std::string TempTree::MakeDir(const std::string& relative, mode_t mode) const {
         "CreateDirectoryW " + path);
   (void)mode;
   return path;
+}
+
+std::string TempTree::MakeDeepDir(const std::string& relative, int levels) const {
+  // Made from the bottom up by moves beside `relative`, so that no path grows with the depth:
+  // made from the top down, each level's whole path would be looked up again, which wine does
+  // in time growing with the square of the depth.
+  const std::string name = relative.substr(relative.rfind('/') + 1);
+  const std::wstring chain = Wide(Path(relative)), wrapper = Wide(Path(relative + ".wrapper"));
+  const std::wstring inner = wrapper + L"\\" + Wide(name);
+  Check(CreateDirectoryW(chain.c_str(), nullptr) != 0, "CreateDirectoryW " + Path(relative));
+  std::string path = relative;
+  for (int level = 1; level < levels; ++level) {
+    Check(CreateDirectoryW(wrapper.c_str(), nullptr) != 0, "CreateDirectoryW " + Path(relative + ".wrapper"));
+    Check(MoveFileExW(chain.c_str(), inner.c_str(), 0) != 0, "MoveFileExW " + Path(relative));
+    Check(MoveFileExW(wrapper.c_str(), chain.c_str(), 0) != 0, "MoveFileExW " + Path(relative + ".wrapper"));
+    path += "/" + name;
+  }
+  return Path(path);
 }
 
 std::string TempTree::WriteFile(const std::string& relative, const std::string& content, mode_t mode) const {

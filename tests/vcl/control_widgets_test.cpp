@@ -214,6 +214,12 @@ TEST(ControlWidgets, AShownFormDrawsItsLabels) {
   late->SetBounds(200, 10, 20, 20);
   late->SetParent(&form);
   EXPECT_EQ(form.Widget()->grab().toImage().pixelColor(210, 20), QColor(Qt::yellow));
+  // Moved into the panel, it is drawn there and no longer on the form.
+  late->SetParent(form.Get<TPanel>("Holder"));
+  late->SetBounds(130, 10, 20, 20);
+  const QImage moved = form.Widget()->grab().toImage();
+  EXPECT_EQ(moved.pixelColor(100 + 140, 50 + 20), QColor(Qt::yellow));
+  EXPECT_NE(moved.pixelColor(210, 20), QColor(Qt::yellow));
 }
 
 TEST(ControlWidgets, LabelsStackInTheControlsOrderWhicheverIsAskedForFirst) {
@@ -446,6 +452,10 @@ TEST(ControlWidgets, ALabelThatChangesIsPaintedAgainWhereItStands) {
   red->SetLeft(200);  // where it was and where it is
   QApplication::processEvents();
   EXPECT_EQ(recorder.painted, QRegion(10, 10, 40, 20) + QRegion(200, 10, 40, 20));
+  recorder.painted = {};
+  red->Hide();
+  QApplication::processEvents();
+  EXPECT_EQ(recorder.painted, QRegion(200, 10, 40, 20));
 }
 
 // What a label shows: its font's colour, drawn disabled when it is; its cursor and its hint where the

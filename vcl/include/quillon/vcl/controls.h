@@ -125,7 +125,8 @@ class QUILLON_VCL_EXPORT TSizeConstraints : public rtl::TPersistent {
 };
 
 // A visual component: wraps one QWidget, which it creates, owns and hands out (Widget), so that a Qt
-// program can embed it. Its bounds are in the parent's client coordinates, in pixels at 96 per inch.
+// program can embed it; a graphic control (TGraphicControl) has none and is painted by its parent's.
+// Its bounds are in the parent's client coordinates, in pixels at 96 per inch.
 //
 // The control holds every value itself and makes its widget only when the widget is first needed, as
 // the framework makes window handles: a form of many controls is read without a widget for each. The

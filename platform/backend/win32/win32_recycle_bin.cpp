@@ -340,7 +340,9 @@ std::string FullPathName(const std::string& path) {
 }
 
 const RecycledItem* LastDeletedFrom(const std::vector<RecycledItem>& items, const std::string& path) {
-  const std::wstring wanted = win32::FullPath(Wide(path));
+  std::wstring wanted = win32::FullPath(Wide(path));
+  // "folder\" names the folder, as it does to the shell; "C:\" stays the root.
+  while (wanted.size() > 3 && (wanted.back() == L'\\' || wanted.back() == L'/')) wanted.pop_back();
   const RecycledItem* found = nullptr;
   for (const RecycledItem& item : items)  // oldest first, so the last match is the latest
     if (!wanted.empty() && !item.original_path.empty() && win32::SamePath(Wide(item.original_path), wanted))

@@ -83,7 +83,7 @@ TEST_F(TrashWin32Command, ListsRestoresAndEmptiesWhatADeleteWithUndoPutInTheBin)
   EXPECT_NE(r.err.find("nothing in the recycle bin was deleted from"), std::string::npos) << r.err;
   EXPECT_EQ(tree_.Read("report.txt"), "new");
   RemoveAll(file);
-  r = Trash({"restore", file, folder});
+  r = Trash({"restore", file, folder + "\\"});  // a folder named as the shell completes it
   EXPECT_EQ(r.exitCode, 0u) << r.err;
   EXPECT_EQ(tree_.Read("report.txt"), "keep");
   EXPECT_EQ(tree_.Read("folder/inner.txt"), "in");

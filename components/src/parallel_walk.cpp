@@ -272,7 +272,10 @@ class Walk {
       : attr_mask_(attr_mask), mask_(mask), examine_(examine), keeps_paths_(sink.KeepsPaths()), sink_(sink) {
     shared_.threads = threads;
     shared_.budget = BudgetPerThread() * threads;
-    if (sink.KeepsEverything()) shared_.budget = shared_.unit_capacity = SIZE_MAX / 2;
+    if (sink.KeepsEverything()) {
+      shared_.budget = shared_.unit_capacity = SIZE_MAX / 2;
+      helps_ = true;
+    }
     shared_.ahead_limit = kUnitsAheadPerThread * threads;
     // Each whole unit holds its share of the descriptors the sequential walk may hold.
     max_open_ = std::max<size_t>(8, TreeWalk::kMaxOpenDirectories / threads);
@@ -394,6 +397,8 @@ class Walk {
     shared_.head_now.store(&unit, std::memory_order_relaxed);
     if (unit.blocked) shared_.space.notify_all();
     for (;;) {
+      while (unit.items.empty() && !unit.done && HelpWhileWaiting(hold)) {
+      }
       shared_.items.wait(hold, [&] { return !unit.items.empty() || unit.done; });
       std::vector<Batch> taken;
       taken.swap(unit.items);
@@ -466,47 +471,76 @@ class Walk {
         wakes.Send();
         return;
       }
-      // The first waiting unit is, most often, the one the calling thread needs next: it
-      // walks that one itself, while the workers take the units after it.
-      auto taken = shared_.waiting.begin();
-      if (shared_.waiting.size() >= 2) ++taken;
-      Unit& unit = **taken;
-      shared_.waiting.erase(taken);
-      shared_.waiting_count.store(shared_.waiting.size(), std::memory_order_relaxed);
-      unit.state = Unit::State::kTaken;
-      ++shared_.ahead;
+      Unit& unit = Take();
       // Another idle worker may take what this one leaves waiting.
       if (wakes.workers > 0) --wakes.workers;
       hold.unlock();
       wakes.Send();
-
-      BufferSink sink(shared_, unit, keeps_paths_, records);
-      Subunits children;
-      std::exception_ptr error;
-      bool go_on = false;
-      try {
-        go_on = Execute(unit, sink, &sink, dates, children);
-      } catch (...) {
-        // Handed out after the entries found before it, as the sequential walk would.
-        error = std::current_exception();
-      }
-      unit.Walked();
-      hold.lock();
-      if (go_on || error) {
-        try {
-          sink.FlushHeld(hold);
-        } catch (...) {  // out of memory: the error stands for what is lost with it
-          if (!error) error = std::current_exception();
-        }
-      }
-      // A unit that failed hands out nothing after its error (what it gave away is never
-      // reached: the calling thread ends the walk at the error).
-      if (error) children = {};
-      wakes.workers = Publish(unit, std::move(children));
-      unit.error = error;
-      unit.done = true;
+      wakes.workers = WalkTaken(unit, dates, records, hold);
       wakes.consumer = &unit == shared_.head;
     }
+  }
+
+  // Takes a waiting unit for a worker, under the lock. The first waiting unit is, most
+  // often, the one the calling thread needs next: it walks that one itself, while the
+  // workers take the units after it.
+  Unit& Take() {
+    auto taken = shared_.waiting.begin();
+    if (shared_.waiting.size() >= 2) ++taken;
+    Unit& unit = **taken;
+    shared_.waiting.erase(taken);
+    shared_.waiting_count.store(shared_.waiting.size(), std::memory_order_relaxed);
+    unit.state = Unit::State::kTaken;
+    ++shared_.ahead;
+    return unit;
+  }
+
+  // Walks a taken unit into its buffers, with the lock let go meanwhile and held again on
+  // return, when the unit is done and its subunits wait; returns the idle workers they may
+  // wake. `records`: the block the thread makes records in, kept from unit to unit.
+  size_t WalkTaken(Unit& unit, LocalDateConverter& dates, std::shared_ptr<FoundFileBlock>& records,
+                   std::unique_lock<std::mutex>& hold) {
+    BufferSink sink(shared_, unit, keeps_paths_, records);
+    Subunits children;
+    std::exception_ptr error;
+    bool go_on = false;
+    try {
+      go_on = Execute(unit, sink, &sink, dates, children);
+    } catch (...) {
+      // Handed out after the entries found before it, as the sequential walk would.
+      error = std::current_exception();
+    }
+    unit.Walked();
+    hold.lock();
+    if (go_on || error) {
+      try {
+        sink.FlushHeld(hold);
+      } catch (...) {  // out of memory: the error stands for what is lost with it
+        if (!error) error = std::current_exception();
+      }
+    }
+    // A unit that failed hands out nothing after its error (what it gave away is never
+    // reached: the calling thread ends the walk at the error).
+    if (error) children = {};
+    const size_t takers = Publish(unit, std::move(children));
+    unit.error = error;
+    unit.done = true;
+    return takers;
+  }
+
+  // The calling thread, while the unit it hands out has nothing for it yet, walks a waiting
+  // unit as a worker would, when the sink keeps everything: no worker then ever waits for
+  // room, so none waits on the calling thread meanwhile. With the lock held on entry and on
+  // return; false when it found nothing to walk.
+  bool HelpWhileWaiting(std::unique_lock<std::mutex>& hold) {
+    if (!helps_ || shared_.waiting.empty() || shared_.ahead >= shared_.ahead_limit) return false;
+    Unit& unit = Take();
+    hold.unlock();
+    const size_t takers = WalkTaken(unit, dates_[0], records_, hold);
+    hold.unlock();
+    for (size_t i = 0; i < takers; ++i) shared_.work.notify_one();
+    hold.lock();
+    return true;
   }
 
   // Walks a unit on the calling thread, straight into the sink, and publishes its subunits.
@@ -691,7 +725,9 @@ class Walk {
   TreeWalk::Sink& sink_;
   size_t max_open_;
   ParallelWalk::Probe::Giving gives_ = ParallelWalk::Probe::Giving::kAsNeeded;
-  size_t split_below_;   // waiting units below which a unit is listed alone
+  bool helps_ = false;                       // the calling thread walks units while it would wait
+  std::shared_ptr<FoundFileBlock> records_;  // the block it makes records in meanwhile
+  size_t split_below_;                       // waiting units below which a unit is listed alone
   size_t donate_below_;  // and below which one walked whole gives away its shallowest part
   Shared shared_;
   // One per thread (the calling one first), kept from folder to folder: the time-zone rules

@@ -31,11 +31,12 @@ Names SortedNames(DirectoryReader& reader) {
 
 TEST(SystemDirectory, ListsEveryEntryOnceEvenBeyondOneBufferFull) {
   TempTree tree;
-  // Several buffers full of listing records on each system (32 KiB on POSIX; 64 KiB of UTF-16
-  // records on Windows).
-  constexpr int kCount = 1000;
-  for (int i = 0; i < kCount; ++i)
-    tree.WriteFile("file-with-a-rather-long-name-that-fills-the-listing-buffer-" + std::to_string(i));
+  // Several buffers full of listing records on each system (32 KiB on POSIX, some 120 records of
+  // these names; 64 KiB of UTF-16 records on Windows, some 110). Long names fill them with few
+  // files: each file made costs wine a search of the whole folder.
+  constexpr int kCount = 400;
+  const std::string long_name = "file-with-a-long-name-" + std::string(210, 'x') + "-";
+  for (int i = 0; i < kCount; ++i) tree.WriteFile(long_name + std::to_string(i));
   auto reader = SystemFileSystem().OpenDirectory(tree.Root(), true);
   ASSERT_NE(reader, nullptr);
   const Names names = SortedNames(*reader);

@@ -1078,6 +1078,10 @@ TGraphicControl::TGraphicControl(rtl::TComponent* AOwner) : TControl(AOwner) {
   graphic_ = true;
 }
 
+QWidget* TGraphicControl::Surface() const {
+  return parent_ && parent_->widgets_made_ ? parent_->ClientWidget() : nullptr;
+}
+
 QPalette TGraphicControl::PaintPalette(const QWidget& surface) const {
   // What a widget inside the surface would have had: the surface's colours, with the font's colour
   // where the control's font has one of its own.

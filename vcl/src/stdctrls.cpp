@@ -78,13 +78,21 @@ const rtl::TClass& TLabel::StaticClass() {
   return cls;
 }
 
+// The control a label's accelerator focuses, the name it had when it was named (to tell that it is still
+// there before it is used), and the accelerator's shortcut on the parent's widget.
+struct TLabel::FocusLink {
+  TWinControl* control = nullptr;
+  std::string name;
+  QPointer<QObject> shortcut;
+};
+
 TLabel::TLabel(rtl::TComponent* AOwner) : TGraphicControl(AOwner) {
   SetParentColor(true);
   SetBounds(0, 0, 65, 17);
 }
 
 TLabel::~TLabel() {
-  delete accelerator_.data();
+  if (focus_) delete focus_->shortcut.data();
 }
 
 int TLabel::TextFlags() const {
@@ -156,40 +164,43 @@ TWinControl* TLabel::FocusControl() const {
   // The framework tells a label when the control it names is freed; here the owner is asked whether it
   // still holds it: under its name at once, or among all its components once it was renamed. A control
   // the owner no longer holds was freed, and is followed no more.
+  if (!focus_) return nullptr;
   const rtl::TComponent* owner = Owner();
-  if (!focus_control_ || !owner || focus_control_name_.empty() ||
-      owner->FindComponent(focus_control_name_) == focus_control_)
-    return focus_control_;
+  if (!owner || focus_->name.empty() || owner->FindComponent(focus_->name) == focus_->control)
+    return focus_->control;
   for (int32_t i = 0; i < owner->ComponentCount(); ++i)
-    if (owner->Components(i) == focus_control_) {
-      focus_control_name_ = focus_control_->Name();
-      return focus_control_;
+    if (owner->Components(i) == focus_->control) {
+      focus_->name = focus_->control->Name();
+      return focus_->control;
     }
   return nullptr;
 }
 
 void TLabel::SetFocusControl(TWinControl* v) {
-  focus_control_ = v;
-  focus_control_name_ = v ? v->Name() : std::string();
+  if (!v && !focus_) return;
+  if (!focus_) focus_ = std::make_unique<FocusLink>();
+  focus_->control = v;
+  focus_->name = v ? v->Name() : std::string();
   ApplyAccelerator();
 }
 
-void TLabel::SurfaceChanged(QWidget* surface) {
-  surface_ = surface;
+void TLabel::SurfaceChanged(QWidget*) {
   ApplyAccelerator();
 }
 
 void TLabel::ApplyAccelerator() {
-  delete accelerator_.data();
-  if (!surface_ || !focus_control_ || !show_accel_char_) return;
+  if (!focus_) return;
+  delete focus_->shortcut.data();
+  QWidget* surface = Surface();
+  if (!surface || !focus_->control || !show_accel_char_) return;
   const QKeySequence key = QKeySequence::mnemonic(ToQ(Caption()));
   if (key.isEmpty()) return;
   // On the parent's widget, so that it works while that widget's window is the active one.
-  auto* shortcut = new QShortcut(key, surface_);
+  auto* shortcut = new QShortcut(key, surface);
   QObject::connect(shortcut, &QShortcut::activated, shortcut, [this] { Accelerated(); });
   // Labels that mark the same letter take the key in turn, one at each press.
   QObject::connect(shortcut, &QShortcut::activatedAmbiguously, shortcut, [this] { Accelerated(); });
-  accelerator_ = shortcut;
+  focus_->shortcut = shortcut;
 }
 
 void TLabel::Accelerated() {

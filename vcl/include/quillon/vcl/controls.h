@@ -581,6 +581,8 @@ class QUILLON_VCL_EXPORT TGraphicControl : public TControl {
   // The colours to paint with on `surface`: the surface's, with the control's font colour, and those
   // of a disabled control when it or the surface is disabled.
   QPalette PaintPalette(const QWidget& surface) const;
+  // The parent's widget that shows the control, once the widgets of its window are made; nullptr before.
+  QWidget* Surface() const;
   // Whether the control is drawn enabled: it and its parent's widget are.
   bool DrawnEnabled(const QWidget& surface) const { return Enabled() && surface.isEnabled(); }
   // The control now stands on `surface`, its parent's widget, or on none (nullptr): for what a kind

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
+#include <memory>
 #include <string_view>
 
 #include "quillon/vcl/controls.h"
@@ -66,10 +67,8 @@ class QUILLON_VCL_EXPORT TLabel : public TGraphicControl {
   bool word_wrap_ = false;
   bool transparent_ = false;
   bool show_accel_char_ = true;
-  TWinControl* focus_control_ = nullptr;
-  mutable std::string focus_control_name_;  // to tell that focus_control_ is still there
-  QPointer<QWidget> surface_;
-  QPointer<QObject> accelerator_;
+  struct FocusLink;
+  std::unique_ptr<FocusLink> focus_;  // only for a label that names a FocusControl
 };
 
 // A push button; pressing it (mouse or keyboard) runs OnClick.

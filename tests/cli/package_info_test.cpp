@@ -3,8 +3,14 @@
 // After the runner, which it uses.
 #include "package_info_cases.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
+
+#include "quillon/platform/modules.h"
 
 namespace quillon::test {
 namespace {
@@ -26,6 +32,31 @@ TEST(PackageInfoCommand, ExtractingReplacesWhatOthersPlantedAtTheNames) {
     EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
     EXPECT_EQ(FirstBytes(tree.Path(name), 2), "BM") << name;
   }
+}
+
+// A FIFO where a package or its language module is looked for is no package: refused at
+// once, not waited on until someone writes to it.
+TEST(PackageInfoCommand, AFifoIsRefusedWithoutWaiting) {
+  TempTree tree;
+  const std::string fifo = tree.Path("fifo.so");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::future<std::string> read = std::async(std::launch::async, [&] {
+    std::string error;
+    return platform::ReadModuleResources(fifo, &error) ? std::string("read") : error;
+  });
+  // Should it wait after all, a writer lets it go on, so that the test ends either way.
+  const bool waited = read.wait_for(std::chrono::seconds(20)) != std::future_status::ready;
+  if (waited) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  EXPECT_FALSE(waited);
+  EXPECT_NE(read.get().find("not a regular file"), std::string::npos);
+  // As the tool meets it: a language module beside a package that is a FIFO is none.
+  const std::string package = tree.Path("package.so");
+  std::filesystem::copy_file(TEST_PACKAGE, package);
+  ASSERT_EQ(::mkfifo((package + ".ru").c_str(), 0600), 0);
+  ScopedEnv language("LC_ALL", "ru_RU.UTF-8");
+  const ToolResult r = RunTool({"package-info", package});
+  EXPECT_EQ(static_cast<int>(r.exitCode), 0) << r.err;
+  EXPECT_EQ(r.out.find("Language module"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ std::optional<std::vector<uint8_t>> ReadModuleResources(const std::string& path,
     return std::nullopt;
   };
   FileSystemCalls& os = CurrentFileSystemCalls();
-  Descriptor fd(os, os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0));
+  // Without waiting: a FIFO at the path (beside a package, where a language module is looked
+  // for) is refused below instead of holding the reader until someone writes to it.
+  Descriptor fd(os, os.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
   if (!fd.valid()) return fail(std::strerror(errno));
   struct stat st {};
   if (os.Fstat(fd.get(), &st) != 0) return fail(std::strerror(errno));

@@ -124,6 +124,8 @@ TEST(DeepWalk, FindsEveryFileOfATreeFiveThousandLevelsDeep) {
   constexpr int kDepth = 5000;
   test::TempTree tree;
   MakeDeepTree(tree.Root(), kDepth);
+  std::string chain;  // what every path holds below the root: a "/d" for each level down
+  for (int i = 0; i < kDepth; ++i) chain += "/d";
   for (const unsigned threads : {1u, 8u}) {
     WatchedCalls calls;
     std::vector<int> found_f(kDepth, 0);
@@ -138,15 +140,15 @@ TEST(DeepWalk, FindsEveryFileOfATreeFiveThousandLevelsDeep) {
       finder.SetThreads(threads);
       // Streamed, so that the 25 million bytes of paths are never held at once.
       finder.Walk([&](const FoundEntry& entry) {
-        std::string_view rest = entry.path.substr(tree.Root().size());
-        int level = -1;
-        while (rest.starts_with("/d/")) {
-          rest.remove_prefix(2);
-          ++level;
-        }
-        const bool is_f = rest == "/f";
-        const bool is_g = rest == "/e/g";
-        if (level < 0 || level >= kDepth || (!is_f && !is_g) || entry.record == nullptr ||
+        // Checked with one comparison per entry, not a step per level: the paths hold 25 million
+        // bytes, and a test program is built without optimisation.
+        const std::string_view rest = std::string_view(entry.path).substr(tree.Root().size());
+        const bool is_f = rest.ends_with("/d/f");
+        const bool is_g = rest.ends_with("/d/e/g");
+        const size_t folders = rest.size() - (is_f ? 2 : 4);  // the "/d"s
+        const int level = static_cast<int>(folders / 2) - 1;
+        if ((!is_f && !is_g) || folders % 2 != 0 || level >= kDepth ||
+            rest.compare(0, folders, chain, 0, folders) != 0 || entry.record == nullptr ||
             entry.record->FullName != entry.path) {
           well_formed = false;
           return false;

@@ -12,8 +12,11 @@
 namespace quillon {
 namespace {
 
+// Over millions of bytes in a test program built without optimisation: a plain pointer into the
+// table, not a call per byte.
 uint32_t Reference(uint32_t crc, const unsigned char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) crc = Crc32Table[(p[i] ^ crc) & 0xFF] ^ (crc >> 8);
+  const uint32_t* table = Crc32Table.data();
+  for (size_t i = 0; i < n; ++i) crc = table[(p[i] ^ crc) & 0xFF] ^ (crc >> 8);
   return crc;
 }
 

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,15 +30,22 @@ namespace {
 namespace fs = std::filesystem;
 using test::FakeFileInput;
 
+// Both go over tens of megabytes in a test program built without optimisation: plain pointers,
+// not a call per byte.
 uint32_t Reference(uint32_t crc, const std::string& bytes) {
-  for (unsigned char b : bytes) crc = Crc32Table[(b ^ crc) & 0xFF] ^ (crc >> 8);
+  const uint32_t* table = Crc32Table.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (const auto* end = p + bytes.size(); p != end; ++p) crc = table[(*p ^ crc) & 0xFF] ^ (crc >> 8);
   return crc;
 }
 
 std::string RandomBytes(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
   std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(rng());
+  for (size_t i = 0; i < n; i += 4) {  // four bytes from each number drawn
+    const auto value = static_cast<uint32_t>(rng());
+    std::memcpy(s.data() + i, &value, std::min<size_t>(4, n - i));
+  }
   return s;
 }
 

@@ -137,6 +137,7 @@ struct Shared {
   Unit* head = nullptr;  // the taken unit the calling thread hands out now; exempt from `budget`
   std::atomic<const Unit*> head_now{nullptr};  // `head`, and `buffered` below, for looks
   std::atomic<size_t> buffered_now{0};         // without the lock
+  std::atomic<uint64_t> head_news{0};          // counts what came for `head`: entries, its end
   size_t buffered = 0;                         // the entries in every unit's `items`
   size_t budget = 0;                           // what the units other than `head` may hold together
   size_t unit_capacity = kUnitCapacity;        // what one unit may hold
@@ -228,6 +229,7 @@ class BufferSink final : public TreeWalk::Sink {
     }
     if (shared_.stopped) return false;
     unit_.items.push_back(std::move(batch_));
+    if (&unit_ == shared_.head) shared_.head_news.fetch_add(1, std::memory_order_relaxed);
     unit_.held += size;
     flushed_ += size;
     shared_.buffered += size;
@@ -272,11 +274,11 @@ class Walk {
       : attr_mask_(attr_mask), mask_(mask), examine_(examine), keeps_paths_(sink.KeepsPaths()), sink_(sink) {
     shared_.threads = threads;
     shared_.budget = BudgetPerThread() * threads;
+    shared_.ahead_limit = kUnitsAheadPerThread * threads;
     if (sink.KeepsEverything()) {
-      shared_.budget = shared_.unit_capacity = SIZE_MAX / 2;
+      shared_.budget = shared_.unit_capacity = shared_.ahead_limit = SIZE_MAX / 2;
       helps_ = true;
     }
-    shared_.ahead_limit = kUnitsAheadPerThread * threads;
     // Each whole unit holds its share of the descriptors the sequential walk may hold.
     max_open_ = std::max<size_t>(8, TreeWalk::kMaxOpenDirectories / threads);
     // Few units wait at any time, each a whole subtree or a folder, so that the lock is taken
@@ -476,7 +478,7 @@ class Walk {
       if (wakes.workers > 0) --wakes.workers;
       hold.unlock();
       wakes.Send();
-      wakes.workers = WalkTaken(unit, dates, records, hold);
+      wakes.workers = WalkTaken(unit, dates, records, /*helping=*/false, hold);
       wakes.consumer = &unit == shared_.head;
     }
   }
@@ -497,15 +499,16 @@ class Walk {
 
   // Walks a taken unit into its buffers, with the lock let go meanwhile and held again on
   // return, when the unit is done and its subunits wait; returns the idle workers they may
-  // wake. `records`: the block the thread makes records in, kept from unit to unit.
+  // wake. `records`: the block the thread makes records in, kept from unit to unit;
+  // `helping`: the calling thread walks it, while the unit it hands out is not ready.
   size_t WalkTaken(Unit& unit, LocalDateConverter& dates, std::shared_ptr<FoundFileBlock>& records,
-                   std::unique_lock<std::mutex>& hold) {
+                   bool helping, std::unique_lock<std::mutex>& hold) {
     BufferSink sink(shared_, unit, keeps_paths_, records);
     Subunits children;
     std::exception_ptr error;
     bool go_on = false;
     try {
-      go_on = Execute(unit, sink, &sink, dates, children);
+      go_on = Execute(unit, sink, &sink, helping, dates, children);
     } catch (...) {
       // Handed out after the entries found before it, as the sequential walk would.
       error = std::current_exception();
@@ -525,6 +528,7 @@ class Walk {
     const size_t takers = Publish(unit, std::move(children));
     unit.error = error;
     unit.done = true;
+    if (&unit == shared_.head) shared_.head_news.fetch_add(1, std::memory_order_relaxed);
     return takers;
   }
 
@@ -536,7 +540,7 @@ class Walk {
     if (!helps_ || shared_.waiting.empty() || shared_.ahead >= shared_.ahead_limit) return false;
     Unit& unit = Take();
     hold.unlock();
-    const size_t takers = WalkTaken(unit, dates_[0], records_, hold);
+    const size_t takers = WalkTaken(unit, dates_[0], records_, /*helping=*/true, hold);
     hold.unlock();
     for (size_t i = 0; i < takers; ++i) shared_.work.notify_one();
     hold.lock();
@@ -546,7 +550,7 @@ class Walk {
   // Walks a unit on the calling thread, straight into the sink, and publishes its subunits.
   bool ExecuteHere(Unit& unit) {
     Subunits children;
-    const bool go_on = Execute(unit, sink_, nullptr, dates_[0], children);
+    const bool go_on = Execute(unit, sink_, nullptr, /*helping=*/false, dates_[0], children);
     unit.Walked();
     if (!go_on) return false;
     size_t takers = 0;
@@ -563,8 +567,8 @@ class Walk {
   // Walks one unit into `sink`: opens it, then lists it alone, leaving its subunits in
   // `children`, or walks it whole. False when the sink stopped the walk.
   // `buffer`: `sink` when it is a worker's, null when it is the walk's own.
-  bool Execute(Unit& unit, TreeWalk::Sink& sink, const BufferSink* buffer, LocalDateConverter& dates,
-               Subunits& children) {
+  bool Execute(Unit& unit, TreeWalk::Sink& sink, const BufferSink* buffer, bool helping,
+               LocalDateConverter& dates, Subunits& children) {
     TreeWalk walk(attr_mask_, mask_, examine_, sink, max_open_, &dates);
     if (!unit.examine.empty()) {
       const bool go_on = walk.Examine(*unit.parent, unit.prefix, unit.examine);
@@ -584,7 +588,7 @@ class Walk {
     if (!ShouldSplit(unit)) {
       // Nested no deeper than a split unit would be.
       if (unit.depth >= kMaxSplitDepth) return walk.RunFrom(std::move(reader), unit.prefix, *unit.ancestors);
-      Donor donor(*this, unit, buffer);
+      Donor donor(*this, unit, buffer, helping);
       return walk.RunFrom(std::move(reader), unit.prefix, *unit.ancestors, &donor);
     }
     // A large directory's entries beyond the first are examined in parts, on any thread: they
@@ -634,7 +638,12 @@ class Walk {
   // subdirectories it has yet to enter at its shallowest level, which come last in its order.
   class Donor final : public TreeWalk::Donor {
    public:
-    Donor(Walk& walk, Unit& unit, const BufferSink* buffer) : walk_(walk), unit_(unit), buffer_(buffer) {}
+    Donor(Walk& walk, Unit& unit, const BufferSink* buffer, bool helping)
+        : walk_(walk),
+          unit_(unit),
+          buffer_(buffer),
+          helping_(helping),
+          news_(walk.shared_.head_news.load(std::memory_order_relaxed)) {}
 
     Give Wants() override {
       switch (walk_.gives_) {
@@ -645,6 +654,9 @@ class Walk {
         case ParallelWalk::Probe::Giving::kAsNeeded:
           break;
       }
+      // The calling thread, helping, goes back to hand out as soon as there is something.
+      if (helping_ && walk_.shared_.head_news.load(std::memory_order_relaxed) != news_)
+        return Give::kEverything;
       // Short of room for entries, a unit that is not handed out yet stops where it is and
       // leaves the rest to be taken, earliest first, by whoever is free; the one handed out
       // shares what it can, which comes first. So the workers stay close to the calling
@@ -687,6 +699,8 @@ class Walk {
     Walk& walk_;
     Unit& unit_;
     const BufferSink* buffer_;
+    bool helping_;
+    uint64_t news_;  // head_news when it began
     uint32_t given_ = 0;
   };
 

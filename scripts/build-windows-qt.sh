@@ -63,21 +63,30 @@ fetched=$(date +%s)
 # 2. qtbase for Windows: shared DLLs, the Windows platform plugin (which needs OpenGL on), no database,
 # D-Bus or ICU (none is needed by Widgets programs here), and no tablet events: Debian's source
 # (+dfsg) leaves out the Wintab header that the Windows plugin's tablet support needs.
-cmake -S "$WORK/source" -B "$WORK/qt-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WORK/qt" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-  -DFEATURE_opengl=ON -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF \
-  -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
-  -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-  -DFEATURE_network=OFF -DFEATURE_printsupport=OFF -DFEATURE_tabletevent=OFF
-cmake --build "$WORK/qt-build" -j "$JOBS"
-cmake --install "$WORK/qt-build"
+# A Qt installed by an earlier run is kept as it is, even when that run was made from another clone
+# of the pack (whose toolchain path Qt's build folder remembers).
+if [ ! -f "$WORK/qt/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
+  cmake -S "$WORK/source" -B "$WORK/qt-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WORK/qt" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DFEATURE_opengl=ON -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+    -DFEATURE_network=OFF -DFEATURE_printsupport=OFF -DFEATURE_tabletevent=OFF
+  cmake --build "$WORK/qt-build" -j "$JOBS"
+  cmake --install "$WORK/qt-build"
+fi
 qt_built=$(date +%s)
 
 # 3. The pack with its visual layer, against that Qt.
 build_tests=OFF
 if $tests; then build_tests=ON; fi
+# A pack build folder made from another clone cannot be configured from this one: start it afresh.
+if [ -f "$WORK/pack/CMakeCache.txt" ] &&
+  ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$ROOT" "$WORK/pack/CMakeCache.txt"; then
+  rm -rf "$WORK/pack"
+fi
 "$ROOT/scripts/configure.sh" "$WORK/pack" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DCMAKE_FIND_ROOT_PATH="/usr/x86_64-w64-mingw32;$WORK/qt" -DCMAKE_PREFIX_PATH="$WORK/qt" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \

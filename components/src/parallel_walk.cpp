@@ -585,7 +585,7 @@ class Walk {
           std::find(unit.ancestors->begin(), unit.ancestors->end(), reader->Id()) != unit.ancestors->end())
         return true;
     }
-    if (!ShouldSplit(unit)) {
+    if (!ShouldSplit(unit, /*here=*/buffer == nullptr)) {
       // Nested no deeper than a split unit would be.
       if (unit.depth >= kMaxSplitDepth) return walk.RunFrom(std::move(reader), unit.prefix, *unit.ancestors);
       Donor donor(*this, unit, buffer, helping);
@@ -724,10 +724,12 @@ class Walk {
   }
 
   // Splits while the workers would otherwise run short of units.
-  bool ShouldSplit(const Unit& unit) {
+  // `here`: the calling thread walks it straight into the sink. It lists such a unit alone
+  // always: it hands out everything, so what it walks itself is time the consumer waits.
+  bool ShouldSplit(const Unit& unit, bool here) {
     if (unit.depth == 0) return true;
     if (unit.depth >= kMaxSplitDepth) return false;
-    if (shared_.alone) return true;
+    if (shared_.alone || here) return true;
     if (gives_ != ParallelWalk::Probe::Giving::kAsNeeded) return false;
     return shared_.waiting_count.load(std::memory_order_relaxed) < split_below_;
   }

@@ -27,11 +27,6 @@ cmake --build "$BUILD" -j "$JOBS"
 
 . "$ROOT/scripts/wine-session.sh"
 start_wine_session quillon-wine
-# The desktop process, which wine starts for the first program that makes a window (a COM
-# apartment makes one), lives on for a second after that program and holds its output pipe, so a
-# test that runs the tool a dozen times waited a second for each run. Started once here, it lasts
-# the session (wineserver -k ends it with the rest).
-wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
 
 # On a loaded machine wine now and then fails to start a test program at all (it ends at
 # once with no output); a test that fails twice in a row is a real failure.

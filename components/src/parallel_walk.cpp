@@ -141,7 +141,7 @@ struct Shared {
   size_t buffered = 0;                         // the entries in every unit's `items`
   size_t budget = 0;                           // what the units other than `head` may hold together
   size_t unit_capacity = kUnitCapacity;        // what one unit may hold
-  size_t ahead = 0;                            // units taken by workers and not yet handed out
+  size_t ahead = 0;                            // units taken from the queue and not yet handed out
   size_t ahead_limit = 0;
   size_t blocked = 0;               // workers waiting for room
   size_t idle = 0;                  // workers waiting for a unit

@@ -9,17 +9,19 @@
 // shallowest level whenever few units are waiting, and all it has yet to enter when the
 // units ahead hold half their budget and it is not the one handed out: units stay as large
 // as the workers' want of work allows, so that the walk's lock is taken about once per unit
-// rather than once per folder, and none is left large at the end. Worker
-// threads take waiting units, earliest in the walk's order first, and buffer what they
-// accept; the calling thread hands the buffers to the sink in the sequential order: a unit's
-// entries, then its subunits', depth first. When the unit it needs next is still waiting, the
-// calling thread walks it itself, straight into the sink, so it never waits on work nobody
-// does. A unit whose buffer is full makes its worker wait until the calling thread has taken
-// from it, and so do the units ahead of the one handed out once they hold their budget
-// together, and workers take no further unit once a few per thread wait to be handed out:
-// with a slow consumer or a fast tree, what the walk holds stays at a few thousand entries
-// per thread, whatever the tree. The unit being handed out is never held back, so the walk
-// always moves. Directories are opened relative to their parent's descriptor and checked
+// rather than once per folder, and none is left large at the end. Worker threads take
+// waiting units, earliest in the walk's order first, and buffer what they accept; the
+// calling thread hands the buffers to the sink in the sequential order: a unit's entries,
+// then its subunits', depth first. When the unit it needs next is still waiting, the calling
+// thread lists it itself, straight into the sink, so it never waits on work nobody does. A
+// unit whose buffer is full makes its worker wait until the calling thread has taken from
+// it, and so do the units ahead of the one handed out once they hold their budget together,
+// and workers take no further unit once a few per thread wait to be handed out: with a slow
+// consumer or a fast tree, what the walk holds stays at a few thousand entries per thread,
+// whatever the tree. The unit being handed out is never held back, so the walk always moves.
+// A sink that keeps everything it is given (Execute's) holds the workers to none of these
+// limits, and its calling thread walks waiting units while the one it hands out has nothing
+// for it yet. Directories are opened relative to their parent's descriptor and checked
 // against the loop guard as in the sequential walk, and the first error (a date outside the
 // years 1 to 9999) ends the walk after the entries before it.
 #pragma once

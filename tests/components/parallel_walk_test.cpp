@@ -372,6 +372,16 @@ TEST(ParallelWalkBuffers, ASlowConsumerHoldsTheWorkersAtTheBudget) {
     tree.MakeDir(folder);
     for (int i = 0; i < 600; ++i) tree.WriteFile(folder + "/file" + std::to_string(i));
   }
+  // And folders with subfolders, whose units give away what they have yet to enter once the
+  // buffers fill.
+  for (int n = 0; n < 4; ++n) {
+    tree.MakeDir("n" + std::to_string(n));
+    for (int d = 0; d < 5; ++d) {
+      const std::string folder = "n" + std::to_string(n) + "/s" + std::to_string(d);
+      tree.MakeDir(folder);
+      for (int i = 0; i < 60; ++i) tree.WriteFile(folder + "/file" + std::to_string(i));
+    }
+  }
   const auto walk = [&](unsigned threads, const std::function<void()>& first) {
     TFindFiles finder(nullptr);
     finder.SetSearchDir(tree.Root());
@@ -388,7 +398,7 @@ TEST(ParallelWalkBuffers, ASlowConsumerHoldsTheWorkersAtTheBudget) {
     return walked;
   };
   const Paths sequential = walk(1, [] {});
-  ASSERT_EQ(sequential.size(), 3600u);
+  ASSERT_EQ(sequential.size(), 4800u);
 
   BufferProbe probe;
   detail::ParallelWalk::SetProbe(&probe);

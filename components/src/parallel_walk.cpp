@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -116,6 +117,7 @@ struct Unit {
   // may give away several as it goes, each coming before the ones given before it.
   std::vector<Subunits> children;
   bool done = false;
+  bool reopen = false;   // could not be opened on its worker, for want of descriptors
   bool blocked = false;  // its worker waits for room
   std::exception_ptr error;
 };
@@ -424,6 +426,10 @@ class Walk {
       hold.lock();
     }
     if (unit.error) std::rethrow_exception(unit.error);
+    if (unit.reopen) {
+      unit.reopen = false;
+      return ExecuteHere(unit);
+    }
     return true;
   }
 
@@ -513,7 +519,7 @@ class Walk {
       // Handed out after the entries found before it, as the sequential walk would.
       error = std::current_exception();
     }
-    unit.Walked();
+    if (!unit.reopen) unit.Walked();
     hold.lock();
     if (go_on || error) {
       try {
@@ -578,6 +584,16 @@ class Walk {
     std::unique_ptr<DirectoryReader> reader = std::move(unit.reader);
     if (!reader) {
       reader = unit.parent->OpenChild(unit.name);
+      if (!reader && (errno == EMFILE || errno == ENFILE)) {
+        // The process is out of descriptors, most of them perhaps held by the walk's other
+        // threads: the calling thread opens it again in its turn rather than skip it, and
+        // tries once more itself, as the sequential walk would.
+        if (buffer != nullptr) {
+          unit.reopen = true;
+          return true;
+        }
+        reader = unit.parent->OpenChild(unit.name);
+      }
       unit.parent.reset();
       if (!reader) return true;  // cannot be read: skipped
       // Leads back up the tree (a bind mount): not entered.

@@ -108,7 +108,16 @@ bool TreeWalk::RunFrom(std::unique_ptr<DirectoryReader> reader, std::string pref
     const std::string& name = frame.subdirectories[index];
     path_.resize(frame.prefix_length);
     path_ += name;
-    auto child = OpenChild(stack_.size() - 1, name);
+    auto child = OpenChild(stack_.size() - 1, name, /*give_up=*/donor == nullptr);
+    if (!child && donor != nullptr && OutOfDescriptors()) {
+      // Other walks may hold the process's descriptors: this subdirectory and all that
+      // follows go to the donor, to be opened later, when the levels before it can give
+      // theirs (which giving up descriptors here would prevent); else as without a donor.
+      --stack_.back().next;
+      if (Donate(*donor, Donor::Give::kEverything)) continue;
+      ++stack_.back().next;
+      child = OpenChild(stack_.size() - 1, name);
+    }
     if (!child) continue;                                              // cannot be read: skipped
     if (child->MayBeMountRoot() && IsAncestor(child->Id())) continue;  // leads back up the tree
     path_ += rtl::PathDelim();
@@ -165,16 +174,16 @@ DirectoryReader* TreeWalk::TopReader() {
   return stack_[top].reader.get();
 }
 
-std::unique_ptr<DirectoryReader> TreeWalk::OpenChild(size_t parent, std::string_view name) {
+std::unique_ptr<DirectoryReader> TreeWalk::OpenChild(size_t parent, std::string_view name, bool give_up) {
   DirectoryReader& reader = *stack_[parent].reader;
   auto child = reader.OpenChild(name);
-  if (child || !OutOfDescriptors()) return child;
+  if (child || !OutOfDescriptors() || !give_up) return child;
   // The process is out of descriptors: give up those this walk holds and try once more.
   GiveUp(0, parent);
   return reader.OpenChild(name);
 }
 
-void TreeWalk::Donate(Donor& donor, Donor::Give give) {
+bool TreeWalk::Donate(Donor& donor, Donor::Give give) {
   std::vector<DirectoryId> ancestors = outer_ancestors_;
   // Shallowest first: what it gives later comes before what it gave earlier.
   for (size_t level = 0; level < stack_.size(); ++level) {
@@ -184,7 +193,7 @@ void TreeWalk::Donate(Donor& donor, Donor::Give give) {
     if (frame.next == frame.subdirectories.size()) continue;
     // A level whose descriptor was given up keeps what it has, and so do the deeper ones,
     // which must come before it.
-    if (!frame.reader) return;
+    if (!frame.reader) return false;
     // Short of everything, the deepest level keeps the subdirectory it enters next: giving
     // away all that is left would only move the walk to another thread.
     const bool keep_next = give != Donor::Give::kEverything && level + 1 == stack_.size();
@@ -196,8 +205,9 @@ void TreeWalk::Donate(Donor& donor, Donor::Give give) {
       frame.subdirectories.resize(from);
       donor.Take(frame.reader, path_.substr(0, frame.prefix_length), std::move(names), ancestors);
     }
-    if (give != Donor::Give::kEverything) return;
+    if (give != Donor::Give::kEverything) return true;
   }
+  return true;
 }
 
 bool TreeWalk::IsAncestor(DirectoryId id) {

@@ -131,13 +131,15 @@ class TreeWalk {
   bool Push(std::unique_ptr<platform::DirectoryReader> reader, std::string_view name);
   bool IsAncestor(platform::DirectoryId id);
   // Gives the donor what it asks for, as far as the levels that must come first still hold
-  // their descriptors.
-  void Donate(Donor& donor, Donor::Give give);
+  // their descriptors; false when one of them stopped it.
+  bool Donate(Donor& donor, Donor::Give give);
   // The top directory's reader, opened again when it was given up; null when it cannot be
   // or is not the directory it was (then the frames that changed are marked done).
   platform::DirectoryReader* TopReader();
-  // Opens `name` below the frame `parent`, which stays held.
-  std::unique_ptr<platform::DirectoryReader> OpenChild(size_t parent, std::string_view name);
+  // Opens `name` below the frame `parent`, which stays held; out of descriptors, and with
+  // `give_up`, it gives up those of the frames above and tries once more.
+  std::unique_ptr<platform::DirectoryReader> OpenChild(size_t parent, std::string_view name,
+                                                       bool give_up = true);
   // Makes `reader` the frame's and keeps the number held within bounds.
   void Hold(size_t index, std::unique_ptr<platform::DirectoryReader> reader);
   // Gives up descriptors of frames below `below`, nearest the start first (which is always

@@ -1,6 +1,8 @@
 // The finder over what only a POSIX system has: links, FIFOs and sockets in a real tree, the
 // entries examined through the system-call seam, and a bind mount that leads back into the tree.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/openat2.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -288,6 +291,68 @@ TEST(TFindFiles, ABindMountLoopEndsAfterOneLevel) {
   std::sort(found.begin(), found.end());
   // The loop's own entry is recorded; what lies below it is the tree again, and is not entered.
   EXPECT_EQ(found, (Paths{"a/b", "a/b/g", "a/b/loop", "a/f"}));
+}
+
+// Refuses the first open of each folder named, as if the process were out of descriptors.
+class ShortOfDescriptors : public platform::FileSystemCalls {
+ public:
+  explicit ShortOfDescriptors(std::vector<std::string> names) : names_(std::move(names)) {}
+  int OpenAt(int dir_fd, const char* path, int flags, mode_t mode) override {
+    if (Refuse(path)) return -1;
+    return FileSystemCalls::OpenAt(dir_fd, path, flags, mode);
+  }
+  int OpenAt2(int dir_fd, const char* path, const struct open_how* how, size_t size) override {
+    if (Refuse(path)) return -1;
+    return FileSystemCalls::OpenAt2(dir_fd, path, how, size);
+  }
+
+ private:
+  bool Refuse(const char* path) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    const auto named = std::find(names_.begin(), names_.end(), path);
+    if (named == names_.end()) return false;
+    names_.erase(named);
+    errno = EMFILE;
+    return true;
+  }
+  std::mutex lock_;  // the parallel walk opens folders on several threads
+  std::vector<std::string> names_;
+};
+
+TEST(TFindFiles, AFolderThatCouldNotBeOpenedForWantOfDescriptorsIsOpenedAgainNotSkipped) {
+  TempTree tree;
+  std::vector<std::string> middle, leaves;
+  for (int a = 0; a < 4; ++a) {
+    const std::string top = "a" + std::to_string(a);
+    tree.MakeDir(top);
+    for (int b = 0; b < 6; ++b) {
+      middle.push_back("b" + std::to_string(a) + std::to_string(b));
+      const std::string folder = top + "/" + middle.back();
+      tree.MakeDir(folder);
+      tree.WriteFile(folder + "/m.txt");
+      for (int c = 0; c < 3; ++c) {
+        leaves.push_back("c" + std::to_string(a) + std::to_string(b) + std::to_string(c));
+        tree.MakeDir(folder + "/" + leaves.back());
+        for (int i = 0; i < 5; ++i) tree.WriteFile(folder + "/" + leaves.back() + "/f" + std::to_string(i));
+      }
+    }
+  }
+  const auto found = [&](unsigned threads) {
+    TFindFiles finder(nullptr);
+    finder.SetSearchDir(tree.Root());
+    finder.SetFileMask("*");
+    finder.SetThreads(threads);
+    finder.Execute();
+    return finder.FileNames()->Text();
+  };
+  const std::string all = found(1);
+  for (const std::vector<std::string>* refused : {&middle, &leaves}) {
+    for (const unsigned threads : {1u, 8u}) {
+      ShortOfDescriptors calls(*refused);
+      const platform::ScopedFileSystemCalls installed(calls);
+      EXPECT_EQ(found(threads), all) << threads << " threads";
+    }
+  }
 }
 
 // A fake tree with what no POSIX file system reports.

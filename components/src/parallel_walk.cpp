@@ -49,6 +49,11 @@ constexpr size_t kExaminedWhileListing = 256;
 constexpr size_t kExaminedPerUnit = 512;
 // Below this depth a unit is always walked whole, so the units never nest too deep.
 constexpr size_t kMaxSplitDepth = 48;
+// The directories each thread may need open, and the fewest a whole unit holds: a walk that
+// cannot count on that many per thread uses fewer threads, down to the sequential walk, which
+// gives up and reopens its own descriptors when the process runs short.
+constexpr size_t kOpenablePerThread = 32;
+constexpr size_t kMinOpenPerUnit = 8;
 
 // Entries a worker accepted, handed over together. The paths of a walk that does not examine
 // share one text, so an entry costs no allocation of its own; a walk that examines hands over
@@ -272,7 +277,8 @@ namespace {
 
 class Walk {
  public:
-  Walk(uint32_t attr_mask, std::string_view mask, bool examine, TreeWalk::Sink& sink, unsigned threads)
+  Walk(uint32_t attr_mask, std::string_view mask, bool examine, TreeWalk::Sink& sink, unsigned threads,
+       size_t openable)
       : attr_mask_(attr_mask), mask_(mask), examine_(examine), keeps_paths_(sink.KeepsPaths()), sink_(sink) {
     shared_.threads = threads;
     shared_.budget = BudgetPerThread() * threads;
@@ -281,8 +287,9 @@ class Walk {
       shared_.budget = shared_.unit_capacity = shared_.ahead_limit = SIZE_MAX / 2;
       helps_ = true;
     }
-    // Each whole unit holds its share of the descriptors the sequential walk may hold.
-    max_open_ = std::max<size_t>(8, TreeWalk::kMaxOpenDirectories / threads);
+    // Each whole unit holds its share of the descriptors the sequential walk may hold, and
+    // of those the process may open.
+    max_open_ = std::max(kMinOpenPerUnit, std::min(TreeWalk::kMaxOpenDirectories, openable / 2) / threads);
     // Few units wait at any time, each a whole subtree or a folder, so that the lock is taken
     // about once per unit rather than once per folder: a unit walked whole gives away what
     // lies last in it when the waiting ones run low, and is listed alone only when they have
@@ -771,9 +778,13 @@ class Walk {
 
 bool ParallelWalk::Run(const std::string& start, unsigned threads, std::chrono::microseconds alone_for) {
   if (start.empty()) return true;  // names no directory, as in the sequential walk
-  auto reader = platform::CurrentFileSystem().OpenDirectory(start, /*followLink=*/true);
+  platform::FileSystem& file_system = platform::CurrentFileSystem();
+  const size_t openable = file_system.DirectoriesOpenable();
+  threads = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), openable / kOpenablePerThread));
+  if (threads <= 1) return TreeWalk(attr_mask_, mask_, examine_, sink_).Run(start);
+  auto reader = file_system.OpenDirectory(start, /*followLink=*/true);
   if (!reader) return true;
-  Walk walk(attr_mask_, mask_, examine_, sink_, std::max(threads, 1u));
+  Walk walk(attr_mask_, mask_, examine_, sink_, threads, openable);
   return walk.Run(std::move(reader), rtl::IncludeTrailingPathDelimiter(start), alone_for);
 }
 

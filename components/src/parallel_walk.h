@@ -42,7 +42,9 @@ class QUILLON_COMPONENTS_EXPORT ParallelWalk {
   ParallelWalk(uint32_t attr_mask, std::string_view mask, bool examine, TreeWalk::Sink& sink);
 
   // Walks below `start` on up to `threads` threads (the calling one included), handing the
-  // sink what TreeWalk::Run would, in its order. False when the sink stopped the walk. With
+  // sink what TreeWalk::Run would, in its order. False when the sink stopped the walk. Where
+  // the process may open too few more directories for that many threads (its descriptor
+  // limit), it uses fewer, down to the sequential walk. With
   // `alone_for`, the calling thread walks alone for that long before the workers start, and
   // a walk done by then starts none.
   bool Run(const std::string& start, unsigned threads,

@@ -152,6 +152,9 @@ int FileSystemCalls::GetPwUidR(uid_t uid, struct passwd* entry, char* buffer, si
 int FileSystemCalls::SchedGetAffinity(size_t size, cpu_set_t* result) {
   return ::sched_getaffinity(0, size, result);
 }
+int FileSystemCalls::GetRlimit(int resource, struct rlimit* limit) {
+  return ::getrlimit(resource, limit);
+}
 
 FileSystemCalls& SystemFileSystemCalls() {
   static FileSystemCalls calls;

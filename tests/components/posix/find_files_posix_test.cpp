@@ -5,6 +5,7 @@
 #include <linux/openat2.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -352,6 +353,61 @@ TEST(TFindFiles, AFolderThatCouldNotBeOpenedForWantOfDescriptorsIsOpenedAgainNot
       const platform::ScopedFileSystemCalls installed(calls);
       EXPECT_EQ(found(threads), all) << threads << " threads";
     }
+  }
+}
+
+// Lowers the process's soft descriptor limit to what it holds plus `spare`, while it lives.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(rlim_t spare) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlim_t held = 0;
+    for (int fd = 0; fd < 4096; ++fd)
+      if (::fcntl(fd, F_GETFD) != -1) held = static_cast<rlim_t>(fd) + 1;
+    struct rlimit lowered = saved_;
+    lowered.rlim_cur = held + spare;
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+ private:
+  struct rlimit saved_ {};
+};
+
+TEST(TFindFiles, AProcessNearItsDescriptorLimitFindsEverythingOnAnyNumberOfThreads) {
+  TempTree tree;
+  for (int a = 0; a < 6; ++a) {
+    const std::string top = "a" + std::to_string(a);
+    tree.MakeDir(top);
+    for (int b = 0; b < 6; ++b) {
+      const std::string middle = top + "/b" + std::to_string(b);
+      tree.MakeDir(middle);
+      for (int c = 0; c < 4; ++c) {
+        const std::string leaf = middle + "/c" + std::to_string(c);
+        tree.MakeDir(leaf);
+        tree.MakeDir(leaf + "/d");
+        tree.WriteFile(leaf + "/d/f.txt");
+      }
+    }
+  }
+  const auto found = [&](unsigned threads) {
+    TFindFiles finder(nullptr);
+    finder.SetSearchDir(tree.Root());
+    finder.SetFileMask("*");
+    finder.SetThreads(threads);
+    finder.Execute();
+    std::string walked;
+    finder.Walk([&](const FoundEntry& entry) { return !!walked.append(entry.path).append("\n").size(); },
+                WalkDetail::kPathsOnly);
+    return finder.FileNames()->Text() + walked;
+  };
+  const std::string all = found(1);
+  for (const rlim_t spare : {6u, 16u, 40u}) {
+    const DescriptorLimit limit(spare);
+    for (const unsigned threads : {0u, 2u, 8u, 15u})
+      EXPECT_EQ(found(threads), all) << spare << " spare, " << threads << " threads";
   }
 }
 

@@ -6,6 +6,7 @@
 // (file_system_calls.h); nothing throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,6 +87,12 @@ class QUILLON_PLATFORM_EXPORT FileSystem {
   // Examines the single entry that `path` names, without listing its directory. False, with
   // errno set, when it does not exist or cannot be examined.
   virtual bool DescribePath(const std::string& path, EntryDetails& details) = 0;
+
+  // About how many more directories the process may hold open at once: under POSIX its
+  // descriptor limit less the descriptors it holds. SIZE_MAX, the default, where no such
+  // limit applies. A walk on several threads sizes itself by it, so that its threads do not
+  // take from each other the descriptors that each needs.
+  virtual size_t DirectoriesOpenable() { return SIZE_MAX; }
 };
 
 // The file system in use: the system's own unless another is installed (replaceable_service.h).

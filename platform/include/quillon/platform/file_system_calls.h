@@ -20,6 +20,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -106,6 +107,8 @@ class QUILLON_PLATFORM_EXPORT FileSystemCalls {
   virtual int GetPwUidR(uid_t uid, struct passwd* entry, char* buffer, size_t size, struct passwd** found);
   // sched_getaffinity(2) of the calling process: the processors it may run on.
   virtual int SchedGetAffinity(size_t size, cpu_set_t* result);
+  // getrlimit(2) of the calling process.
+  virtual int GetRlimit(int resource, struct rlimit* limit);
 
   // The dynamic loader, for packages: dlopen(3), dlsym(3), dlclose(3) and dladdr(3). These
   // report failure as the loader does: a null pointer (dladdr: 0), with the reason in

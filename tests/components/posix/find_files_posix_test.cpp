@@ -294,6 +294,21 @@ TEST(TFindFiles, ABindMountLoopEndsAfterOneLevel) {
   EXPECT_EQ(found, (Paths{"a/b", "a/b/g", "a/b/loop", "a/f"}));
 }
 
+// The paths Execute finds below `root` with the mask "*" on `threads` threads, a line each;
+// with `walk_too`, followed by those the paths-only Walk hands out.
+std::string FoundEverything(const std::string& root, unsigned threads, bool walk_too = false) {
+  TFindFiles finder(nullptr);
+  finder.SetSearchDir(root);
+  finder.SetFileMask("*");
+  finder.SetThreads(threads);
+  finder.Execute();
+  std::string found = finder.FileNames()->Text();
+  if (walk_too)
+    finder.Walk([&](const FoundEntry& entry) { return !found.append(entry.path).append("\n").empty(); },
+                WalkDetail::kPathsOnly);
+  return found;
+}
+
 // Refuses the first open of each folder named, as if the process were out of descriptors.
 class ShortOfDescriptors : public platform::FileSystemCalls {
  public:
@@ -338,20 +353,12 @@ TEST(TFindFiles, AFolderThatCouldNotBeOpenedForWantOfDescriptorsIsOpenedAgainNot
       }
     }
   }
-  const auto found = [&](unsigned threads) {
-    TFindFiles finder(nullptr);
-    finder.SetSearchDir(tree.Root());
-    finder.SetFileMask("*");
-    finder.SetThreads(threads);
-    finder.Execute();
-    return finder.FileNames()->Text();
-  };
-  const std::string all = found(1);
+  const std::string all = FoundEverything(tree.Root(), 1);
   for (const std::vector<std::string>* refused : {&middle, &leaves}) {
     for (const unsigned threads : {1u, 8u}) {
       ShortOfDescriptors calls(*refused);
       const platform::ScopedFileSystemCalls installed(calls);
-      EXPECT_EQ(found(threads), all) << threads << " threads";
+      EXPECT_EQ(FoundEverything(tree.Root(), threads), all) << threads << " threads";
     }
   }
 }
@@ -392,22 +399,12 @@ TEST(TFindFiles, AProcessNearItsDescriptorLimitFindsEverythingOnAnyNumberOfThrea
       }
     }
   }
-  const auto found = [&](unsigned threads) {
-    TFindFiles finder(nullptr);
-    finder.SetSearchDir(tree.Root());
-    finder.SetFileMask("*");
-    finder.SetThreads(threads);
-    finder.Execute();
-    std::string walked;
-    finder.Walk([&](const FoundEntry& entry) { return !!walked.append(entry.path).append("\n").size(); },
-                WalkDetail::kPathsOnly);
-    return finder.FileNames()->Text() + walked;
-  };
-  const std::string all = found(1);
+  const std::string all = FoundEverything(tree.Root(), 1, /*walk_too=*/true);
   for (const rlim_t spare : {6u, 16u, 40u}) {
     const DescriptorLimit limit(spare);
     for (const unsigned threads : {0u, 2u, 8u, 15u})
-      EXPECT_EQ(found(threads), all) << spare << " spare, " << threads << " threads";
+      EXPECT_EQ(FoundEverything(tree.Root(), threads, /*walk_too=*/true), all)
+          << spare << " spare, " << threads << " threads";
   }
 }
 

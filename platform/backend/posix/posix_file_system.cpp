@@ -325,24 +325,13 @@ class PosixFileSystemImpl final : public FileSystem {
     FileSystemCalls& os = CurrentFileSystemCalls();
     struct rlimit limit {};
     if (os.GetRlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-    // The descriptors held, counted in /proc/self/fd (the one this opens included); without
-    // it, those a process holds at its start.
+    // The descriptors held, counted in /proc/self/fd (the one the listing holds included);
+    // without it, those a process holds at its start.
     size_t held = 3;
-    const Descriptor fd(os, RetryInterrupted([&] {
-                          return os.OpenAt(AT_FDCWD, "/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-                        }));
-    if (fd.get() >= 0) {
+    if (const auto listing = OpenReader("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
       held = 0;
-      alignas(8) char buffer[8192];
-      for (;;) {
-        const ssize_t got = RetryInterrupted([&] { return os.GetDents64(fd.get(), buffer, sizeof buffer); });
-        if (got <= 0) break;
-        for (ssize_t at = 0; at < got;) {
-          const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-          if (entry->d_name[0] != '.') ++held;
-          at += entry->d_reclen;
-        }
-      }
+      for (DirectoryEntry entry; listing->Next(entry);)
+        if (entry.name != "." && entry.name != "..") ++held;
     }
     const auto most = static_cast<size_t>(limit.rlim_cur);
     return most > held ? most - held : 0;

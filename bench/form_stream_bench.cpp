@@ -122,18 +122,28 @@ void Settle() {
   QCoreApplication::sendPostedEvents();
 }
 
+// Frees a form outside the timing, once its queued events are handled.
+void FreeUntimed(benchmark::State& state, std::unique_ptr<TComponent>& form) {
+  state.PauseTiming();
+  Settle();
+  form.reset();
+  state.ResumeTiming();
+}
+
+// Reports the components handled, for the complexity and the rate.
+void CountComponents(benchmark::State& state) {
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void Read(benchmark::State& state, Kind kind) {
   const std::string& text = CachedText(kind, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::unique_ptr<TComponent> form = quillon::rtl::CreateComponentFromText(text);
     benchmark::DoNotOptimize(form.get());
-    state.PauseTiming();  // freeing the form is not reading it
-    Settle();
-    form.reset();
-    state.ResumeTiming();
+    FreeUntimed(state, form);  // freeing the form is not reading it
   }
-  state.SetComplexityN(state.range(0));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  CountComponents(state);
 }
 
 void Write(benchmark::State& state, Kind kind) {
@@ -144,8 +154,7 @@ void Write(benchmark::State& state, Kind kind) {
     std::string text = quillon::rtl::WriteComponentText(*form);
     benchmark::DoNotOptimize(text.data());
   }
-  state.SetComplexityN(state.range(0));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  CountComponents(state);
 }
 
 void Free(benchmark::State& state, Kind kind) {
@@ -157,8 +166,7 @@ void Free(benchmark::State& state, Kind kind) {
     state.ResumeTiming();
     form.reset();
   }
-  state.SetComplexityN(state.range(0));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  CountComponents(state);
 }
 
 // Shows a form read beforehand; with `draw`, the time is that of drawing the shown form into a picture,
@@ -175,13 +183,9 @@ void Show(benchmark::State& state, Kind kind, bool draw) {
       benchmark::DoNotOptimize(shown->Widget()->grab());
     else
       shown->Show();
-    state.PauseTiming();
-    Settle();
-    form.reset();
-    state.ResumeTiming();
+    FreeUntimed(state, form);
   }
-  state.SetComplexityN(state.range(0));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  CountComponents(state);
 }
 
 // Reads a form, shows it and draws it into a picture: what a program opening a stored window waits for.
@@ -192,13 +196,9 @@ void Open(benchmark::State& state, Kind kind) {
     auto* shown = static_cast<quillon::vcl::TForm*>(form.get());
     shown->Show();
     benchmark::DoNotOptimize(shown->Widget()->grab());
-    state.PauseTiming();
-    Settle();
-    form.reset();
-    state.ResumeTiming();
+    FreeUntimed(state, form);
   }
-  state.SetComplexityN(state.range(0));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  CountComponents(state);
 }
 
 void ReadNonVisual(benchmark::State& state) {

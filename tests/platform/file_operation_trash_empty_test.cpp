@@ -20,6 +20,10 @@ using test::TempTree;
 
 class TrashEmpty : public ::testing::Test {
  protected:
+  // The trash's folders, empty.
+  void MakeTrash() {
+    for (const char* folder : {"Trash", "Trash/files", "Trash/info"}) tree_.MakeDir(folder);
+  }
   // An item in the trash, with its info.
   void Trashed(const std::string& name) {
     tree_.WriteFile("Trash/info/" + name + ".trashinfo",
@@ -34,9 +38,7 @@ class TrashEmpty : public ::testing::Test {
 TEST_F(TrashEmpty, ItemsGoWithTheirInfosAndWhatCannotGoKeepsItsInfo) {
   for (const unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
-    tree_.MakeDir("Trash");
-    tree_.MakeDir("Trash/files");
-    tree_.MakeDir("Trash/info");
+    MakeTrash();
     tree_.WriteFile("Trash/files/a", "a");
     Trashed("a");
     tree_.WriteFile("Trash/files/star*?", "a name, not a pattern");
@@ -90,9 +92,7 @@ TEST_F(TrashEmpty, ItemsGoWithTheirInfosAndWhatCannotGoKeepsItsInfo) {
 // Only the items asked for go, and only from the trash named: an item of another folder is
 // refused, never deleted.
 TEST_F(TrashEmpty, OnlyTheItemsAskedForGoAndOnlyFromThatTrash) {
-  tree_.MakeDir("Trash");
-  tree_.MakeDir("Trash/files");
-  tree_.MakeDir("Trash/info");
+  MakeTrash();
   tree_.WriteFile("Trash/files/old", "old");
   Trashed("old");
   tree_.WriteFile("Trash/files/new", "new");
